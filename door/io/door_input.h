@@ -1,0 +1,22 @@
+#pragma once
+// Keys from either side of the call, with the inactivity limit, the time allowance and the sysop's
+// keys on the way.
+#include <cstdint>
+
+namespace reeltrove {
+
+// Waits for one character from the local keyboard or the modem. Never returns once a limit has run
+// out: the call ends instead.
+std::uint8_t DoorReadKey();
+// Takes the waiting local key: its character, or 0 after acting on an extended key.
+std::uint8_t LocalReadKey();
+
+std::int16_t MinutesUsed();
+std::int16_t MinutesRemaining();
+
+// Seconds since midnight now.
+std::int32_t SecondsNow();
+// Seconds from a start reading to now, across midnight.
+std::int32_t SecondsSince(std::int32_t start);
+
+}  // namespace reeltrove

@@ -1,0 +1,87 @@
+#include "door/io/door_output.h"
+
+#include <array>
+#include <string>
+
+#include "door/io/ansi_interpreter.h"
+#include "door/io/serial_driver.h"
+#include "door/setup/caller_info.h"
+#include "door/sysop/status_line.h"
+#include "platform/console.h"
+
+namespace reeltrove {
+
+namespace {
+
+constexpr char kEscape = 27;
+constexpr char kFormFeed = 12;
+constexpr std::string_view kLineEnd = "\r\n";
+
+// PC colour number (blue-green-red) to the ANSI codes (red-green-blue).
+constexpr std::array<std::string_view, 8> kForegroundCode = {";30", ";34", ";32", ";36", ";31", ";35", ";33", ";37"};
+constexpr std::array<std::string_view, 8> kBackgroundCode = {";40", ";44", ";42", ";46", ";41", ";45", ";43", ";47"};
+
+std::uint16_t AttributeOf(int foreground, int background) {
+  return static_cast<std::uint16_t>(((background << 4) | foreground) & 0xFF);
+}
+
+bool RemoteCall() { return CallerInfo.BaudRate != 0; }
+
+}  // namespace
+
+pc::ShortText AnsiColorCode(std::uint16_t attribute) {
+  pc::ShortText code{kEscape};
+  code += "[0";
+  if (attribute & 0x80) code += ";5";
+  if (attribute & 0x08) code += ";1";
+  code += kForegroundCode[attribute & 7];
+  code += kBackgroundCode[(attribute >> 4) & 7];
+  code += 'm';
+  return code;
+}
+
+void LocalSetColor(int foreground, int background) { LocalWrite(AnsiColorCode(AttributeOf(foreground, background))); }
+
+void DoorWrite(std::string_view text) {
+  LocalWrite(text);
+  if (RemoteCall()) ComSendString(text);
+}
+
+void DoorWriteLn(std::string_view text) {
+  DoorWrite(text);
+  const std::uint8_t attribute = pc::console::TextAttr();
+  DoorSetColor(7, 0);
+  LocalWrite(kLineEnd);
+  if (RemoteCall()) ComSendString(kLineEnd);
+  DoorSetColor(attribute & 15, attribute >> 4);
+}
+
+void DoorWriteNum(std::int16_t number) { DoorWrite(std::to_string(number)); }
+
+void DoorWriteLnNum(std::int16_t number) { DoorWriteLn(std::to_string(number)); }
+
+void DoorSetColor(int foreground, int background) {
+  if (CallerInfo.GraphicsMode == 0) return;
+  LocalSetColor(foreground, background);
+  if (RemoteCall()) ComSendString(AnsiColorCode(AttributeOf(foreground, background)));
+}
+
+int CurrentForeground() { return pc::console::TextAttr() & 15; }
+
+int CurrentBackground() { return pc::console::TextAttr() >> 4; }
+
+void DoorClearScreen() {
+  if (CallerInfo.GraphicsMode != 0) {
+    DoorWrite(std::string{kEscape} + "[2J");
+  } else {
+    DoorWrite(std::string(1, kFormFeed));
+  }
+  DrawStatusLine(false);
+}
+
+void DoorGotoXY(int x, int y) {
+  if (CallerInfo.GraphicsMode == 0) return;
+  DoorWrite(std::string{kEscape} + "[" + std::to_string(y) + ";" + std::to_string(x) + "H");
+}
+
+}  // namespace reeltrove

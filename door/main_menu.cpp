@@ -1,0 +1,134 @@
+#include "door/main_menu.h"
+
+#include <string>
+
+#include "door/catalogue.h"
+#include "door/io/door_input.h"
+#include "door/io/door_output.h"
+#include "door/setup/caller_info.h"
+#include "platform/clock.h"
+#include "platform/halt.h"
+
+namespace reeltrove {
+
+namespace {
+
+constexpr std::uint32_t kMessagePauseMs = 1000;
+
+// CP437 box drawing.
+constexpr char kVertical = '\xBA';
+constexpr char kTopLeft = '\xC9';
+constexpr char kTopRight = '\xBB';
+constexpr char kBottomLeft = '\xC8';
+constexpr char kBottomRight = '\xBD';  // single vertical, double horizontal: the box has always had it
+constexpr char kHorizontal = '\xCD';
+
+std::string Spaces(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
+std::string BoxRule() { return std::string(28, kHorizontal); }
+std::string BoxLine(const std::string& inside) { return std::string(1, kVertical) + inside + kVertical; }
+
+// "ReelTrove" in large letters of single and double lines.
+struct LogoLine {
+  int foreground;
+  const char* text;
+};
+constexpr LogoLine kLogo[] = {
+    {1, "         \xD5\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+        "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xB8"},
+    {2, "            \xD5\xCD\xB8 \xD5\xCD\xCD \xD5\xCD\xCD \xB8   \xCD\xD1\xCD \xD5\xCD\xB8 \xD5\xCD\xB8 \xB8 \xD5 \xD5\xCD\xCD"},
+    {7, "            \xC6\xD1\xD9 \xC6\xCD  \xC6\xCD  \xB3    \xB3  \xC6\xD1\xD9 \xB3 \xB3 \xB3 \xB3 \xC6\xCD "},
+    {4, "            \xB3\xC0\xC4 \xD4\xCD\xCD \xD4\xCD\xCD \xD4\xCD\xCD  \xB3  \xB3\xC0\xC4 \xD4\xCD\xBE \xC0\xC4\xD9 \xD4\xCD\xCD"
+        "     Ver 7.0      Version 7.0"},
+    {14, "            \xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+         "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4"},
+};
+
+void ShowOpeningScreen() {
+  DoorGotoXY(20, 5);
+  DoorSetColor(2, 0);
+  DoorWrite("   Baud Rate -----> ");
+  DoorWriteLn(std::to_string(CallerInfo.BaudRate));
+  DoorGotoXY(20, 6);
+  DoorWriteLn("   Door Name -----> ReelTrove!");
+  DoorGotoXY(20, 7);
+  DoorWriteLn("   Version -------> 7.0");
+  DoorSetColor(3, 0);
+  DoorGotoXY(15, 8);
+  DoorWriteLn(" ");
+}
+
+void ShowOptionLines() {
+  const std::string indent = Spaces(11);
+  const std::string blankLeft = Spaces(41);
+  DoorSetColor(6, 0);
+  DoorWrite(indent + "R - ");
+  DoorSetColor(5, 0);
+  DoorWriteLn("Restore File" + Spaces(14) + kTopLeft + BoxRule() + kTopRight + Spaces(3));
+  DoorSetColor(6, 0);
+  DoorWriteLn(blankLeft + BoxLine("          HELP!!            ") + " ");
+  DoorWrite(indent + "F - ");
+  DoorSetColor(9, 0);
+  DoorWriteLn("View Tape Volumes" + Spaces(9) + BoxLine("  R - Restore File(s)       ") + Spaces(3));
+  DoorWriteLn(blankLeft + BoxLine("  V - View Flagged Files    ") + " ");
+  DoorSetColor(3, 0);
+  DoorWrite(indent + "V - ");
+  DoorSetColor(1, 0);
+  DoorWriteLn("View Flagged files" + Spaces(8) + BoxLine("  F - View Tape files list  ") + " ");
+  DoorSetColor(3, 0);
+  DoorWriteLn(blankLeft + BoxLine(Spaces(28)) + " ");
+  DoorWrite(indent + "Q - ");
+  DoorSetColor(2, 0);
+  DoorWriteLn("Quit Back to the BBS" + Spaces(6) + kBottomLeft + BoxRule() + kBottomRight + " ");
+}
+
+// Draws the menu screen and returns the key the caller chose.
+std::uint8_t ShowMenu() {
+  DoorSetColor(1, 0);
+  DoorClearScreen();
+  for (const LogoLine& line : kLogo) {
+    DoorSetColor(line.foreground, 0);
+    DoorWriteLn(line.text);
+  }
+  DoorSetColor(5, 0);
+  for (int i = 0; i < 3; ++i) DoorWriteLn(" ");
+  ShowOptionLines();
+  for (int i = 0; i < 3; ++i) DoorWriteLn(" ");
+  DoorSetColor(4, 0);
+  DoorWrite("Select ->");
+  return DoorReadKey();
+}
+
+[[noreturn]] void Farewell() {
+  DoorWriteLn(" ");
+  DoorWriteLn(" ");
+  DoorSetColor(4, 0);
+  DoorWriteLn("Thanx for Using ReelTrove v7.0.. Watch out for more TROVE");
+  pc::Delay(kMessagePauseMs);
+  pc::Halt(0);
+}
+
+}  // namespace
+
+void RunDoor() {
+  CallerInfo.DoorTitle = "ReelTrove v7.0";
+  ShowOpeningScreen();
+  for (;;) {
+    switch (ShowMenu()) {
+      case 'Q':
+      case 'q': Farewell();
+      case 'R':
+      case 'r': RestoreFile(); break;
+      case 'V':
+      case 'v': ViewFlaggedFiles(); break;
+      case 'F':
+      case 'f': ViewTapeVolumes(); break;
+      default:
+        DoorSetColor(4, 0);
+        DoorWrite(" Invalid Selection! ");
+        pc::Delay(kMessagePauseMs);
+        break;
+    }
+  }
+}
+
+}  // namespace reeltrove

@@ -1,0 +1,9 @@
+#include "door/setup/caller_info.h"
+
+namespace reeltrove {
+
+CallerRecord CallerInfo;
+
+void ResetCallerInfo() { CallerInfo = CallerRecord{}; }
+
+}  // namespace reeltrove

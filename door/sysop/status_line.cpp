@@ -1,0 +1,100 @@
+#include "door/sysop/status_line.h"
+
+#include <cstdio>
+#include <string>
+
+#include "door/io/door_input.h"
+#include "door/setup/caller_info.h"
+#include "platform/console.h"
+#include "platform/video.h"
+
+namespace reeltrove {
+
+namespace {
+
+namespace console = pc::console;
+
+constexpr std::uint16_t kCursorShapeUnread = 0xFFFF;
+constexpr std::uint16_t kHiddenCursorShape = 0x2000;
+constexpr int kTextWindowBottom = 23;
+constexpr int kStatusTop = 24;
+constexpr int kStatusBottom = 25;
+
+std::uint16_t SavedCursorShape = kCursorShapeUnread;
+
+void RememberCursorShape() {
+  if (SavedCursorShape == kCursorShapeUnread) SavedCursorShape = pc::GetCursorShape();
+}
+
+void WriteAt(int column, int row, const std::string& text) {
+  console::GotoXY(column, row);
+  console::Write(text);
+}
+
+// Right-aligned in three columns, more when the number needs them.
+std::string Width3(int number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%3d", number);
+  return text;
+}
+
+int Centred(int centre, const std::string& text) { return centre - static_cast<int>(text.size() / 2); }
+
+void DrawCallerDetails() {
+  const int used = MinutesUsed();
+  WriteAt(2, 1, CallerInfo.UserName + " ");
+  WriteAt(Centred(40, CallerInfo.DoorTitle), 1, CallerInfo.DoorTitle);
+  WriteAt(66, 1, "Time On  : " + Width3(used));
+  WriteAt(2, 2, "Security Level: " + std::to_string(CallerInfo.SecurityLevel));
+  WriteAt(33, 2, "[HOME] For Help");
+  const std::string speed =
+      CallerInfo.BaudRate != 0 ? "(" + std::to_string(CallerInfo.BaudRate) + ")" : std::string("(LOCAL)");
+  WriteAt(Centred(55, speed), 2, speed);
+  WriteAt(66, 2, "Time Left :" + Width3(CallerInfo.MinutesLeft - used));
+}
+
+void DrawKeyLegend() {
+  WriteAt(2, 1, "[F6] Take 5 Minutes");
+  WriteAt(30, 1, "[ALT]+[D] Drop To DOS");
+  WriteAt(65, 1, "[F9] Quit Door");
+  WriteAt(2, 2, "[F7] Give 5 Minutes");
+  WriteAt(30, 2, "[F10] Chat Mode");
+}
+
+}  // namespace
+
+void DrawStatusLine(bool clearFirst) {
+  if (!CallerInfo.StatusLineOn) return;
+  HideCursor();
+  const int column = console::WhereX();
+  const int row = console::WhereY();
+  const std::uint8_t attribute = console::TextAttr();
+
+  console::Window(1, kStatusTop, 80, kStatusBottom);
+  console::SetTextAttr(kStatusAttribute);
+  if (clearFirst) console::ClrScr();
+  if (CallerInfo.SysopHelpShown) {
+    DrawKeyLegend();
+  } else {
+    DrawCallerDetails();
+  }
+
+  console::Window(1, 1, 80, kTextWindowBottom);
+  console::GotoXY(column, row);
+  console::SetTextAttr(attribute);
+  ShowCursor();
+}
+
+void HideCursor() {
+  RememberCursorShape();
+  pc::SetCursorShape(kHiddenCursorShape);
+}
+
+void ShowCursor() {
+  RememberCursorShape();
+  pc::SetCursorShape(SavedCursorShape);
+}
+
+void ResetStatusLine() { SavedCursorShape = kCursorShapeUnread; }
+
+}  // namespace reeltrove

@@ -1,0 +1,35 @@
+#include "door/sysop/sysop_keys.h"
+
+#include "door/setup/caller_info.h"
+#include "door/sysop/status_line.h"
+#include "platform/halt.h"
+#include "platform/keyboard.h"
+
+namespace reeltrove {
+
+namespace {
+constexpr std::int16_t kMinutesPerKey = 5;
+}
+
+void RunSysopKey(std::uint8_t scanCode) {
+  switch (scanCode) {
+    case pc::scan::kF6:
+      CallerInfo.MinutesLeft = static_cast<std::int16_t>(CallerInfo.MinutesLeft - kMinutesPerKey);
+      DrawStatusLine(false);
+      break;
+    case pc::scan::kF7:
+      CallerInfo.MinutesLeft = static_cast<std::int16_t>(CallerInfo.MinutesLeft + kMinutesPerKey);
+      DrawStatusLine(false);
+      break;
+    case pc::scan::kF9:
+      pc::Halt(0);
+    case pc::scan::kHome:
+      CallerInfo.SysopHelpShown = !CallerInfo.SysopHelpShown;
+      DrawStatusLine(true);
+      break;
+    default:
+      break;  // unassigned keys are dropped
+  }
+}
+
+}  // namespace reeltrove

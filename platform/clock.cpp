@@ -1,0 +1,32 @@
+#include "platform/clock.h"
+
+#include "platform/machine.h"
+#include "platform/video.h"
+
+namespace pc {
+
+TimeOfDay GetTime() { return TheMachine().clock->Now(); }
+
+std::int32_t SecondsOfDay(const TimeOfDay& time) {
+  return time.hour * 3600 + time.minute * 60 + time.second;
+}
+
+std::uint16_t BiosTicks() {
+  return static_cast<std::uint16_t>(TheMachine().clock->TicksSinceMidnight() & 0xFFFF);
+}
+
+void RefreshDisplay() {
+  if (TheMachine().display != nullptr) TheMachine().display->Show(Video());
+}
+
+void Delay(std::uint32_t milliseconds) {
+  RefreshDisplay();
+  TheMachine().clock->Delay(milliseconds);
+}
+
+void Idle() {
+  RefreshDisplay();
+  TheMachine().clock->Rest();
+}
+
+}  // namespace pc

@@ -1,0 +1,23 @@
+#pragma once
+// Time as a DOS program has it: the time of day, the BIOS tick count, pauses, and the idle call
+// that lets a busy wait rest.
+#include <cstdint>
+
+#include "platform/devices.h"
+
+namespace pc {
+
+TimeOfDay GetTime();
+// Whole seconds since midnight of a time of day.
+std::int32_t SecondsOfDay(const TimeOfDay& time);
+// The low 16 bits of the BIOS tick count (segment 0x40, offset 0x6C).
+std::uint16_t BiosTicks();
+// Pauses for the given milliseconds; the screen is brought up to date first.
+void Delay(std::uint32_t milliseconds);
+// One rest of a busy wait: the screen is brought up to date, then the processor rests until input
+// may be waiting or a few milliseconds have passed.
+void Idle();
+// Brings the sysop's screen up to date with the cells.
+void RefreshDisplay();
+
+}  // namespace pc

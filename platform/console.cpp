@@ -1,0 +1,139 @@
+#include "platform/console.h"
+
+#include <cstring>
+
+#include "platform/machine.h"
+#include "platform/video.h"
+
+namespace pc::console {
+
+namespace {
+
+constexpr std::uint8_t kBell = 7;
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kCarriageReturn = 13;
+
+struct ConsoleState {
+  WindowRect window;
+  std::uint8_t attribute = kNormalAttribute;
+  bool checkSnow = true;
+};
+ConsoleState state;
+
+std::uint8_t* CellAt(int column, int row) {  // 1-based screen position
+  return &ActiveScreen()[(row - 1) * kRowBytes + (column - 1) * 2];
+}
+
+int CursorColumn() { return Video().cursorColumn + 1; }
+int CursorRow() { return Video().cursorRow + 1; }
+
+void PlaceCursor(int column, int row) {  // 1-based screen position
+  Video().cursorColumn = column - 1;
+  Video().cursorRow = row - 1;
+  TouchVideo();
+}
+
+void BlankCells(int row, int fromColumn, int toColumn) {
+  for (int column = fromColumn; column <= toColumn; ++column) {
+    std::uint8_t* cell = CellAt(column, row);
+    cell[0] = ' ';
+    cell[1] = state.attribute;
+  }
+}
+
+void ScrollUp() {
+  const WindowRect& w = state.window;
+  const std::size_t bytes = static_cast<std::size_t>(w.right - w.left + 1) * 2;
+  for (int row = w.top; row < w.bottom; ++row) {
+    std::memmove(CellAt(w.left, row), CellAt(w.left, row + 1), bytes);
+  }
+  BlankCells(w.bottom, w.left, w.right);
+}
+
+void LineFeed() {
+  if (CursorRow() < state.window.bottom) {
+    PlaceCursor(CursorColumn(), CursorRow() + 1);
+  } else {
+    ScrollUp();
+    TouchVideo();
+  }
+}
+
+}  // namespace
+
+void Window(int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || y1 < 1 || x2 > kScreenColumns || y2 > kScreenRows || x1 > x2 || y1 > y2) return;
+  state.window = WindowRect{x1, y1, x2, y2};
+  PlaceCursor(x1, y1);
+}
+
+void GotoXY(int x, int y) {
+  const WindowRect& w = state.window;
+  const int column = w.left + x - 1;
+  const int row = w.top + y - 1;
+  if (x < 1 || y < 1 || column > w.right || row > w.bottom) return;
+  PlaceCursor(column, row);
+}
+
+int WhereX() { return CursorColumn() - state.window.left + 1; }
+int WhereY() { return CursorRow() - state.window.top + 1; }
+
+std::uint8_t TextAttr() { return state.attribute; }
+void SetTextAttr(std::uint8_t attribute) { state.attribute = attribute; }
+
+void ClrScr() {
+  for (int row = state.window.top; row <= state.window.bottom; ++row) {
+    BlankCells(row, state.window.left, state.window.right);
+  }
+  PlaceCursor(state.window.left, state.window.top);
+}
+
+void ClrEol() {
+  BlankCells(CursorRow(), CursorColumn(), state.window.right);
+  TouchVideo();
+}
+
+void PutChar(std::uint8_t character) {
+  switch (character) {
+    case kBell:
+      if (TheMachine().display != nullptr) TheMachine().display->Beep();
+      return;
+    case kBackspace:
+      if (CursorColumn() > state.window.left) PlaceCursor(CursorColumn() - 1, CursorRow());
+      return;
+    case kCarriageReturn:
+      PlaceCursor(state.window.left, CursorRow());
+      return;
+    case kLineFeed:
+      LineFeed();
+      return;
+    default:
+      break;
+  }
+  std::uint8_t* cell = CellAt(CursorColumn(), CursorRow());
+  cell[0] = character;
+  cell[1] = state.attribute;
+  if (CursorColumn() < state.window.right) {
+    PlaceCursor(CursorColumn() + 1, CursorRow());
+  } else {
+    PlaceCursor(state.window.left, CursorRow());
+    LineFeed();
+  }
+}
+
+void Write(std::string_view text) {
+  for (char c : text) PutChar(static_cast<std::uint8_t>(c));
+}
+
+WindowRect CurrentWindow() { return state.window; }
+
+void SetCheckSnow(bool on) { state.checkSnow = on; }
+bool CheckSnow() { return state.checkSnow; }
+
+void Reset() {
+  state = ConsoleState{};
+  PlaceCursor(1, 1);
+}
+
+}  // namespace pc::console

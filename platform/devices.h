@@ -1,0 +1,51 @@
+#pragma once
+// The devices a machine is made of. Each has a Linux implementation (platform/linux) and a
+// simulated one for tests (platform/sim); the shared logic above them lives in platform/.
+#include <cstdint>
+
+namespace pc {
+
+struct VideoHardware;
+
+// Shows the video cells to the sysop and sounds the bell.
+class DisplayDevice {
+ public:
+  virtual ~DisplayDevice() = default;
+  virtual void Beep() = 0;
+  // Repaints what changed since the last call.
+  virtual void Show(const VideoHardware& video) = 0;
+};
+
+// One key as the BIOS gives it: a character, or 0 and a scan code for an extended key.
+struct KeyEvent {
+  std::uint8_t character = 0;
+  std::uint8_t scanCode = 0;
+};
+
+class KeyboardDevice {
+ public:
+  virtual ~KeyboardDevice() = default;
+  virtual bool KeyWaiting() = 0;
+  // Takes the waiting key; only called after KeyWaiting() said yes.
+  virtual KeyEvent TakeKey() = 0;
+  // True when no key can ever arrive again (no terminal, or its input closed).
+  virtual bool AtEndOfInput() { return false; }
+};
+
+struct TimeOfDay {
+  std::uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+class ClockDevice {
+ public:
+  virtual ~ClockDevice() = default;
+  virtual TimeOfDay Now() = 0;
+  // BIOS timer ticks since midnight (about 18.2 a second).
+  virtual std::uint32_t TicksSinceMidnight() = 0;
+  virtual void Delay(std::uint32_t milliseconds) = 0;
+  // Lets the processor rest until a key or a received character may be waiting, or a few
+  // milliseconds have passed.
+  virtual void Rest() = 0;
+};
+
+}  // namespace pc

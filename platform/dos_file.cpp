@@ -1,0 +1,200 @@
+#include "platform/dos_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace pc::dos {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// A path joined from a directory ("" for the current one) and a name.
+std::string Join(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  if (directory == "/") return "/" + name;
+  return directory + "/" + name;
+}
+
+// The entry of directory whose name equals component without regard to case, or component itself.
+std::string MatchComponent(const std::string& directory, const std::string& component) {
+  const std::string exact = Join(directory, component);
+  if (component == "." || component == ".." || Exists(exact)) return component;
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return component;
+  std::string found = component;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (::strcasecmp(entry->d_name, component.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+int RetryingClose(int fd) {
+  int result = ::close(fd);
+  return result == 0 || errno == EINTR ? 0 : -1;
+}
+
+}  // namespace
+
+std::string HostPath(std::string_view dosName) {
+  std::string_view rest = dosName;
+  if (rest.size() >= 2 && rest[1] == ':' &&
+      ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
+    rest.remove_prefix(2);
+  }
+  const bool absolute = !rest.empty() && IsSeparator(rest.front());
+  std::vector<std::string> components;
+  std::string current;
+  for (char c : rest) {
+    if (IsSeparator(c)) {
+      if (!current.empty()) components.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) components.push_back(current);
+
+  std::string path = absolute ? "/" : "";
+  for (const std::string& component : components) {
+    path = Join(path, MatchComponent(path, component));
+  }
+  if (path.empty()) path = ".";
+  return path;
+}
+
+int ErrorFromErrno(int hostErrno, std::string_view dosName) {
+  switch (hostErrno) {
+    case ENOENT: {
+      const std::string path = HostPath(dosName);
+      const std::size_t slash = path.rfind('/');
+      if (slash == std::string::npos) return error::kFileNotFound;
+      const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+      struct stat info {};
+      return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? error::kFileNotFound
+                                                                         : error::kPathNotFound;
+    }
+    case ENOTDIR:
+      return error::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return error::kTooManyOpenFiles;
+    default:
+      return error::kAccessDenied;
+  }
+}
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+int File::Open(std::string_view dosName, OpenMode mode) {
+  Close();
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::kRead: flags |= O_RDONLY; break;
+    case OpenMode::kReadWrite: flags |= O_RDWR; break;
+    case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+  }
+  const std::string path = HostPath(dosName);
+  do {
+    fd_ = ::open(path.c_str(), flags, 0666);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) return ErrorFromErrno(errno, dosName);
+  struct stat info {};
+  if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
+    Close();
+    return error::kAccessDenied;
+  }
+  return error::kNone;
+}
+
+long File::Read(void* buffer, std::size_t size, int* error) {
+  if (fd_ < 0) {
+    *error = error::kFileNotOpen;
+    return -1;
+  }
+  ssize_t count;
+  do {
+    count = ::read(fd_, buffer, size);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) {
+    *error = error::kDiskRead;
+    return -1;
+  }
+  return static_cast<long>(count);
+}
+
+int File::Write(const void* data, std::size_t size) {
+  if (fd_ < 0) return error::kFileNotOpen;
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t count = ::write(fd_, bytes, size);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return error::kDiskWrite;
+    }
+    bytes += count;
+    size -= static_cast<std::size_t>(count);
+  }
+  return error::kNone;
+}
+
+int File::Seek(std::int64_t position) {
+  if (fd_ < 0) return error::kFileNotOpen;
+  return ::lseek(fd_, position, SEEK_SET) < 0 ? error::kDiskRead : error::kNone;
+}
+
+std::int64_t File::Size() const {
+  struct stat info {};
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) return -1;
+  return info.st_size;
+}
+
+int File::Close() {
+  if (fd_ < 0) return error::kNone;
+  const int result = RetryingClose(fd_);
+  fd_ = -1;
+  return result == 0 ? error::kNone : error::kDiskWrite;
+}
+
+int DeleteFile(std::string_view dosName) {
+  if (::unlink(HostPath(dosName).c_str()) == 0) return error::kNone;
+  return ErrorFromErrno(errno, dosName);
+}
+
+int RenameFile(std::string_view fromDosName, std::string_view toDosName) {
+  if (::rename(HostPath(fromDosName).c_str(), HostPath(toDosName).c_str()) == 0) return error::kNone;
+  return ErrorFromErrno(errno, fromDosName);
+}
+
+bool IsRegularFile(std::string_view dosName) {
+  struct stat info {};
+  return ::stat(HostPath(dosName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace pc::dos

@@ -1,0 +1,79 @@
+#pragma once
+// DOS files on the host's: DOS names translated to host paths, and files opened, read, written,
+// positioned and deleted with DOS error codes (2, file not found, told apart from the others).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pc::dos {
+
+// DOS error codes, as IOResult and the DOS services report them.
+namespace error {
+constexpr int kNone = 0;
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kDiskRead = 100;
+constexpr int kDiskWrite = 101;
+constexpr int kFileNotOpen = 103;
+constexpr int kInvalidNumericFormat = 106;
+}  // namespace error
+
+// The host path of a DOS name: a drive prefix such as C: is dropped, \ and / separate components,
+// and each component is matched to an existing entry without regard to letter case (a component
+// that matches nothing is kept as written, so new files can be created under it).
+std::string HostPath(std::string_view dosName);
+
+enum class OpenMode {
+  kRead,       // existing file, reading only
+  kReadWrite,  // existing file, reading and writing
+  kCreate,     // created or truncated, writing and reading
+};
+
+// One open DOS file handle. Closed by Close() or when it goes.
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+
+  // Opens a DOS name; returns 0 or the DOS error.
+  int Open(std::string_view dosName, OpenMode mode);
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Reads up to size bytes; returns the count (0 at the end) or -1 with *error set.
+  long Read(void* buffer, std::size_t size, int* error);
+  // Writes all bytes in one write; returns 0 or the DOS error.
+  int Write(const void* data, std::size_t size);
+  // Moves to an absolute byte position; returns 0 or the DOS error.
+  int Seek(std::int64_t position);
+  // The file's size in bytes, or -1.
+  std::int64_t Size() const;
+  // Closes the handle; returns 0 or the DOS error.
+  int Close();
+
+  // The host descriptor, for the platform's own use (locking).
+  int Descriptor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Deletes a file; returns 0 or the DOS error.
+int DeleteFile(std::string_view dosName);
+
+// Renames a file; returns 0 or the DOS error.
+int RenameFile(std::string_view fromDosName, std::string_view toDosName);
+
+// True when the name refers to an existing regular file.
+bool IsRegularFile(std::string_view dosName);
+
+// The DOS error for a host errno.
+int ErrorFromErrno(int hostErrno, std::string_view dosName);
+
+}  // namespace pc::dos

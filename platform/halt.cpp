@@ -1,0 +1,65 @@
+#include "platform/halt.h"
+
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+namespace pc {
+
+namespace {
+
+struct RunErrorRequest {
+  int errorNumber = 0;
+};
+
+std::vector<std::function<void()>> exitProcs;
+
+void ReportToStderr(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+std::function<void(const std::string&)> errorReport = ReportToStderr;
+
+void RunExitProcs() {
+  while (!exitProcs.empty()) {
+    std::function<void()> procedure = std::move(exitProcs.back());
+    exitProcs.pop_back();
+    try {
+      procedure();
+    } catch (const HaltRequest&) {
+      // An exit procedure that halts ends only itself; the others still run.
+    }
+  }
+}
+
+}  // namespace
+
+void Halt(int exitCode) { throw HaltRequest{exitCode}; }
+
+void RunError(int errorNumber) { throw RunErrorRequest{errorNumber}; }
+
+void AddExitProc(std::function<void()> procedure) { exitProcs.push_back(std::move(procedure)); }
+
+int RunProgram(const std::function<void()>& body) {
+  int exitCode = 0;
+  std::string report;
+  try {
+    body();
+  } catch (const HaltRequest& halt) {
+    exitCode = halt.exitCode;
+  } catch (const RunErrorRequest& error) {
+    exitCode = error.errorNumber;
+    report = "Runtime error " + std::to_string(error.errorNumber);
+  } catch (const std::exception& error) {
+    exitCode = 255;
+    report = std::string("Runtime error 255: ") + error.what();
+  }
+  RunExitProcs();
+  if (!report.empty()) errorReport(report);
+  return exitCode;
+}
+
+void ResetExitProcs() { exitProcs.clear(); }
+
+void SetErrorReport(std::function<void(const std::string&)> report) {
+  errorReport = report ? std::move(report) : ReportToStderr;
+}
+
+}  // namespace pc

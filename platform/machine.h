@@ -1,0 +1,16 @@
+#pragma once
+// The machine a program runs on: the devices that main (Linux) or a test (simulated) installs.
+#include "platform/devices.h"
+
+namespace pc {
+
+struct Machine {
+  DisplayDevice* display = nullptr;
+  KeyboardDevice* keyboard = nullptr;
+  ClockDevice* clock = nullptr;
+};
+
+Machine& TheMachine();
+void InstallMachine(const Machine& machine);
+
+}  // namespace pc
