@@ -14,6 +14,9 @@ class DisplayDevice {
   virtual void Beep() = 0;
   // Repaints what changed since the last call.
   virtual void Show(const VideoHardware& video) = 0;
+  // True when nobody sees the screen (no terminal): what a program reports there before it ends
+  // with an error must then also go to stderr.
+  virtual bool Headless() const { return false; }
 };
 
 // One key as the BIOS gives it: a character, or 0 and a scan code for an extended key.

@@ -4,6 +4,7 @@
 
 namespace pc {
 
+// New devices are added at the end, so that older installers stay valid.
 struct Machine {
   DisplayDevice* display = nullptr;
   KeyboardDevice* keyboard = nullptr;
