@@ -1,5 +1,5 @@
 // A whole local call on the simulated machine: opening screen, menu, farewell.
-#include "door_fixture.h"
+#include "door/door_fixture.h"
 #include "platform/sim/sim_machine.h"
 
 namespace reeltrove::testing {
