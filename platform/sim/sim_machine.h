@@ -3,7 +3,9 @@
 // beeps. Constructing one installs it and resets the video cells and the console.
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/devices.h"
 
@@ -14,7 +16,10 @@ class SimClock : public ClockDevice {
  public:
   TimeOfDay Now() override;
   std::uint32_t TicksSinceMidnight() override;
-  void Delay(std::uint32_t milliseconds) override { Advance(milliseconds); }
+  void Delay(std::uint32_t milliseconds) override {
+    delays.push_back(milliseconds);
+    Advance(milliseconds);
+  }
   void Rest() override { Advance(restStepMs); }
 
   void Set(int hour, int minute, int second) { nowMs = (hour * 3600LL + minute * 60LL + second) * 1000; }
@@ -23,7 +28,7 @@ class SimClock : public ClockDevice {
 
   std::int64_t nowMs = 12LL * 3600 * 1000;  // noon
   std::int64_t restStepMs = 100;            // one idle pass of a busy wait
-  std::uint64_t delaysMs = 0;               // total of the pauses asked for
+  std::vector<std::uint32_t> delays;        // the pauses asked for, in order
 };
 
 // Keys the test types, each available from a virtual time on.
