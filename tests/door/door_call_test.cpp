@@ -4,10 +4,9 @@
 
 #include <string>
 
-#include "door/door_fixture.h"
+#include "door/call_fixture.h"
 #include "door/reeltrove.h"
 #include "platform/sim/sim_machine.h"
-#include "support/temp_directory.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -29,27 +28,6 @@ std::string Sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 std::string Times(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
 // A line as DoorWriteLn sends it in graphics mode, in the colour current while it is written.
 std::string Line(const std::string& text, const std::string& colour) { return text + kGrey + "\r\n" + colour; }
-
-class CallTest : public DoorTest {
- protected:
-  // A node whose drop file describes a caller on COM1 (or a local call when baud is 0).
-  void SetUpCall(bool graphics, std::int32_t baud) {
-    node.Write("node/reeltrove.cfg", "GAP\r\nnode\r\n\r\n\r\n0\r\n");
-    const std::string port = baud != 0 ? "COM1:" : "COM0:";
-    node.Write("node/DOOR.SYS", port + "\r\n" + std::to_string(baud) +
-                                    "\r\n8\r\n1\r\n19200\r\nY\r\nY\r\nY\r\nY\r\nJoe Caller\r\nSpringfield\r\n"
-                                    "555-1234\r\n555-1234\r\nsecret\r\n100\r\n5\r\n01/01/93\r\n3600\r\n60\r\n" +
-                                    (graphics ? "GR" : "NG") + "\r\n");
-    CallerInfo.GraphicsMode = graphics ? 1 : 0;
-    CallerInfo.BaudRate = baud;
-    CallerInfo.ComPort = baud != 0 ? 1 : 0;
-    CallerInfo.UserName = "Joe Caller";
-    CallerInfo.SecurityLevel = 100;
-  }
-  int Run() { return ReelTroveMain({"node/reeltrove.cfg"}); }
-
-  testsupport::TempDirectory node;
-};
 
 std::string OpeningScreen() {
   return "\x1b[5;20H" + kGreen + "   Baud Rate -----> " + Line("2400", kGreen) + "\x1b[6;20H" +
