@@ -1,24 +1,84 @@
 #include "platform/linux/linux_machine.h"
 
+#include <langinfo.h>
+
+#include <atomic>
+#include <clocale>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/linux/curses_display.h"
+#include "platform/linux/curses_keyboard.h"
+#include "platform/linux/headless_devices.h"
 #include "platform/linux/system_clock.h"
 #include "platform/machine.h"
 #include "platform/video.h"
-#include "platform/console.h"
 
 namespace pc::linux_host {
 
 struct LinuxMachine::Parts {
   SystemClock clock;
+  std::unique_ptr<CursesDisplay> terminal;
+  std::unique_ptr<CursesKeyboard> terminalKeyboard;
+  HeadlessDisplay headlessDisplay;
+  HeadlessKeyboard headlessKeyboard;
 };
+
+namespace {
+
+// The installed machine's clock and terminal, for the free functions below.
+std::atomic<SystemClock*> installedClock{nullptr};
+CursesDisplay* installedTerminal = nullptr;
+
+// The terminal's character set from the environment, UTF-8 when the environment names none that
+// is (the glyphs need it, and every terminal of today speaks it). Numbers stay as the DOS
+// run-time library writes and reads them, whatever the locale.
+void SetUpLocale() {
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+}  // namespace
 
 LinuxMachine::LinuxMachine() : parts_(std::make_unique<Parts>()) {
   ResetVideo();
   console::Reset();
-  InstallMachine(Machine{nullptr, nullptr, &parts_->clock});
+  SetUpLocale();
+  parts_->terminal = CursesDisplay::Open();
+  Machine machine{&parts_->headlessDisplay, &parts_->headlessKeyboard, &parts_->clock};
+  if (parts_->terminal) {
+    parts_->terminalKeyboard = std::make_unique<CursesKeyboard>(*parts_->terminal);
+    parts_->clock.WatchDescriptor(parts_->terminal->InputDescriptor());
+    machine.display = parts_->terminal.get();
+    machine.keyboard = parts_->terminalKeyboard.get();
+  }
+  InstallMachine(machine);
+  installedTerminal = parts_->terminal.get();
+  installedClock = &parts_->clock;
 }
 
 LinuxMachine::~LinuxMachine() { Shutdown(); }
 
-void LinuxMachine::Shutdown() { InstallMachine(Machine{}); }
+void LinuxMachine::Shutdown() {
+  if (installedClock == &parts_->clock) {
+    installedClock = nullptr;
+    installedTerminal = nullptr;
+  }
+  if (parts_->terminal) parts_->terminal->Close();
+  InstallMachine(Machine{});
+}
+
+void WakeRests() {
+  if (SystemClock* clock = installedClock) clock->Wake();
+}
+
+void SuspendTerminal() {
+  if (installedTerminal != nullptr) installedTerminal->Suspend();
+}
+
+void ResumeTerminal() {
+  if (installedTerminal != nullptr) installedTerminal->Resume();
+}
 
 }  // namespace pc::linux_host

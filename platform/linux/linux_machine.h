@@ -12,12 +12,22 @@ class LinuxMachine {
   LinuxMachine(const LinuxMachine&) = delete;
   LinuxMachine& operator=(const LinuxMachine&) = delete;
 
-  // Shows the last screen, puts the terminal back in its normal mode and uninstalls the machine.
+  // Shows the last screen, leaves the cursor below it, puts the terminal back in its normal mode
+  // and uninstalls the machine.
   void Shutdown();
 
  private:
   struct Parts;
   std::unique_ptr<Parts> parts_;
 };
+
+// Ends the installed machine's current (or next) rest at once, so that a busy wait looks again
+// at once. Safe from any thread: a receive thread calls it when it has received a character.
+void WakeRests();
+
+// Gives the sysop's terminal back in its normal mode for an interactive child program, and takes
+// it again afterwards with the whole screen repainted. Nothing happens without a terminal.
+void SuspendTerminal();
+void ResumeTerminal();
 
 }  // namespace pc::linux_host

@@ -1,16 +1,23 @@
 #include "platform/linux/system_clock.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/time.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace pc::linux_host {
 
 namespace {
 
+// Long enough that an idle program costs next to nothing, short enough that the time checks of
+// a busy wait stay on time.
 constexpr int kRestMs = 10;
+constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
 struct LocalNow {
   struct tm fields {};
@@ -28,6 +35,12 @@ LocalNow ReadLocalNow() {
 }
 
 }  // namespace
+
+SystemClock::SystemClock() : wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+SystemClock::~SystemClock() {
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+}
 
 TimeOfDay SystemClock::Now() {
   const LocalNow now = ReadLocalNow();
@@ -57,7 +70,29 @@ void SystemClock::Delay(std::uint32_t milliseconds) {
 void SystemClock::Rest() {
   std::vector<pollfd> fds;
   for (int fd : watched_) fds.push_back(pollfd{fd, POLLIN, 0});
-  ::poll(fds.data(), fds.size(), kRestMs);
+  if (wakeFd_ >= 0) fds.push_back(pollfd{wakeFd_, POLLIN, 0});
+  if (::poll(fds.data(), fds.size(), kRestMs) <= 0) return;
+  for (const pollfd& entry : fds) {
+    if (entry.fd == wakeFd_ && (entry.revents & POLLIN) != 0) DrainWakeups();
+    if (entry.fd != wakeFd_ && (entry.revents & kHangUpEvents) != 0) {
+      // Nothing more can come from it, and polling it would end every rest at once.
+      watched_.erase(std::remove(watched_.begin(), watched_.end(), entry.fd), watched_.end());
+    }
+  }
+}
+
+void SystemClock::Wake() {
+  if (wakeFd_ < 0) return;
+  const std::uint64_t one = 1;
+  // Should the counter be full, a wake-up is pending already and nothing is lost.
+  while (::write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+void SystemClock::DrainWakeups() {
+  std::uint64_t count = 0;
+  while (::read(wakeFd_, &count, sizeof count) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace pc::linux_host

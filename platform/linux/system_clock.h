@@ -1,5 +1,6 @@
 #pragma once
-// The system clock in local time, and rests that wake when a watched descriptor has input.
+// The system clock in local time, and rests that wake when a watched descriptor has input or
+// another thread asks for it.
 #include <vector>
 
 #include "platform/devices.h"
@@ -8,16 +9,29 @@ namespace pc::linux_host {
 
 class SystemClock : public ClockDevice {
  public:
+  SystemClock();
+  ~SystemClock() override;
+  SystemClock(const SystemClock&) = delete;
+  SystemClock& operator=(const SystemClock&) = delete;
+
   TimeOfDay Now() override;
   std::uint32_t TicksSinceMidnight() override;
   void Delay(std::uint32_t milliseconds) override;
   void Rest() override;
 
-  // A descriptor whose input ends a rest early (the terminal, the serial receive side).
+  // A descriptor whose input ends a rest early (the terminal). One that hangs up is dropped.
   void WatchDescriptor(int fd) { watched_.push_back(fd); }
 
+  // Ends the rest in progress, or the next one, at once. Safe from any thread (a receive
+  // thread calls it when it has put a character where the program will look).
+  void Wake();
+
  private:
+  // Takes the pending wake-ups, so the next rest rests again.
+  void DrainWakeups();
+
   std::vector<int> watched_;
+  int wakeFd_ = -1;
 };
 
 }  // namespace pc::linux_host

@@ -1,0 +1,219 @@
+#include "platform/linux/curses_display.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/linux/cp437.h"
+
+namespace pc::linux_host {
+
+namespace {
+
+constexpr int kEscapeDelayMs = 25;  // long enough for a terminal's key sequence, short for Esc
+constexpr std::uint16_t kCursorOffBit = 0x2000;  // bit 5 of the cursor's start line
+constexpr int kPcColours = 8;
+constexpr std::uint8_t kForegroundBits = 0x07;
+constexpr std::uint8_t kBrightBit = 0x08;
+constexpr std::uint8_t kBlinkBit = 0x80;
+constexpr int kBackgroundShift = 4;
+
+// The PC's colour numbers (blue in bit 0, red in bit 2) as curses numbers them (red in bit 0).
+constexpr std::array<short, kPcColours> kCursesColourOfPc = {
+    COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN, COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+bool Usable(const char* capability) {
+  const char* value = tigetstr(capability);
+  return value != nullptr && value != reinterpret_cast<const char*>(-1) && value[0] != '\0';
+}
+
+// True when stdin and stdout are a terminal that ncurses can address by cursor position.
+bool TerminalCanShowScreen() {
+  if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) return false;
+  const char* name = std::getenv("TERM");
+  if (name == nullptr || name[0] == '\0') return false;
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return false;
+  const bool addressable = Usable("cup");
+  del_curterm(cur_term);
+  return addressable;
+}
+
+void WriteToTerminal(const char* text) {
+  std::size_t left = std::strlen(text);
+  while (left > 0) {
+    const ssize_t written = ::write(STDOUT_FILENO, text, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+// newterm has queued the sequence that enters the alternate screen. Send it, leave the alternate
+// screen again at once, and empty both sequences so that neither a resume nor endwin sends them:
+// ncurses keeps the strings in memory it owns and sends what they hold from then on. The first
+// Show repaints the whole screen, so what refresh believes it has shown does not matter.
+void StayOnNormalScreen() {
+  char* enter = tigetstr("smcup");
+  char* leave = tigetstr("rmcup");
+  refresh();
+  if (leave != nullptr && leave != reinterpret_cast<char*>(-1)) {
+    WriteToTerminal(leave);
+    leave[0] = '\0';
+  }
+  if (enter != nullptr && enter != reinterpret_cast<char*>(-1)) enter[0] = '\0';
+}
+
+}  // namespace
+
+std::unique_ptr<CursesDisplay> CursesDisplay::Open() {
+  if (!TerminalCanShowScreen()) return nullptr;
+  screen* terminal = newterm(nullptr, stdout, stdin);
+  if (terminal == nullptr) return nullptr;
+  return std::unique_ptr<CursesDisplay>(new CursesDisplay(terminal));
+}
+
+CursesDisplay::CursesDisplay(screen* terminal) : terminal_(terminal) {
+  StayOnNormalScreen();
+  SetUpInput();
+  SetUpColours();
+}
+
+CursesDisplay::~CursesDisplay() {
+  Close();
+  delscreen(terminal_);
+}
+
+void CursesDisplay::SetUpInput() {
+  raw();  // Ctrl-C, Ctrl-S and the rest are keys, as on the PC's keyboard
+  noecho();
+  nonl();  // Enter stays CR
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  set_escdelay(kEscapeDelayMs);
+  typeahead(-1);  // a waiting key must not cut a repaint short
+}
+
+void CursesDisplay::SetUpColours() {
+  if (!has_colors() || start_color() != OK) return;
+  colourCount_ = COLORS >= 2 * kPcColours ? 2 * kPcColours : kPcColours;
+  // With a pair for every combination, pair 0 (the terminal's own default colours) stays unused;
+  // a terminal with only 64 pairs shows black on black, the one that shows no text, as pair 0.
+  pairZeroInUse_ = COLOR_PAIRS <= colourCount_ * kPcColours;
+  for (int background = 0; background < kPcColours; ++background) {
+    for (int foreground = 0; foreground < colourCount_; ++foreground) {
+      unsigned attributes = 0;
+      short pair = 0;
+      LookOf(static_cast<std::uint8_t>(background << kBackgroundShift | foreground), attributes, pair);
+      const short foregroundColour = static_cast<short>(kCursesColourOfPc[foreground % kPcColours] +
+                                                        (foreground >= kPcColours ? kPcColours : 0));
+      if (pair != 0) init_pair(pair, foregroundColour, kCursesColourOfPc[background]);
+    }
+  }
+}
+
+void CursesDisplay::LookOf(std::uint8_t attribute, unsigned& attributes, short& pair) const {
+  const int foreground = attribute & kForegroundBits;
+  const int background = (attribute >> kBackgroundShift) & kForegroundBits;
+  const bool bright = (attribute & kBrightBit) != 0;
+  attributes = (attribute & kBlinkBit) != 0 ? A_BLINK : A_NORMAL;
+  pair = 0;
+  if (colourCount_ == 0) {
+    if (bright) attributes |= A_BOLD;
+    if (background != 0) attributes |= A_REVERSE;
+    return;
+  }
+  int colour = foreground;
+  if (bright && colourCount_ > kPcColours) {
+    colour += kPcColours;
+  } else if (bright) {
+    attributes |= A_BOLD;
+  }
+  // Pairs are numbered by background, then foreground.
+  pair = static_cast<short>(background * colourCount_ + colour + (pairZeroInUse_ ? 0 : 1));
+}
+
+void CursesDisplay::Beep() {
+  if (!suspended_ && !closed_) beep();
+}
+
+void CursesDisplay::Show(const VideoHardware& video) {
+  if (suspended_ || closed_) return;
+  if (!repaintAll_ && video.changes == shownChanges_) return;
+  if (repaintAll_) clearok(curscr, TRUE);
+  PaintCells(video.mode == kMonoTextMode ? video.mono : video.colour);
+  PlaceCursor(video);
+  refresh();
+  shownChanges_ = video.changes;
+  repaintAll_ = false;
+}
+
+void CursesDisplay::PaintCells(const VideoMemory& cells) {
+  const int visibleRows = std::min(kScreenRows, LINES);
+  const int visibleColumns = std::min(kScreenColumns, COLS);
+  for (int row = 0; row < visibleRows; ++row) {
+    for (int column = 0; column < visibleColumns; ++column) {
+      const int offset = row * kRowBytes + column * 2;
+      if (!repaintAll_ && cells[offset] == shown_[offset] && cells[offset + 1] == shown_[offset + 1]) continue;
+      unsigned attributes = 0;
+      short pair = 0;
+      LookOf(cells[offset + 1], attributes, pair);
+      const wchar_t glyph[] = {static_cast<wchar_t>(Cp437ToUnicode(cells[offset])), L'\0'};
+      cchar_t cell;
+      setcchar(&cell, glyph, attributes, pair, nullptr);
+      mvadd_wch(row, column, &cell);  // the terminal's last cell reports an error, but is painted
+    }
+  }
+  shown_ = cells;
+}
+
+void CursesDisplay::PlaceCursor(const VideoHardware& video) {
+  const bool onScreen = video.cursorRow < std::min(kScreenRows, LINES) &&
+                        video.cursorColumn < std::min(kScreenColumns, COLS);
+  const int visibility = onScreen && (video.cursorShape & kCursorOffBit) == 0 ? 1 : 0;
+  if (visibility != cursorVisibility_) {
+    curs_set(visibility);
+    cursorVisibility_ = visibility;
+  }
+  if (onScreen) move(video.cursorRow, video.cursorColumn);
+}
+
+void CursesDisplay::Suspend() {
+  if (suspended_ || closed_) return;
+  Show(Video());
+  endwin();
+  suspended_ = true;
+}
+
+void CursesDisplay::Resume() {
+  if (!suspended_ || closed_) return;
+  suspended_ = false;
+  RepaintAll();
+  Show(Video());
+}
+
+void CursesDisplay::Close() {
+  if (closed_) return;
+  Resume();
+  Show(Video());
+  endwin();
+  closed_ = true;
+  // endwin leaves the cursor on the terminal's last line; the line below the PC's screen is
+  // where the next program's output belongs.
+  if (LINES > kScreenRows && Usable("cup")) WriteToTerminal(tiparm(tigetstr("cup"), kScreenRows, 0));
+}
+
+int CursesDisplay::InputDescriptor() const { return STDIN_FILENO; }
+
+}  // namespace pc::linux_host

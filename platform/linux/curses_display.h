@@ -1,0 +1,62 @@
+#pragma once
+// The sysop's terminal as the PC's screen, through ncursesw: the 80 x 25 cells in their CP437
+// glyphs, 16 colours and blink, the hardware cursor and the bell. It never switches to the
+// terminal's alternate screen, so the last screen stays when the program ends, as a PC's does.
+#include <cstdint>
+#include <memory>
+
+#include "platform/devices.h"
+#include "platform/video.h"
+
+struct screen;
+
+namespace pc::linux_host {
+
+class CursesDisplay : public DisplayDevice {
+ public:
+  // Takes over the terminal on stdin and stdout; nothing when there is none that ncurses can
+  // drive (not a tty, no TERM, or a terminal without cursor addressing).
+  static std::unique_ptr<CursesDisplay> Open();
+  ~CursesDisplay() override;
+  CursesDisplay(const CursesDisplay&) = delete;
+  CursesDisplay& operator=(const CursesDisplay&) = delete;
+
+  void Beep() override;
+  // Repaints the cells that changed since the last call, then places the cursor.
+  void Show(const VideoHardware& video) override;
+
+  // Paints every cell at the next Show (after the terminal was resized or disturbed).
+  void RepaintAll() { repaintAll_ = true; }
+
+  // Gives the terminal back in its normal mode for an interactive child program, and takes it
+  // again afterwards, repainting the whole screen.
+  void Suspend();
+  void Resume();
+
+  // Paints the last screen, leaves the cursor on the line below it and puts the terminal back
+  // in its normal mode. Nothing is painted after it.
+  void Close();
+
+  int InputDescriptor() const;
+
+ private:
+  explicit CursesDisplay(screen* terminal);
+  void SetUpInput();
+  void SetUpColours();
+  // The ncurses attributes and colour pair that show a PC attribute byte.
+  void LookOf(std::uint8_t attribute, unsigned& attributes, short& pair) const;
+  void PaintCells(const VideoMemory& cells);
+  void PlaceCursor(const VideoHardware& video);
+
+  screen* terminal_;
+  int colourCount_ = 0;       // 0 (monochrome), 8 (bright by bold) or 16
+  bool pairZeroInUse_ = false;  // too few pairs to leave pair 0 alone
+  VideoMemory shown_{};
+  std::uint64_t shownChanges_ = 0;
+  bool repaintAll_ = true;
+  int cursorVisibility_ = -1;  // as last given to curs_set, -1 before the first time
+  bool suspended_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace pc::linux_host
