@@ -6,7 +6,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -14,9 +13,10 @@ namespace pc::linux_host {
 
 namespace {
 
-// Long enough that an idle program costs next to nothing, short enough that the time checks of
-// a busy wait stay on time.
-constexpr int kRestMs = 10;
+// The longest rest. Input from the terminal or a wake-up ends a rest at once, so this only sets
+// how often a busy wait looks at the clock: often enough for limits counted in seconds, seldom
+// enough that a door idle at its menu costs well under one percent of a processor.
+constexpr int kRestMs = 20;
 constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
 struct LocalNow {
@@ -36,7 +36,9 @@ LocalNow ReadLocalNow() {
 
 }  // namespace
 
-SystemClock::SystemClock() : wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+SystemClock::SystemClock() : wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+  if (wakeFd_ >= 0) polled_.push_back(pollfd{wakeFd_, POLLIN, 0});
+}
 
 SystemClock::~SystemClock() {
   if (wakeFd_ >= 0) ::close(wakeFd_);
@@ -67,18 +69,17 @@ void SystemClock::Delay(std::uint32_t milliseconds) {
   }
 }
 
+void SystemClock::WatchDescriptor(int fd) { polled_.push_back(pollfd{fd, POLLIN, 0}); }
+
 void SystemClock::Rest() {
-  std::vector<pollfd> fds;
-  for (int fd : watched_) fds.push_back(pollfd{fd, POLLIN, 0});
-  if (wakeFd_ >= 0) fds.push_back(pollfd{wakeFd_, POLLIN, 0});
-  if (::poll(fds.data(), fds.size(), kRestMs) <= 0) return;
-  for (const pollfd& entry : fds) {
+  if (::poll(polled_.data(), polled_.size(), kRestMs) <= 0) return;
+  for (const pollfd& entry : polled_) {
     if (entry.fd == wakeFd_ && (entry.revents & POLLIN) != 0) DrainWakeups();
-    if (entry.fd != wakeFd_ && (entry.revents & kHangUpEvents) != 0) {
-      // Nothing more can come from it, and polling it would end every rest at once.
-      watched_.erase(std::remove(watched_.begin(), watched_.end(), entry.fd), watched_.end());
-    }
   }
+  // A descriptor that hung up has nothing more to give, and polling it would end every rest at once.
+  std::erase_if(polled_, [this](const pollfd& entry) {
+    return entry.fd != wakeFd_ && (entry.revents & kHangUpEvents) != 0;
+  });
 }
 
 void SystemClock::Wake() {

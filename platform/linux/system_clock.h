@@ -1,6 +1,8 @@
 #pragma once
 // The system clock in local time, and rests that wake when a watched descriptor has input or
 // another thread asks for it.
+#include <poll.h>
+
 #include <vector>
 
 #include "platform/devices.h"
@@ -20,7 +22,7 @@ class SystemClock : public ClockDevice {
   void Rest() override;
 
   // A descriptor whose input ends a rest early (the terminal). One that hangs up is dropped.
-  void WatchDescriptor(int fd) { watched_.push_back(fd); }
+  void WatchDescriptor(int fd);
 
   // Ends the rest in progress, or the next one, at once. Safe from any thread (a receive
   // thread calls it when it has put a character where the program will look).
@@ -30,7 +32,8 @@ class SystemClock : public ClockDevice {
   // Takes the pending wake-ups, so the next rest rests again.
   void DrainWakeups();
 
-  std::vector<int> watched_;
+  // The wake-up descriptor first, then the watched ones.
+  std::vector<pollfd> polled_;
   int wakeFd_ = -1;
 };
 

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""What an idle door costs: starts the built door on a pty as a local call, lets it sit at the
+menu for a while, and reports the processor time it used meanwhile (from /proc/<pid>/stat, and
+/proc/<pid>/schedstat where the kernel keeps it, which counts in nanoseconds)."""
+import fcntl, os, select, struct, subprocess, sys, termios, time
+
+MENU_PROMPT = b"Select ->"
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds_from_stat(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime and stime
+
+
+def cpu_seconds_from_schedstat(pid):
+    try:
+        with open(f"/proc/{pid}/schedstat") as schedstat:
+            return int(schedstat.read().split()[0]) / 1e9
+    except (OSError, ValueError, IndexError):
+        return None
+
+
+def drain(master, seconds, wanted=None):
+    """Reads what the door writes for up to seconds, or until wanted appears."""
+    seen = b""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and (wanted is None or wanted not in seen):
+        ready, _, _ = select.select([master], [], [], 0.2)
+        if ready:
+            try:
+                seen += os.read(master, 65536)
+            except OSError:
+                break
+    return seen
+
+
+def main():
+    door, node, idle_seconds = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), float(sys.argv[3])
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    env = dict(os.environ, TERM="xterm", LANG="C.UTF-8")
+    process = subprocess.Popen([door, os.path.join(node, "reeltrove.cfg"), "LOCAL"], cwd=node, env=env,
+                               stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+    os.close(slave)
+    try:
+        if MENU_PROMPT not in drain(master, 20, MENU_PROMPT):
+            sys.exit("idle_door: the menu never came up")
+        drain(master, 0.5)  # let the first screen settle
+        stat_before, sched_before = cpu_seconds_from_stat(process.pid), cpu_seconds_from_schedstat(process.pid)
+        wall_before = time.monotonic()
+        drain(master, idle_seconds)
+        stat_used = cpu_seconds_from_stat(process.pid) - stat_before
+        sched_after = cpu_seconds_from_schedstat(process.pid)
+        wall = time.monotonic() - wall_before
+        print(f"idle door at the menu for {wall:.1f} s:")
+        print(f"  /proc stat:      {stat_used * 1000:.0f} ms of CPU = {100 * stat_used / wall:.3f}% of one core")
+        if sched_before is not None and sched_after is not None:
+            sched_used = sched_after - sched_before
+            print(f"  /proc schedstat: {sched_used * 1000:.1f} ms of CPU = {100 * sched_used / wall:.3f}% of one core")
+        print("  goal: under 0.5% of one core")
+        os.write(master, b"Q")
+        drain(master, 5)
+        process.wait(timeout=10)
+    finally:
+        if process.poll() is None:
+            process.kill()
+
+
+if __name__ == "__main__":
+    main()

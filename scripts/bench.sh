@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs the benchmarks of a benchmark build and reports their figures; nothing is asserted.
+# Usage: scripts/bench.sh BENCH_BUILD_DIR
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-build/bench}
+case $build in
+  /*) ;;
+  *) build="$root/$build" ;;
+esac
+idle_seconds=${IDLE_SECONDS:-10}
+
+echo "== The local ANSI interpreter: bytes a second into the screen cells"
+"$build/bench/ansi_interpreter_bench"
+
+echo
+echo "== An idle door at the menu (a local call on a pty)"
+node=$("$root/scripts/demo.sh" "$build" --layout-only)
+python3 "$root/bench/idle_door.py" "$build/reeltrove" "$node" "$idle_seconds"
