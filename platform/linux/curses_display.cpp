@@ -6,11 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/linux/cp437.h"
 
@@ -47,15 +45,10 @@ bool TerminalCanShowScreen() {
   return addressable;
 }
 
-void WriteToTerminal(const char* text) {
-  std::size_t left = std::strlen(text);
-  while (left > 0) {
-    const ssize_t written = ::write(STDOUT_FILENO, text, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text += written;
-    left -= static_cast<std::size_t>(written);
-  }
+// Sends a terminfo string straight to the terminal, padding and all, outside ncurses' updates.
+void SendToTerminal(const char* capability) {
+  tputs(capability, 1, [](int character) { return std::putchar(character); });
+  std::fflush(stdout);
 }
 
 // newterm has queued the sequence that enters the alternate screen. Send it, leave the alternate
@@ -67,7 +60,7 @@ void StayOnNormalScreen() {
   char* leave = tigetstr("rmcup");
   refresh();
   if (leave != nullptr && leave != reinterpret_cast<char*>(-1)) {
-    WriteToTerminal(leave);
+    SendToTerminal(leave);
     leave[0] = '\0';
   }
   if (enter != nullptr && enter != reinterpret_cast<char*>(-1)) enter[0] = '\0';
@@ -112,36 +105,39 @@ void CursesDisplay::SetUpColours() {
   // a terminal with only 64 pairs shows black on black, the one that shows no text, as pair 0.
   pairZeroInUse_ = COLOR_PAIRS <= colourCount_ * kPcColours;
   for (int background = 0; background < kPcColours; ++background) {
-    for (int foreground = 0; foreground < colourCount_; ++foreground) {
-      unsigned attributes = 0;
-      short pair = 0;
-      LookOf(static_cast<std::uint8_t>(background << kBackgroundShift | foreground), attributes, pair);
-      const short foregroundColour = static_cast<short>(kCursesColourOfPc[foreground % kPcColours] +
-                                                        (foreground >= kPcColours ? kPcColours : 0));
-      if (pair != 0) init_pair(pair, foregroundColour, kCursesColourOfPc[background]);
+    for (int colour = 0; colour < colourCount_; ++colour) {
+      const short pair = PairOf(colour, background);
+      if (pair != 0) init_pair(pair, CursesColour(colour), CursesColour(background));
     }
   }
 }
 
-void CursesDisplay::LookOf(std::uint8_t attribute, unsigned& attributes, short& pair) const {
-  const int foreground = attribute & kForegroundBits;
+short CursesDisplay::CursesColour(int pcColour) {
+  return static_cast<short>(kCursesColourOfPc[pcColour % kPcColours] + (pcColour >= kPcColours ? kPcColours : 0));
+}
+
+short CursesDisplay::PairOf(int colour, int background) const {
+  return static_cast<short>(background * colourCount_ + colour + (pairZeroInUse_ ? 0 : 1));
+}
+
+CursesDisplay::CellLook CursesDisplay::LookOf(std::uint8_t attribute) const {
   const int background = (attribute >> kBackgroundShift) & kForegroundBits;
   const bool bright = (attribute & kBrightBit) != 0;
-  attributes = (attribute & kBlinkBit) != 0 ? A_BLINK : A_NORMAL;
-  pair = 0;
+  CellLook look;
+  look.attributes = (attribute & kBlinkBit) != 0 ? A_BLINK : A_NORMAL;
   if (colourCount_ == 0) {
-    if (bright) attributes |= A_BOLD;
-    if (background != 0) attributes |= A_REVERSE;
-    return;
+    if (bright) look.attributes |= A_BOLD;
+    if (background != 0) look.attributes |= A_REVERSE;
+    return look;
   }
-  int colour = foreground;
+  int colour = attribute & kForegroundBits;
   if (bright && colourCount_ > kPcColours) {
     colour += kPcColours;
   } else if (bright) {
-    attributes |= A_BOLD;
+    look.attributes |= A_BOLD;
   }
-  // Pairs are numbered by background, then foreground.
-  pair = static_cast<short>(background * colourCount_ + colour + (pairZeroInUse_ ? 0 : 1));
+  look.pair = PairOf(colour, background);
+  return look;
 }
 
 void CursesDisplay::Beep() {
@@ -166,12 +162,10 @@ void CursesDisplay::PaintCells(const VideoMemory& cells) {
     for (int column = 0; column < visibleColumns; ++column) {
       const int offset = row * kRowBytes + column * 2;
       if (!repaintAll_ && cells[offset] == shown_[offset] && cells[offset + 1] == shown_[offset + 1]) continue;
-      unsigned attributes = 0;
-      short pair = 0;
-      LookOf(cells[offset + 1], attributes, pair);
+      const CellLook look = LookOf(cells[offset + 1]);
       const wchar_t glyph[] = {static_cast<wchar_t>(Cp437ToUnicode(cells[offset])), L'\0'};
       cchar_t cell;
-      setcchar(&cell, glyph, attributes, pair, nullptr);
+      setcchar(&cell, glyph, look.attributes, look.pair, nullptr);
       mvadd_wch(row, column, &cell);  // the terminal's last cell reports an error, but is painted
     }
   }
@@ -211,7 +205,7 @@ void CursesDisplay::Close() {
   closed_ = true;
   // endwin leaves the cursor on the terminal's last line; the line below the PC's screen is
   // where the next program's output belongs.
-  if (LINES > kScreenRows && Usable("cup")) WriteToTerminal(tiparm(tigetstr("cup"), kScreenRows, 0));
+  if (LINES > kScreenRows && Usable("cup")) SendToTerminal(tiparm(tigetstr("cup"), kScreenRows, 0));
 }
 
 int CursesDisplay::InputDescriptor() const { return STDIN_FILENO; }

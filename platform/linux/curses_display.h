@@ -41,15 +41,27 @@ class CursesDisplay : public DisplayDevice {
 
  private:
   explicit CursesDisplay(screen* terminal);
+  // Keys as the PC gives them: raw, unechoed, decoded by terminfo, read without waiting.
   void SetUpInput();
+  // A colour pair for every foreground and background the terminal can show.
   void SetUpColours();
-  // The ncurses attributes and colour pair that show a PC attribute byte.
-  void LookOf(std::uint8_t attribute, unsigned& attributes, short& pair) const;
+  // How ncurses shows a PC attribute byte: its attributes (blink, bold) and colour pair.
+  struct CellLook {
+    unsigned attributes = 0;
+    short pair = 0;
+  };
+  CellLook LookOf(std::uint8_t attribute) const;
+  // The colour pair of a foreground (0-15, or 0-7 with bright by bold) on a background (0-7).
+  short PairOf(int colour, int background) const;
+  // The curses number of a PC colour (0-15).
+  static short CursesColour(int pcColour);
+  // Puts the cells that differ from what is shown (all of them after RepaintAll) into ncurses.
   void PaintCells(const VideoMemory& cells);
+  // The terminal's cursor where the PC's is, hidden when its shape says so or it is off screen.
   void PlaceCursor(const VideoHardware& video);
 
   screen* terminal_;
-  int colourCount_ = 0;       // 0 (monochrome), 8 (bright by bold) or 16
+  int colourCount_ = 0;         // 0 (monochrome), 8 (bright by bold) or 16
   bool pairZeroInUse_ = false;  // too few pairs to leave pair 0 alone
   VideoMemory shown_{};
   std::uint64_t shownChanges_ = 0;

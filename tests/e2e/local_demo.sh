@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A local call of the built door on a terminal: the menu comes up, Q ends the call with exit
-# code 0 and the farewell, and the door's last screen is left on the terminal.
+# code 0 and the farewell, the door's last screen is left on the terminal, and the terminal is
+# back in its normal mode.
 set -euo pipefail
 
 build=$1
@@ -23,6 +24,7 @@ env = dict(os.environ, TERM="xterm", LANG="C.UTF-8")
 env.pop("LC_ALL", None)
 door_process = subprocess.Popen([door, os.path.join(node, "reeltrove.cfg"), "LOCAL"], cwd=node, env=env,
                                 stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+terminal_name = os.ttyname(slave)
 os.close(slave)
 seen = b""
 
@@ -60,5 +62,10 @@ if code != 0:
 after_farewell = seen[seen.index(FAREWELL):]
 if any(sequence in after_farewell for sequence in LEAVE_ALTERNATE_SCREEN):
     fail("the door left an alternate screen, so its last screen is gone")
-print("local_demo: menu, Q, farewell, exit code 0, last screen kept")
+terminal = os.open(terminal_name, os.O_RDWR | os.O_NOCTTY)
+local_modes = termios.tcgetattr(terminal)[3]
+os.close(terminal)
+if not (local_modes & termios.ICANON and local_modes & termios.ECHO):
+    fail("the terminal was not given back in its normal mode (line editing and echo)")
+print("local_demo: menu, Q, farewell, exit code 0, last screen kept, terminal mode restored")
 PYTHON
