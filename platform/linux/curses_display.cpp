@@ -64,6 +64,9 @@ void StayOnNormalScreen() {
     leave[0] = '\0';
   }
   if (enter != nullptr && enter != reinterpret_cast<char*>(-1)) enter[0] = '\0';
+  // The normal screen still holds what the shell showed; the door starts on a clear terminal.
+  char* clearScreen = tigetstr("clear");
+  if (clearScreen != nullptr && clearScreen != reinterpret_cast<char*>(-1)) SendToTerminal(clearScreen);
 }
 
 }  // namespace
