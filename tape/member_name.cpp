@@ -26,9 +26,12 @@ std::string MatchKey(std::string_view name) {
     } else if (key.starts_with("./")) {
       key.erase(0, 2);
     } else {
-      return key;
+      break;
     }
   }
+  // A directory is written with a trailing / and named without one.
+  while (key.ends_with("/")) key.pop_back();
+  return key;
 }
 
 std::string_view BaseName(std::string_view memberName) {

@@ -6,7 +6,7 @@
 namespace tape {
 
 // The match key of a DOS path or a member name: \ becomes /, a drive prefix such as C: is
-// dropped, leading / and ./ are dropped, repeated / count as one, and letters are lower case.
+// dropped, leading / and ./ and trailing / are dropped, repeated / count as one, and letters are lower case.
 std::string MatchKey(std::string_view name);
 
 // The last component of a member name (after the last /).
