@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,8 +12,11 @@ namespace tape {
 
 namespace {
 
-// Large enough for any tape block; libarchive hands member data out of it without copying.
-constexpr std::size_t kReadBlockBytes = 256 * 1024;
+// Large enough for common tape blocks, small enough to stay in the processor's cache while a
+// compressed volume is decompressed; libarchive hands member data out of it without copying.
+constexpr std::size_t kReadBlockBytes = 64 * 1024;
+// What a file volume reads right after a skip: enough for the next headers, not the next member.
+constexpr std::size_t kReadAfterSkipBytes = 16 * 1024;
 
 }  // namespace
 
@@ -44,6 +48,7 @@ std::string VolumeReader::OpenFile(const std::string& path, std::int64_t offset)
   start_ = offset;
   if (offset != 0 && (!seekable_ || ::lseek(fd_, offset, SEEK_SET) != offset)) return "cannot position it";
   block_.resize(kReadBlockBytes);
+  nextReadBytes_ = seekable_ ? kReadAfterSkipBytes : kReadBlockBytes;
   return {};
 }
 
@@ -66,9 +71,12 @@ std::string VolumeReader::OpenArchive(bool wholeVolume) {
 
 la_ssize_t VolumeReader::ReadCallback(archive* a, void* self, const void** block) {
   auto* reader = static_cast<VolumeReader*>(self);
+  // Reads grow again while a member's data is read through.
+  const std::size_t size = reader->nextReadBytes_;
+  reader->nextReadBytes_ = std::min(size * 2, reader->block_.size());
   ssize_t count;
   do {
-    count = ::read(reader->fd_, reader->block_.data(), reader->block_.size());
+    count = ::read(reader->fd_, reader->block_.data(), size);
   } while (count < 0 && errno == EINTR);
   if (count < 0) {
     archive_set_error(a, errno, "read error: %s", std::strerror(errno));
@@ -86,6 +94,7 @@ la_int64_t VolumeReader::SkipCallback(archive*, void* self, la_int64_t request) 
   // Never past the end: libarchive then reads what is left and sees the volume is cut short.
   const la_int64_t skip = std::min<la_int64_t>(request, reader->size_ - now);
   if (skip <= 0 || ::lseek(reader->fd_, skip, SEEK_CUR) < 0) return 0;
+  reader->nextReadBytes_ = kReadAfterSkipBytes;
   return skip;
 }
 

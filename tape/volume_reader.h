@@ -48,6 +48,7 @@ class VolumeReader {
   std::int64_t start_ = 0;  // where the archive begins in the file
   std::int64_t size_ = 0;   // the file's size, when seekable
   std::vector<char> block_;
+  std::size_t nextReadBytes_ = 0;  // how much the next read asks for
 };
 
 }  // namespace tape
