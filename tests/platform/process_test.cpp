@@ -25,6 +25,8 @@ struct ArgumentCase {
   std::vector<std::string> hostArguments;
 };
 
+void PrintTo(const ArgumentCase& argument, std::ostream* os) { *os << argument.what; }
+
 class HostArgumentsTest : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(HostArgumentsTest, BecomesTheHostArguments) {

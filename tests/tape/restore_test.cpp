@@ -15,6 +15,8 @@ struct VolumeKind {
   Filter filter;
 };
 
+void PrintTo(const VolumeKind& kind, std::ostream* os) { *os << kind.file; }
+
 class RestoreFormatTest : public TapeTest, public ::testing::WithParamInterface<VolumeKind> {};
 
 TEST_P(RestoreFormatTest, RestoresTheMemberWithItsModeAndTime) {
@@ -47,6 +49,8 @@ struct MatchCase {
   const char* member;
   const char* source;
 };
+
+void PrintTo(const MatchCase& match, std::ostream* os) { *os << match.member << " by " << match.source; }
 
 class MatchTest : public TapeTest, public ::testing::WithParamInterface<MatchCase> {};
 
@@ -89,6 +93,8 @@ struct FailureCase {
   std::vector<std::string> arguments;
   const char* message;
 };
+
+void PrintTo(const FailureCase& failure, std::ostream* os) { *os << failure.what; }
 
 class RestoreFailureTest : public TapeTest, public ::testing::WithParamInterface<FailureCase> {};
 
