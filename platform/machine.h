@@ -4,11 +4,14 @@
 
 namespace pc {
 
+class ProcessDevice;
+
 // New devices are added at the end, so that older installers stay valid.
 struct Machine {
   DisplayDevice* display = nullptr;
   KeyboardDevice* keyboard = nullptr;
   ClockDevice* clock = nullptr;
+  ProcessDevice* process = nullptr;
 };
 
 Machine& TheMachine();

@@ -18,3 +18,7 @@ echo
 echo "== An idle door at the menu (a local call on a pty)"
 node=$("$root/scripts/demo.sh" "$build" --layout-only)
 python3 "$root/bench/idle_door.py" "$build/reeltrove" "$node" "$idle_seconds"
+
+echo
+echo "== TAPE restoring one member near the end of a 1 GiB volume (the volumes are made under the build)"
+"$root/bench/tape_restore.sh" "$build"

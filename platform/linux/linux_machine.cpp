@@ -10,6 +10,7 @@
 #include "platform/linux/curses_display.h"
 #include "platform/linux/curses_keyboard.h"
 #include "platform/linux/headless_devices.h"
+#include "platform/linux/linux_process.h"
 #include "platform/linux/system_clock.h"
 #include "platform/machine.h"
 #include "platform/video.h"
@@ -22,6 +23,7 @@ struct LinuxMachine::Parts {
   std::unique_ptr<CursesKeyboard> terminalKeyboard;
   HeadlessDisplay headlessDisplay;
   HeadlessKeyboard headlessKeyboard;
+  LinuxProcess process;
 };
 
 namespace {
@@ -46,7 +48,7 @@ LinuxMachine::LinuxMachine() : parts_(std::make_unique<Parts>()) {
   console::Reset();
   SetUpLocale();
   parts_->terminal = CursesDisplay::Open();
-  Machine machine{&parts_->headlessDisplay, &parts_->headlessKeyboard, &parts_->clock};
+  Machine machine{&parts_->headlessDisplay, &parts_->headlessKeyboard, &parts_->clock, &parts_->process};
   if (parts_->terminal) {
     parts_->terminalKeyboard = std::make_unique<CursesKeyboard>(*parts_->terminal);
     parts_->clock.WatchDescriptor(parts_->terminal->InputDescriptor());

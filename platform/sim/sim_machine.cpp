@@ -52,7 +52,7 @@ SimMachine::SimMachine() {
   ResetVideo();
   console::Reset();
   ResetKeyboard();
-  InstallMachine(Machine{&display, &keyboard, &clock});
+  InstallMachine(Machine{&display, &keyboard, &clock, &process});
 }
 
 SimMachine::~SimMachine() { InstallMachine(Machine{}); }

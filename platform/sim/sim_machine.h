@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/devices.h"
+#include "platform/sim/sim_process.h"
 
 namespace pc::sim {
 
@@ -79,6 +80,7 @@ class SimMachine {
   SimClock clock;
   SimKeyboard keyboard{clock};
   SimDisplay display;
+  SimProcess process;
 };
 
 // The characters of a screen row (1-based), as shown on the active screen.

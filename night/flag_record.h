@@ -1,0 +1,21 @@
+#pragma once
+// One restore request as the door records it in "flagfile": four lines.
+#include "platform/short_text.h"
+#include "platform/text_file.h"
+
+namespace dusktrove {
+
+struct FlagRecord {
+  pc::ShortText Volume;    // the volume number, as written
+  pc::ShortText FileName;  // 12 columns of the catalogue line, trailing spaces kept
+  pc::ShortText UserName;  // the caller who asked for it
+};
+
+// The volume line that ends the requests of a queue.
+inline constexpr char kEndOfRequests[] = "ERROR";
+
+// Reads the next record's four lines (the separator line is read and dropped); missing lines
+// read as empty. Returns false when the file could not be read.
+bool ReadFlagRecord(pc::TextReader& queue, FlagRecord& record);
+
+}  // namespace dusktrove

@@ -1,0 +1,127 @@
+#include "night/night_screen.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/machine.h"
+
+namespace dusktrove {
+
+namespace {
+
+namespace colour {
+constexpr std::uint8_t kBlack = 0;
+constexpr std::uint8_t kBlue = 1;
+constexpr std::uint8_t kGreen = 2;
+constexpr std::uint8_t kRed = 4;
+constexpr std::uint8_t kMagenta = 5;
+constexpr std::uint8_t kYellow = 14;
+constexpr std::uint8_t kWhite = 15;
+constexpr std::uint8_t kBlinkingRed = 132;
+}  // namespace colour
+
+constexpr std::uint8_t kBackgroundBits = 0x70;
+constexpr std::uint8_t kForegroundAndBlinkBits = 0x8F;
+constexpr std::uint8_t kBackgroundColours = 0x07;
+
+constexpr int kWindowLeft = 20;
+constexpr int kWindowTop = 7;
+constexpr int kWindowRight = 65;
+constexpr int kWindowBottom = 20;
+constexpr int kBlankRowsBeforeNothingToDo = 4;
+constexpr std::uint32_t kMessagePauseMs = 1000;
+
+// The text colour (0 to 15, plus 128 to blink), keeping the background.
+void TextColor(std::uint8_t colourNumber) {
+  const auto background = static_cast<std::uint8_t>(pc::console::TextAttr() & kBackgroundBits);
+  pc::console::SetTextAttr(static_cast<std::uint8_t>(background | (colourNumber & kForegroundAndBlinkBits)));
+}
+
+// The background colour (0 to 7), keeping the text colour and blink.
+void TextBackground(std::uint8_t colourNumber) {
+  const auto foreground = static_cast<std::uint8_t>(pc::console::TextAttr() & kForegroundAndBlinkBits);
+  pc::console::SetTextAttr(static_cast<std::uint8_t>(foreground | ((colourNumber & kBackgroundColours) << 4)));
+}
+
+void WriteLine(std::string_view text) {
+  pc::console::Write(text);
+  pc::console::Write("\r\n");
+}
+
+// A labelled row of the request screen: the label in white, the value in yellow.
+void WriteField(std::string_view label, std::string_view value) {
+  TextColor(colour::kWhite);
+  pc::console::Write(label);
+  TextColor(colour::kYellow);
+  WriteLine(value);
+}
+
+bool NobodySeesTheScreen() {
+  const pc::DisplayDevice* display = pc::TheMachine().display;
+  return display == nullptr || display->Headless();
+}
+
+}  // namespace
+
+void SetUpScreen() {
+  TextBackground(colour::kBlack);
+  pc::console::ClrScr();
+  TextBackground(colour::kBlue);
+  pc::console::Window(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
+  pc::console::ClrScr();
+}
+
+void ShowRequestScreen(const FlagRecord& record, const NightConfig& config) {
+  const bool single = SingleVolumeMode(config);
+  pc::console::ClrScr();
+  TextColor(colour::kMagenta);
+  WriteLine(" ");
+  WriteLine("        DuskTrove v 4.2 for ReelTrove ");
+  TextColor(colour::kWhite);
+  WriteLine(" ");
+  WriteField(" Processing File -> ", record.FileName);
+  WriteField(" Volume ----------> ", record.Volume);
+  WriteField(" User Requested --> ", record.UserName);
+  WriteField(" Source Path -----> ", config.SourcePath);
+  WriteField(" Target Path -----> ", config.TargetPath);
+  TextColor(colour::kYellow);
+  WriteLine(" ");
+  TextColor(colour::kRed);
+  WriteLine(single ? "          Single volume Mode Active" : "          Multi-Volume Mode Active ");
+  WriteLine(" ");
+  TextColor(colour::kBlinkingRed);
+  WriteLine(single ? "       Restoring File.... Please Wait" : "      Restoring File....... Please Wait");
+}
+
+void ShowCompletion() {
+  TextColor(colour::kGreen);
+  WriteLine("Run Completed!!");
+}
+
+void ShowNothingToDo() {
+  pc::console::ClrScr();
+  for (int row = 0; row < kBlankRowsBeforeNothingToDo; ++row) WriteLine(" ");
+  WriteLine("             Nothing To Do!!!!");
+  pc::Delay(kMessagePauseMs);
+}
+
+void ShowUnreadableQueue(std::string_view fileName, int dosError) {
+  const std::string message = " Cannot read " + std::string(fileName) + " (DOS error " + std::to_string(dosError) + ")";
+  const std::string consequence = " It is left as it is.";
+  TextColor(colour::kRed);
+  WriteLine(" ");
+  WriteLine(message);
+  WriteLine(consequence);
+  if (NobodySeesTheScreen()) std::fprintf(stderr, "dusktrove:%s.%s\n", message.c_str(), consequence.c_str());
+  pc::Delay(kMessagePauseMs);
+}
+
+void RestoreColours() {
+  TextBackground(colour::kBlack);
+  TextColor(colour::kWhite);
+}
+
+}  // namespace dusktrove

@@ -1,0 +1,15 @@
+#pragma once
+// The request queue: "flagfile", which doors append to, and the work file the night runner
+// takes it over as, so that requests appended during a run wait for the next one.
+#include "platform/dos_file.h"
+
+namespace dusktrove {
+
+inline constexpr char kFlagFile[] = "flagfile";
+inline constexpr char kWorkFile[] = "flagfile.run";
+
+// Renames "flagfile" to the work file under the doors' lock. Returns 0, the DOS error 2 when
+// there is no "flagfile", or the DOS error that kept it from being taken.
+int TakeOverQueue();
+
+}  // namespace dusktrove

@@ -1,0 +1,15 @@
+#pragma once
+// The run log "dusklog.log": three lines for each request carried out, never truncated.
+#include "night/flag_record.h"
+
+namespace dusktrove {
+
+inline constexpr char kRunLog[] = "dusklog.log";
+
+// Makes sure the log exists (created empty when missing).
+void PrepareRunLog();
+
+// Appends the caller's name, the file name and the volume, as read. Failures are not reported.
+void LogRequest(const FlagRecord& record);
+
+}  // namespace dusktrove

@@ -1,0 +1,111 @@
+#include "platform/process.h"
+
+#include <cctype>
+
+#include "platform/dos_file.h"
+#include "platform/machine.h"
+
+extern char** environ;
+
+namespace pc {
+
+namespace {
+
+constexpr std::string_view kRunCommandSwitch = "/c";
+constexpr std::string_view kDefaultInterpreter = "/bin/sh";
+constexpr char kRedirect = '>';
+
+bool IsWordSeparator(char c) { return c == ' ' || c == '\t' || c == '\0'; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// The shell command for the words after /c: each word quoted, redirections kept as redirections.
+std::string ShellCommand(const std::vector<std::string>& words, std::size_t first) {
+  std::string command;
+  for (std::size_t i = first; i < words.size(); ++i) {
+    std::string_view word = words[i];
+    if (!command.empty()) command += ' ';
+    if (word.front() != kRedirect) {
+      command += ShellQuote(word);
+      continue;
+    }
+    const bool append = word.size() >= 2 && word[1] == kRedirect;
+    word.remove_prefix(append ? 2 : 1);
+    command += append ? ">> " : "> ";
+    if (word.empty() && i + 1 < words.size()) word = words[++i];
+    command += ShellQuote(word);
+  }
+  return command;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitArgumentText(std::string_view text) {
+  std::vector<std::string> words;
+  std::string current;
+  for (char c : text) {
+    if (!IsWordSeparator(c)) {
+      current += c;
+    } else if (!current.empty()) {
+      words.push_back(std::move(current));
+      current.clear();
+    }
+  }
+  if (!current.empty()) words.push_back(std::move(current));
+  return words;
+}
+
+std::string ShellQuote(std::string_view word) {
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += '\'';
+  return quoted;
+}
+
+std::vector<std::string> HostArguments(std::string_view program, std::string_view argumentText) {
+  const std::vector<std::string> words = SplitArgumentText(argumentText);
+  std::vector<std::string> arguments{std::string(program)};
+  if (!words.empty() && EqualIgnoringCase(words.front(), kRunCommandSwitch)) {
+    arguments.push_back("-c");
+    arguments.push_back(ShellCommand(words, 1));
+    return arguments;
+  }
+  arguments.insert(arguments.end(), words.begin(), words.end());
+  return arguments;
+}
+
+ExecOutcome Exec(std::string_view program, std::string_view argumentText) {
+  ProcessDevice* process = TheMachine().process;
+  if (process == nullptr || program.empty()) return ExecOutcome{dos::error::kFileNotFound, 0};
+  return process->Run(std::string(program), std::string(argumentText));
+}
+
+std::string GetEnv(std::string_view name) {
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view variable = *entry;
+    const std::size_t equals = variable.find('=');
+    if (equals != std::string_view::npos && EqualIgnoringCase(variable.substr(0, equals), name)) {
+      return std::string(variable.substr(equals + 1));
+    }
+  }
+  return {};
+}
+
+std::string CommandInterpreter() {
+  std::string interpreter = GetEnv("COMSPEC");
+  return interpreter.empty() ? std::string(kDefaultInterpreter) : interpreter;
+}
+
+}  // namespace pc

@@ -1,0 +1,50 @@
+#pragma once
+// Running a program with an argument text and waiting for its end (DOS Exec), the command
+// interpreter, the environment, and how an argument text becomes a host program's arguments.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// What became of a program run: a DOS error (0 when it ran, 2 when the program was not found)
+// and, when it ran, the exit code it ended with.
+struct ExecOutcome {
+  int dosError = 0;
+  int exitCode = 0;
+};
+
+// Starts a program and waits for its end: a host program on Linux, a recorded one in tests.
+class ProcessDevice {
+ public:
+  virtual ~ProcessDevice() = default;
+  // Runs the program with the argument text as DOS would hand it over, and waits for its end.
+  virtual ExecOutcome Run(const std::string& program, const std::string& argumentText) = 0;
+};
+
+// The words of an argument text as the DOS command interpreter splits it: space, tab and the
+// byte 0x00 separate words; a run of separators counts as one.
+std::vector<std::string> SplitArgumentText(std::string_view text);
+
+// The word single-quoted for the POSIX shell, so that none of its characters acts as syntax.
+std::string ShellQuote(std::string_view word);
+
+// The host arguments (program first) that run a program with an argument text:
+// - "/c" and a command: program -c and the command, each word quoted, a word beginning with ">"
+//   (or ">>") becoming the output redirection to the file it names or to the word after it;
+// - an empty text: the program alone, interactively;
+// - anything else: the program with the words as its arguments.
+std::vector<std::string> HostArguments(std::string_view program, std::string_view argumentText);
+
+// Runs the program with the argument text and waits for its end (the whole text: there is no
+// length limit).
+ExecOutcome Exec(std::string_view program, std::string_view argumentText);
+
+// The value of an environment variable, its name matched without regard to letter case; empty
+// when it is not set.
+std::string GetEnv(std::string_view name);
+
+// The command interpreter to run: the value of COMSPEC, or /bin/sh when it is not set.
+std::string CommandInterpreter();
+
+}  // namespace pc

@@ -1,0 +1,90 @@
+#include "tape/catalog.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tape/member_name.h"
+#include "tape/volume_index.h"
+#include "tape/volume_reader.h"
+#include "tape/volume_table.h"
+
+namespace tape {
+
+namespace {
+
+struct CatalogueLine {
+  std::string name;
+  std::string baseName;
+  std::int64_t size = 0;
+  std::time_t modified = 0;
+};
+
+// A base name a caller can type and the night run can pass on: it fits the name columns and
+// holds no white space or control character (the DOS command line would split or cut it).
+bool Listable(std::string_view baseName) {
+  if (baseName.empty() || baseName.size() > kCatalogueNameColumns) return false;
+  for (char c : baseName) {
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
+  }
+  return true;
+}
+
+std::string FormatLine(const CatalogueLine& line) {
+  std::tm local{};
+  localtime_r(&line.modified, &local);
+  char text[96];
+  std::snprintf(text, sizeof text, "%-12s %12lld  %02d-%02d-%04d\r\n", line.baseName.c_str(),
+                static_cast<long long>(line.size), local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+  return text;
+}
+
+}  // namespace
+
+TapeResult Catalog(int volume, std::ostream& out, std::ostream& err) {
+  std::string volumePath;
+  if (TapeResult found = FindVolume(volume, &volumePath); found.exitCode != exit_code::kDone) return found;
+  const std::string volumeName = "volume " + std::to_string(volume) + " (" + volumePath + ")";
+  VolumeReader reader;
+  if (const std::string failure = reader.OpenWhole(volumePath); !failure.empty()) {
+    return Failure(volumeName + " cannot be read: " + failure);
+  }
+
+  VolumeIndex index;
+  std::vector<CatalogueLine> lines;
+  std::unordered_map<std::string, std::size_t> lineOfKey;  // a name seen again replaces its line
+  std::string error;
+  while (archive_entry* entry = reader.NextHeader(&error)) {
+    const char* pathname = archive_entry_pathname(entry);
+    if (pathname == nullptr) pathname = archive_entry_pathname_utf8(entry);
+    if (pathname == nullptr) continue;
+    const std::string key = MatchKey(pathname);
+    index.entries.push_back(IndexEntry{reader.HeaderOffset(), key});
+    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) continue;
+    CatalogueLine line{pathname, std::string(BaseName(pathname)), archive_entry_size(entry), archive_entry_mtime(entry)};
+    if (auto seen = lineOfKey.find(key); seen != lineOfKey.end()) {
+      lines[seen->second] = std::move(line);
+    } else {
+      lineOfKey.emplace(key, lines.size());
+      lines.push_back(std::move(line));
+    }
+  }
+  if (!error.empty()) return Failure(volumeName + " cannot be read: " + error);
+
+  for (const CatalogueLine& line : lines) {
+    if (Listable(line.baseName)) {
+      out << FormatLine(line);
+    } else {
+      err << "TAPE: not listed (its name does not fit " << kCatalogueNameColumns << " columns): " << line.name << '\n';
+    }
+  }
+  index.direct = reader.OffsetsAreFilePositions();
+  if (StampVolume(volumePath, &index.stamp) && !SaveIndex(volume, index)) {
+    err << "TAPE: the index of " << volumeName << " could not be written\n";
+  }
+  return TapeResult{};
+}
+
+}  // namespace tape

@@ -1,0 +1,105 @@
+#include <cctype>
+#include <optional>
+
+#include "tape/catalog.h"
+#include "tape/history.h"
+#include "tape/restore.h"
+#include "tape/tape.h"
+
+namespace tape {
+
+namespace {
+
+constexpr char kUsage[] =
+    "TAPE, the tape utility of ReelTrove.\n"
+    "\n"
+    "  TAPE restore SOURCE TARGET /V=n   restore the member SOURCE of volume n to the file TARGET\n"
+    "  TAPE catalog /V=n                 list volume n as a door catalogue (TAPE catalog /V=3 > DIR3)\n"
+    "  TAPE --help                       show this text\n"
+    "\n"
+    "SOURCE names a member as DOS names a file: C:\\FILES\\FOO.ZIP finds files/foo.zip (the drive,\n"
+    "a leading / or ./ and letter case do not matter). TARGET is a DOS path on this system; the file\n"
+    "is written whole or not at all. The volumes are listed in tape.cfg in the current directory,\n"
+    "one per line: the number, white space, the path of an archive file or tape device.\n"
+    "Each restore is also recorded in tapehist.log.\n"
+    "\n"
+    "Exit codes: 0 done, 1 failed (the message says why), 2 the command line is wrong.\n";
+
+constexpr std::size_t kMaxVolumeDigits = 6;
+
+struct Command {
+  std::string verb;
+  std::vector<std::string> paths;
+  std::optional<int> volume;
+};
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The volume of a /V=n switch, or nothing when the word is not one.
+std::optional<int> VolumeSwitch(const std::string& word) {
+  if (word.size() < 4 || Lower(word.substr(0, 3)) != "/v=") return std::nullopt;
+  const std::string digits = word.substr(3);
+  if (digits.size() > kMaxVolumeDigits) return std::nullopt;
+  for (char c : digits) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  return std::stoi(digits);
+}
+
+Command Parse(const std::vector<std::string>& arguments) {
+  Command command;
+  command.verb = Lower(arguments.front());
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (std::optional<int> volume = VolumeSwitch(arguments[i])) {
+      command.volume = volume;
+    } else {
+      command.paths.push_back(arguments[i]);
+    }
+  }
+  return command;
+}
+
+int BadCommand(std::ostream& to, const std::string& what) {
+  to << "TAPE: " << what << " (TAPE --help shows the commands)\n";
+  return exit_code::kBadCommand;
+}
+
+int RunRestore(const Command& command, std::ostream& out) {
+  if (command.paths.size() != 2 || !command.volume) {
+    return BadCommand(out, "restore takes a SOURCE, a TARGET and /V=n");
+  }
+  const RestoreRequest request{command.paths[0], command.paths[1], *command.volume};
+  std::int64_t bytes = 0;
+  const TapeResult result = Restore(request, &bytes);
+  out << result.message << '\n';
+  if (!RecordRestore(request, bytes, result.exitCode == exit_code::kDone ? "restored" : result.message)) {
+    out << "TAPE: " << kHistoryLog << " could not be written\n";
+  }
+  return result.exitCode;
+}
+
+int RunCatalog(const Command& command, std::ostream& out, std::ostream& err) {
+  if (!command.paths.empty() || !command.volume) return BadCommand(err, "catalog takes /V=n and nothing else");
+  const TapeResult result = Catalog(*command.volume, out, err);
+  if (result.exitCode != exit_code::kDone) err << result.message << '\n';
+  return result.exitCode;
+}
+
+}  // namespace
+
+int TapeMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  if (arguments.empty()) return BadCommand(err, "no command given");
+  const Command command = Parse(arguments);
+  if (command.verb == "--help" || command.verb == "-h" || command.verb == "/?" || command.verb == "help") {
+    out << kUsage;
+    return exit_code::kDone;
+  }
+  if (command.verb == "restore") return RunRestore(command, out);
+  if (command.verb == "catalog") return RunCatalog(command, out, err);
+  return BadCommand(err, "unknown command " + arguments.front());
+}
+
+}  // namespace tape

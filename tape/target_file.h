@@ -1,0 +1,35 @@
+#pragma once
+// The restored file: written to a temporary file beside the target and renamed into place only
+// when complete, with the member's mode and time, so that nothing half-written is ever left.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace tape {
+
+class TargetFile {
+ public:
+  TargetFile() = default;
+  ~TargetFile();
+  TargetFile(const TargetFile&) = delete;
+  TargetFile& operator=(const TargetFile&) = delete;
+
+  // Starts a fresh temporary file for the target (any earlier one is thrown away). Returns an
+  // empty text or why it failed.
+  std::string Begin(const std::string& targetPath);
+  // Writes bytes at an offset of the file.
+  std::string WriteAt(const void* data, std::size_t size, std::int64_t offset);
+  // Completes the file at its size, with the mode and time, and renames it into place.
+  std::string Commit(std::int64_t size, mode_t mode, const timespec& modified);
+  // Throws the temporary file away.
+  void Discard();
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  int fd_ = -1;
+};
+
+}  // namespace tape

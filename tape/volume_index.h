@@ -1,0 +1,44 @@
+#pragma once
+// The index of a volume, kept beside tape.cfg as "tapevolN.idx": the match key and header offset
+// of each member, with the volume's path, size and modification time, so that an index of a
+// volume that has changed since is noticed and ignored.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tape {
+
+// What identifies the contents of a volume file.
+struct VolumeStamp {
+  std::string path;
+  std::int64_t size = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanoseconds = 0;
+  bool operator==(const VolumeStamp&) const = default;
+};
+
+struct IndexEntry {
+  std::int64_t headerOffset = 0;
+  std::string key;
+};
+
+struct VolumeIndex {
+  VolumeStamp stamp;
+  // True when the offsets are positions in the volume file (an uncompressed tar).
+  bool direct = false;
+  std::vector<IndexEntry> entries;  // in volume order
+};
+
+// The stamp of a volume that is a regular file; false for a tape device or a missing file.
+bool StampVolume(const std::string& path, VolumeStamp* stamp);
+
+// Loads the index of a volume when there is one and it matches the volume as it is now.
+bool LoadCurrentIndex(int volume, const VolumeStamp& stamp, VolumeIndex* index);
+
+// Writes the index (whole, through a temporary file); false when it could not be written.
+bool SaveIndex(int volume, const VolumeIndex& index);
+
+// The last entry with the key and how many entries have it (0 and nullptr when none).
+const IndexEntry* LastOccurrence(const VolumeIndex& index, const std::string& key, int* occurrences);
+
+}  // namespace tape

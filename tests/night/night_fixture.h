@@ -1,0 +1,71 @@
+#pragma once
+// A fresh night runner on a fresh simulated machine, in a fresh working directory.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "night/dusktrove.h"
+#include "platform/process.h"
+#include "platform/sim/sim_machine.h"
+
+namespace dusktrove::testing {
+
+// The door's four lines for a request.
+inline std::string FlagRecordText(const std::string& volume, const std::string& fileName, const std::string& user) {
+  return volume + "\r\n" + fileName + "\r\n" + user + "\r\n************************\r\n";
+}
+
+class NightTest : public ::testing::Test {
+ protected:
+  NightTest() {
+    ResetDuskTrove();
+    char pattern[] = "/tmp/dusktrove-test-XXXXXX";
+    directory_ = ::mkdtemp(pattern);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(directory_);
+    ::setenv("COMSPEC", kComspec, 1);
+  }
+  ~NightTest() override {
+    ResetDuskTrove();
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(directory_);
+  }
+
+  static void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+
+  // The text of a row of the runner's window (1-based), its 46 columns.
+  static std::string WindowRow(int row) { return pc::sim::ScreenText(kWindowTop - 1 + row).substr(kWindowLeft - 1, 46); }
+  static std::uint8_t WindowAttr(int column, int row) {
+    return pc::sim::CellAttr(kWindowLeft - 1 + column, kWindowTop - 1 + row);
+  }
+
+  // The argument texts of the commands run so far.
+  std::vector<std::string> Commands() const {
+    std::vector<std::string> texts;
+    for (const pc::sim::ProgramRun& run : machine.process.runs) texts.push_back(run.argumentText);
+    return texts;
+  }
+
+  static constexpr char kComspec[] = "/bin/sh";
+  static constexpr int kWindowLeft = 20;
+  static constexpr int kWindowTop = 7;
+
+  pc::sim::SimMachine machine;
+  std::filesystem::path directory_;
+  std::filesystem::path previous_;
+};
+
+}  // namespace dusktrove::testing

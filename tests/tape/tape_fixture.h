@@ -1,0 +1,109 @@
+#pragma once
+// A fresh working directory with volumes the test writes with libarchive, and TAPE run in it.
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tape/tape.h"
+
+namespace tape::testing {
+
+struct Member {
+  std::string name;
+  std::string content;
+  mode_t type = AE_IFREG;
+  mode_t permissions = 0640;
+  time_t modified = 1700000000;
+};
+
+enum class Format { kUstar, kPax, kGnuTar, kZip };
+enum class Filter { kNone, kGzip, kZstd };
+
+struct TapeRun {
+  int exitCode = 0;
+  std::string out;
+  std::string err;
+};
+
+class TapeTest : public ::testing::Test {
+ protected:
+  TapeTest() {
+    char pattern[] = "/tmp/tape-test-XXXXXX";
+    directory_ = ::mkdtemp(pattern);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(directory_);
+  }
+  ~TapeTest() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(directory_);
+  }
+
+  // Writes a volume file of the members.
+  static void WriteVolume(const std::string& path, const std::vector<Member>& members, Format format = Format::kPax,
+                          Filter filter = Filter::kNone) {
+    archive* a = archive_write_new();
+    switch (format) {
+      case Format::kUstar: archive_write_set_format_ustar(a); break;
+      case Format::kPax: archive_write_set_format_pax_restricted(a); break;
+      case Format::kGnuTar: archive_write_set_format_gnutar(a); break;
+      case Format::kZip: archive_write_set_format_zip(a); break;
+    }
+    if (filter == Filter::kGzip) archive_write_add_filter_gzip(a);
+    if (filter == Filter::kZstd) archive_write_add_filter_zstd(a);
+    ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK) << archive_error_string(a);
+    for (const Member& member : members) {
+      archive_entry* entry = archive_entry_new();
+      archive_entry_set_pathname(entry, member.name.c_str());
+      archive_entry_set_filetype(entry, member.type);
+      archive_entry_set_perm(entry, member.permissions);
+      archive_entry_set_mtime(entry, member.modified, 0);
+      archive_entry_set_size(entry, member.type == AE_IFREG ? static_cast<la_int64_t>(member.content.size()) : 0);
+      ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << archive_error_string(a);
+      if (member.type == AE_IFREG) archive_write_data(a, member.content.data(), member.content.size());
+      archive_entry_free(entry);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+  }
+
+  static void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+
+  // The names in a directory, hidden ones included (a temporary file would show here).
+  static std::vector<std::string> Entries(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static TapeRun Tape(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    TapeRun run;
+    run.exitCode = TapeMain(arguments, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+  }
+
+  std::filesystem::path directory_;
+  std::filesystem::path previous_;
+};
+
+}  // namespace tape::testing
