@@ -11,6 +11,7 @@
 #include "platform/linux/curses_keyboard.h"
 #include "platform/linux/headless_devices.h"
 #include "platform/linux/system_clock.h"
+#include "platform/linux/utf8_log.h"
 #include "platform/machine.h"
 #include "platform/video.h"
 
@@ -45,6 +46,7 @@ LinuxMachine::LinuxMachine() : parts_(std::make_unique<Parts>()) {
   ResetVideo();
   console::Reset();
   SetUpLocale();
+  InstallUtf8LogReport();
   parts_->terminal = CursesDisplay::Open();
   Machine machine{&parts_->headlessDisplay, &parts_->headlessKeyboard, &parts_->clock};
   if (parts_->terminal) {

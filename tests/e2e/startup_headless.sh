@@ -30,7 +30,7 @@ expect() {
 }
 
 mkdir -p "$work/door" "$work/bbs/node1"
-mark=$'\xFE'
+mark=$'\xe2\x96\xa0'  # the CP437 message mark, in UTF-8
 crlf() { printf '%s\r\n' "$@"; }
 
 run_door
