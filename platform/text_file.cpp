@@ -28,14 +28,15 @@ bool ParseNumber(std::string_view token, std::int32_t* value) {
   if (token.empty()) return false;
   if (token.front() == '$') {
     token.remove_prefix(1);
-    if (token.empty() || token.size() > 8) return false;
-    std::uint32_t result = 0;
+    if (token.empty()) return false;
+    std::uint64_t result = 0;
     for (char c : token) {
       const int digit = HexValue(c);
       if (digit < 0) return false;
-      result = result * 16 + static_cast<std::uint32_t>(digit);
+      result = result * 16 + static_cast<std::uint64_t>(digit);
+      if (result > std::numeric_limits<std::uint32_t>::max()) return false;  // beyond 32 bits
     }
-    *value = static_cast<std::int32_t>(result);
+    *value = static_cast<std::int32_t>(static_cast<std::uint32_t>(result));  // the bit pattern, as $FFFFFFFF is -1
     return true;
   }
   bool negative = false;

@@ -2,6 +2,7 @@
 
 #include "door/io/serial_driver.h"
 #include "door/setup/caller_info.h"
+#include "door/setup/door_config.h"
 #include "door/sysop/door_exit.h"
 #include "door/sysop/status_line.h"
 #include "platform/clock.h"
@@ -13,8 +14,20 @@ namespace reeltrove {
 
 namespace {
 
+// The line format the port is programmed with: 8 data bits, no parity, 1 stop bit.
+constexpr std::int16_t kDataBits = 8;
+constexpr std::int16_t kNoParity = 0;
+constexpr std::int16_t kOneStopBit = 1;
+
 std::vector<std::string> commandLine;
 
+// The caller's name up to its first space, or all of it.
+void TakeFirstName() {
+  const pc::ShortText& name = CallerInfo.UserName;
+  CallerInfo.FirstName = name.substr(0, name.find(' '));
+}
+
+// The time of day the call started, hundredths dropped.
 void TakeStartTime() {
   const pc::TimeOfDay now = pc::GetTime();
   CallerInfo.StartHour = now.hour;
@@ -22,6 +35,7 @@ void TakeStartTime() {
   CallerInfo.StartSecond = now.second;
 }
 
+// Light grey on black, the whole screen clear, output kept to rows 1 to 23.
 void SetUpLocalScreen() {
   pc::console::SetCheckSnow(false);
   pc::console::SetTextAttr(pc::console::kNormalAttribute);
@@ -37,15 +51,13 @@ void SetCommandLine(std::vector<std::string> parameters) { commandLine = std::mo
 const std::vector<std::string>& CommandLine() { return commandLine; }
 
 void DoorInit() {
-  pc::AddExitProc(DoorExit);
+  pc::AddExitProc(DoorExit);  // first, so that every way out from here on runs it
   if (pc::Video().mode == pc::kMonoTextMode) CallerInfo.VideoSegment = kMonoVideoSegment;
-  // Until the configuration and drop files are read, the door starts as a local call with the
-  // caller record at its defaults.
-  const pc::ShortText& name = CallerInfo.UserName;
-  const auto space = name.find(' ');
-  CallerInfo.FirstName = space == pc::ShortText::npos ? name : name.substr(0, space);
+  ReadDoorConfig();
+  TakeFirstName();
   ComOpen(CallerInfo.ComPort);
-  ComSetup(CallerInfo.LockedSpeed != 0 ? CallerInfo.LockedSpeed : CallerInfo.BaudRate, 8, 0, 1);
+  ComSetup(CallerInfo.LockedSpeed != 0 ? CallerInfo.LockedSpeed : CallerInfo.BaudRate, kDataBits, kNoParity,
+           kOneStopBit);
   TakeStartTime();
   SetUpLocalScreen();
   DrawStatusLine(true);

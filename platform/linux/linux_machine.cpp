@@ -12,6 +12,7 @@
 #include "platform/linux/headless_devices.h"
 #include "platform/linux/linux_process.h"
 #include "platform/linux/system_clock.h"
+#include "platform/linux/utf8_log.h"
 #include "platform/machine.h"
 #include "platform/video.h"
 
@@ -47,6 +48,7 @@ LinuxMachine::LinuxMachine() : parts_(std::make_unique<Parts>()) {
   ResetVideo();
   console::Reset();
   SetUpLocale();
+  InstallUtf8LogReport();
   parts_->terminal = CursesDisplay::Open();
   Machine machine{&parts_->headlessDisplay, &parts_->headlessKeyboard, &parts_->clock, &parts_->process};
   if (parts_->terminal) {

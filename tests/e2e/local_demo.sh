@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A local call of the built door on a terminal: the menu comes up, Q ends the call with exit
+# A local call of the built door on a terminal: the local logon asks for a name, the menu comes up, Q ends the call with exit
 # code 0 and the farewell, the door's last screen is left on the terminal, and the terminal is
 # back in its normal mode.
 set -euo pipefail
@@ -14,6 +14,7 @@ python3 - "$build/reeltrove" "$node" <<'PYTHON'
 import fcntl, os, select, struct, subprocess, sys, termios, time
 
 door, node = sys.argv[1], sys.argv[2]
+NAME_PROMPT = b"Please enter your name:"
 MENU_PROMPT = b"Select ->"
 FAREWELL = b"Thanx for Using ReelTrove v7.0.. Watch out for more TROVE"
 LEAVE_ALTERNATE_SCREEN = (b"\x1b[?1049l", b"\x1b[?47l", b"\x1b[?1047l")
@@ -47,6 +48,9 @@ def fail(message):
     door_process.kill()
     sys.exit(f"local_demo: {message}\n--- terminal output ---\n{seen!r}")
 
+if not read_until(NAME_PROMPT, 20):
+    fail("the local logon never asked for a name")
+os.write(master, b"Sam Sysop\r")
 if not read_until(MENU_PROMPT, 20):
     fail("the menu never came up")
 os.write(master, b"Q")

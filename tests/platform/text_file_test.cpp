@@ -81,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"-2147483648\r\n", true, -2147483647 - 1, ""},
                       NumberCase{"", true, 0, ""}, NumberCase{"2147483648\r\n", false, 0, ""},
                       NumberCase{"2400,N,8,1\r\n", false, 0, ""}, NumberCase{"word\r\n", false, 0, ""},
-                      NumberCase{"-\r\n", false, 0, ""}, NumberCase{"$\r\n", false, 0, ""}));
+                      NumberCase{"-\r\n", false, 0, ""}, NumberCase{"$\r\n", false, 0, ""},
+                      NumberCase{"$00000000FF\r\n", true, 255, ""}, NumberCase{"$FFFFFFFF\r\n", true, -1, ""},
+                      NumberCase{"$100000000\r\n", false, 0, ""},
+                      NumberCase{"0000000000000000000000000000000042\r\n", true, 0, ""}));
 
 TEST(TextReaderTest, AFailedReadMakesLaterReadsDoNothingUntilTaken) {
   testsupport::TempDirectory dir;

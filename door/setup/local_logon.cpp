@@ -1,0 +1,71 @@
+#include "door/setup/local_logon.h"
+
+#include <cstdint>
+#include <string>
+
+#include "door/setup/caller_info.h"
+#include "door/setup/startup_failure.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/halt.h"
+#include "platform/keyboard.h"
+
+namespace reeltrove {
+
+namespace {
+
+namespace console = pc::console;
+
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kRubout = 127;  // what many terminals send for Backspace
+constexpr std::uint8_t kFirstPrintable = 32;
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kEraseLastCharacter = "\b \b";
+constexpr int kNoKeyboardExitCode = 0;
+
+// The next key of the local keyboard; ends the door when no key can ever come.
+std::uint8_t NextLocalKey() {
+  while (!pc::KeyPressed()) {
+    if (pc::KeyboardAtEnd()) pc::Halt(kNoKeyboardExitCode);
+    pc::Idle();
+  }
+  return pc::ReadKey();
+}
+
+// The console's own line input: typed characters echoed, Backspace takes the last one back,
+// Enter ends the line; extended keys and other control keys are dropped; at most 255 characters.
+pc::ShortText LocalReadLine() {
+  pc::ShortText line;
+  for (;;) {
+    const std::uint8_t key = NextLocalKey();
+    if (key == kEnter) {
+      console::Write(kLineEnd);
+      return line;
+    }
+    if (key == 0) {
+      NextLocalKey();  // the scan code of an extended key
+    } else if (key == kBackspace || key == kRubout) {
+      if (!line.empty()) {
+        line.pop_back();
+        console::Write(kEraseLastCharacter);
+      }
+    } else if (key >= kFirstPrintable && line.size() < pc::kShortTextMax) {
+      line += static_cast<char>(key);
+      console::PutChar(key);
+    }
+  }
+}
+
+}  // namespace
+
+void LocalLogon() {
+  console::Write(std::string(1, kMessageMark) + " Local Logon");
+  console::Write(kLineEnd);
+  do {
+    console::Write(std::string(1, kMessageMark) + " Please enter your name: ");
+    CallerInfo.UserName = LocalReadLine();
+  } while (CallerInfo.UserName.empty());
+}
+
+}  // namespace reeltrove

@@ -1,0 +1,23 @@
+#include "door/setup/startup_failure.h"
+
+#include "platform/console.h"
+#include "platform/halt.h"
+#include "platform/log_report.h"
+
+namespace reeltrove {
+
+namespace {
+constexpr std::string_view kTwoBeeps = "\a\a";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr int kStartupFailureExitCode = 0;
+}  // namespace
+
+void StartupFailure(std::string_view message) {
+  pc::console::Write(kTwoBeeps);
+  pc::console::Write(message);
+  pc::console::Write(kLineEnd);
+  pc::ReportToLog(message);
+  pc::Halt(kStartupFailureExitCode);
+}
+
+}  // namespace reeltrove

@@ -1,0 +1,14 @@
+#pragma once
+// How every start-up failure ends the door: two beeps, the message and a line end on the local
+// screen (and in the log when nobody sees that screen), then exit code 0.
+#include <string_view>
+
+namespace reeltrove {
+
+// The character that begins most of the door's start-up messages (a small square in CP437).
+constexpr char kMessageMark = '\xFE';
+
+// Reports the failure and ends the program with exit code 0; the exit handler runs.
+[[noreturn]] void StartupFailure(std::string_view message);
+
+}  // namespace reeltrove

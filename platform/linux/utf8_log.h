@@ -1,0 +1,15 @@
+#pragma once
+// The log's lines in UTF-8: a program's messages are CP437 bytes, and a log that is read as UTF-8
+// (journald, a terminal, an editor) shows their glyphs only once they are translated.
+#include <string>
+#include <string_view>
+
+namespace pc::linux_host {
+
+// The text with each byte from 0x80 up as the UTF-8 of its CP437 glyph; ASCII as it stands.
+std::string Cp437TextToUtf8(std::string_view text);
+
+// Makes the log report write its lines to stderr in UTF-8.
+void InstallUtf8LogReport();
+
+}  // namespace pc::linux_host

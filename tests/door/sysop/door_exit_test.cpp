@@ -1,0 +1,136 @@
+// The exit handler on every way the door ends: the caller's Q, the time allowance, inactivity,
+// the sysop's F9, a start-up failure, a missing configuration, the end of the local keyboard and
+// a run-time error. Each time it runs once: the caller gets the closing colour once, and the
+// status rows are blank, the active window, in light grey.
+#include "door/sysop/door_exit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/call_fixture.h"
+#include "door/setup/door_init.h"
+#include "platform/console.h"
+#include "platform/halt.h"
+#include "platform/keyboard.h"
+#include "platform/sim/sim_machine.h"
+#include "platform/video.h"
+
+namespace reeltrove::testing {
+namespace {
+
+namespace console = pc::console;
+using pc::sim::ScreenText;
+
+const std::string kGrey = "\x1b[0;37;40m";
+
+class DoorExitTest : public CallTest {
+ protected:
+  // Rows 24 and 25 as an earlier program left them, so that blanking them shows.
+  DoorExitTest() {
+    for (int row = 24; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        pc::ActiveScreen()[(row - 1) * pc::kRowBytes + (column - 1) * 2] = 'X';
+      }
+    }
+  }
+
+  void ExpectStatusRowsBlank() {
+    EXPECT_EQ(ScreenText(24), std::string(80, ' '));
+    EXPECT_EQ(ScreenText(25), std::string(80, ' '));
+    for (int column = 1; column <= 80; ++column) ASSERT_EQ(pc::sim::CellAttr(column, 25), 7);
+    const console::WindowRect window = console::CurrentWindow();
+    EXPECT_EQ(window.top, 24);
+    EXPECT_EQ(window.bottom, 25);
+    EXPECT_EQ(window.left, 1);
+    EXPECT_EQ(window.right, 80);
+    EXPECT_EQ(console::TextAttr(), 7);
+    EXPECT_EQ(console::WhereX(), 1);
+    EXPECT_EQ(console::WhereY(), 1);
+  }
+
+  // The closing colour is the last thing the caller got, and it came once.
+  void ExpectClosingColourOnce(const std::string& bytes) {
+    EXPECT_TRUE(bytes.ends_with(kGrey));
+    EXPECT_FALSE(bytes.ends_with(kGrey + kGrey));
+  }
+};
+
+TEST_F(DoorExitTest, TheCallersQuit) {
+  SetUpCall(true, 2400);
+  machine.keyboard.Type("Q");
+  EXPECT_EQ(Run(), 0);
+  ExpectClosingColourOnce(CallerBytes());
+  ExpectStatusRowsBlank();
+}
+
+TEST_F(DoorExitTest, TheTimeAllowance) {
+  SetUpCall(true, 2400, 0);
+  EXPECT_EQ(Run(), 0);
+  const std::string bytes = CallerBytes();
+  EXPECT_NE(bytes.find("Sorry, your time has expired!"), std::string::npos);
+  ExpectClosingColourOnce(bytes);
+  ExpectStatusRowsBlank();
+}
+
+TEST_F(DoorExitTest, Inactivity) {
+  SetUpCall(true, 2400);
+  EXPECT_EQ(Run(), 0);
+  const std::string bytes = CallerBytes();
+  EXPECT_NE(bytes.find("Keyboard input time has expired!"), std::string::npos);
+  ExpectClosingColourOnce(bytes);
+  ExpectStatusRowsBlank();
+}
+
+TEST_F(DoorExitTest, TheSysopsF9) {
+  SetUpCall(true, 2400);
+  machine.keyboard.Press(pc::scan::kF9);
+  EXPECT_EQ(Run(), 0);
+  ExpectClosingColourOnce(CallerBytes());
+  ExpectStatusRowsBlank();
+}
+
+TEST_F(DoorExitTest, AStartUpFailureAfterTheCallersSpeedWasRead) {
+  node.Write("node/reeltrove.cfg", "GAP\r\nnode\r\n");
+  node.Write("node/DOOR.SYS", "COM1:\r\n2400\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nJoe\r\n\r\n\r\n\r\n\r\nhigh\r\n");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(CallerBytes(), kGrey);  // nothing but the closing colour: start-up text stays local
+  EXPECT_EQ(machine.display.beeps, 2);
+  EXPECT_TRUE(ScreenText(1).starts_with("\xFE ERROR: Could not read from file: NODE\\DOOR.SYS "));
+  ExpectStatusRowsBlank();
+}
+
+TEST_F(DoorExitTest, AMissingConfigurationFile) {
+  EXPECT_EQ(ReelTroveMain({"node/missing.cfg"}), 0);
+  EXPECT_EQ(CallerBytes(), "");
+  EXPECT_TRUE(ScreenText(1).starts_with("* Error- Unable to open file 'node/missing.cfg'! "));
+  ExpectStatusRowsBlank();
+}
+
+TEST_F(DoorExitTest, TheEndOfTheLocalKeyboardAtTheLocalLogon) {
+  node.Write("node/reeltrove.cfg", "GAP\r\nnode\r\n");
+  machine.keyboard.endOfInput = true;
+  EXPECT_EQ(ReelTroveMain({"node/reeltrove.cfg", "LOCAL"}), 0);
+  EXPECT_TRUE(ScreenText(2).starts_with("\xFE Please enter your name: "));
+  ExpectStatusRowsBlank();
+}
+
+TEST_F(DoorExitTest, ARunTimeError) {
+  constexpr int kDiskReadError = 100;
+  SetUpCall(true, 2400);
+  std::string report;
+  pc::SetErrorReport([&](const std::string& text) { report += text; });
+  SetCommandLine({"node/reeltrove.cfg"});
+  const int exitCode = pc::RunProgram([] {
+    DoorInit();
+    pc::RunError(kDiskReadError);
+  });
+  pc::SetErrorReport(nullptr);
+  EXPECT_EQ(exitCode, kDiskReadError);
+  EXPECT_EQ(report, "Runtime error 100");
+  EXPECT_EQ(CallerBytes(), kGrey);
+  ExpectStatusRowsBlank();
+}
+
+}  // namespace
+}  // namespace reeltrove::testing

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The built door started as a BBS starts it on a node without a terminal: every start-up failure
+# says why on stderr and ends with exit code 0, a local logon without a keyboard ends at once, and
+# a node whose DOOR.SYS is in order runs the call to its end.
+# $1: the build directory (the door is $1/reeltrove).
+set -u
+
+door="$(cd "$1" && pwd)/reeltrove"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Runs the door from the door's directory with no terminal; sets rc and err.
+run_door() {
+  (cd "$work/door" && timeout 60 "$door" "$@" </dev/null >"$work/stdout" 2>"$work/stderr")
+  rc=$?
+  err="$(cat "$work/stderr")"
+}
+
+# Checks the exit code and the whole of stderr.
+expect() {
+  local what="$1" want_err="$2"
+  [ "$rc" -eq 0 ] || fail "$what: exit code $rc, want 0"
+  [ "$err" = "$want_err" ] || fail "$what: stderr '$err', want '$want_err'"
+}
+
+mkdir -p "$work/door" "$work/bbs/node1"
+mark=$'\xe2\x96\xa0'  # the CP437 message mark, in UTF-8
+crlf() { printf '%s\r\n' "$@"; }
+
+run_door
+expect "no parameter" "No Config Name specified on command line !..            "
+
+run_door ../bbs/node9/reeltrove.cfg
+expect "missing configuration" "* Error- Unable to open file '../bbs/node9/reeltrove.cfg'!"
+
+crlf GAP "$work/bbs/node1" "" "" "fast" >"$work/bbs/node1/reeltrove.cfg"
+run_door "$work/bbs/node1/reeltrove.cfg"
+expect "word for the locked speed" "$mark Error in configuration file '$work/bbs/node1/reeltrove.cfg'!"
+
+crlf GAP "$work/bbs/node1" >"$work/bbs/node1/reeltrove.cfg"
+node_shown="$(printf '%s' "$work/bbs/node1" | tr a-z A-Z)\\"
+run_door "$work/bbs/node1/reeltrove.cfg"
+expect "no DOOR.SYS" "$mark ERROR: ${node_shown}DOOR.SYS not found!"
+
+# DOOR.SYS as GAP describes it: port, speed, data bits, node, locked rate, four switches, name,
+# city, two phones, password, security level, calls, last call, seconds and minutes left,
+# graphics mode.
+door_sys() {
+  crlf COM0: 2400 8 1 19200 Y Y Y N "Grace Hopper" "Arlington, VA" "703 555-0142" "703 555-0143" COBOL \
+    "$1" 212 03/09/93 5400 "$2" GR 24 N
+}
+door_sys many 90 >"$work/bbs/node1/door.sys"
+run_door "$work/bbs/node1/reeltrove.cfg"
+expect "word for the security level" "$mark ERROR: Could not read from file: ${node_shown}DOOR.SYS"
+
+run_door "$work/bbs/node1/reeltrove.cfg" local
+expect "local logon without a keyboard" ""
+
+# A caller with no minutes left: the call starts, and the first key request ends it.
+door_sys 80 0 >"$work/bbs/node1/door.sys"
+run_door "$work/bbs/node1/reeltrove.cfg"
+expect "a whole call" ""
+
+[ "$failures" -eq 0 ] && echo "startup_headless: all passed"
+exit "$failures"
