@@ -1,11 +1,106 @@
 #include "door/catalogue.h"
 
-// The catalogue functions return to the menu at once until the catalogues are in.
+#include "door/catalogue_lookup.h"
+#include "door/flag_queue.h"
+#include "door/io/door_input.h"
+#include "door/io/door_output.h"
+#include "door/io/file_display.h"
+#include "door/io/line_input.h"
+#include "door/setup/caller_info.h"
+#include "door/volume_keys.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+
 namespace reeltrove {
 
-void ViewTapeVolumes() {}
-void RestoreFile() {}
-void ViewFlaggedFiles() {}
-void ResetCatalogue() {}
+pc::ShortText SelectedVolume;
+
+namespace {
+
+constexpr std::uint32_t kInvalidPauseMs = 1500;
+constexpr std::uint32_t kMessagePauseMs = 1000;
+constexpr std::string_view kColourIndex = "volume.ans";
+constexpr std::string_view kPlainIndex = "volume.asc";
+
+bool IsQuitKey(std::uint8_t key) { return key == 'Q' || key == 'q'; }
+bool IsNoKey(std::uint8_t key) { return key == 'N' || key == 'n'; }
+
+void ShowInvalidSelection() {
+  DoorSetColor(7, 12);
+  DoorWriteLn("*INVALID SELECTION*");
+  DoorSetColor(7, 0);
+  pc::Delay(kInvalidPauseMs);
+}
+
+void ShowNotFound() {
+  DoorWriteLn(" ");
+  DoorSetColor(4, 0);
+  DoorWriteLn("File Not Found in Directory");
+  pc::Delay(kMessagePauseMs);
+}
+
+// Tells both sides the file is found, shows its name to the sysop alone, and records the request
+// unless the caller says N. A queue that cannot be written records nothing and says nothing.
+void ConfirmAndFlag(const pc::ShortText& fileName) {
+  DoorWriteLn(" ");
+  DoorSetColor(4, 0);
+  DoorWriteLn("File Found -- Adding to Flag list");
+  pc::console::Write(fileName);
+  pc::console::Write("\r\n");
+  pc::Delay(kMessagePauseMs);
+  DoorSetColor(14, 0);
+  DoorWrite("Are you Sure you wanna Flag this File (Y/N)");
+  if (IsNoKey(DoorReadKey())) return;
+  AppendFlagRecord(kFlagFile, FlagRecord{pc::ShortText(VolumeNumberOf(SelectedVolume)), fileName,
+                                         CallerInfo.UserName});
+}
+
+}  // namespace
+
+void ViewTapeVolumes() {
+  for (;;) {
+    DoorClearScreen();
+    DoorSetColor(7, 0);
+    DoorShowFile(CallerInfo.GraphicsMode != 0 ? kColourIndex : kPlainIndex, true);
+    DoorWrite(" ");
+    DoorSetColor(2, 0);
+    DoorWrite("(Q to Quit) Select Volume ->");
+    const std::uint8_t key = DoorReadKey();
+    DoorWriteLn(" ");
+    if (const VolumeKey* volume = FindVolumeKey(key)) DoorShowFile(volume->shownFile, true);
+    if (IsQuitKey(key)) return;
+    DoorWriteLn(" ");
+    DoorWrite("Press ANY key to continue");
+    DoorReadKey();
+  }
+}
+
+void RestoreFile() {
+  DoorWriteLn(" ");
+  DoorWrite("Select Volume -> ");
+  if (const VolumeKey* volume = FindVolumeKey(DoorReadKey())) SelectedVolume = volume->catalogue;
+  DoorWriteLn(" ");
+  DoorWrite("Input FULL Filaname ->");
+  DoorSetColor(5, 0);
+  pc::ShortText typedName;
+  DoorReadLine(typedName);
+  pc::ShortText fileName;
+  switch (LookUpFile(SelectedVolume, typedName, fileName)) {
+    case LookupOutcome::kInvalid: ShowInvalidSelection(); break;
+    case LookupOutcome::kNotFound: ShowNotFound(); break;
+    case LookupOutcome::kFound: ConfirmAndFlag(fileName); break;
+  }
+}
+
+void ViewFlaggedFiles() {
+  DoorWriteLn(" ");
+  DoorSetColor(7, 0);
+  DoorShowFile(kFlagFile, true);
+  DoorSetColor(1, 0);
+  DoorWrite("Press any Key to continue");
+  DoorReadKey();
+}
+
+void ResetCatalogue() { SelectedVolume.clear(); }
 
 }  // namespace reeltrove

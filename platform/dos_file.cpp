@@ -119,6 +119,7 @@ int File::Open(std::string_view dosName, OpenMode mode) {
     case OpenMode::kRead: flags |= O_RDONLY; break;
     case OpenMode::kReadWrite: flags |= O_RDWR; break;
     case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::kOpenOrCreate: flags |= O_RDWR | O_CREAT; break;
   }
   const std::string path = HostPath(dosName);
   do {

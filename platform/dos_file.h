@@ -27,9 +27,10 @@ constexpr int kInvalidNumericFormat = 106;
 std::string HostPath(std::string_view dosName);
 
 enum class OpenMode {
-  kRead,       // existing file, reading only
-  kReadWrite,  // existing file, reading and writing
-  kCreate,     // created or truncated, writing and reading
+  kRead,          // existing file, reading only
+  kReadWrite,     // existing file, reading and writing
+  kCreate,        // created or truncated, writing and reading
+  kOpenOrCreate,  // existing file kept as it is, or a new empty one; reading and writing
 };
 
 // One open DOS file handle. Closed by Close() or when it goes.

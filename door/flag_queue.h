@@ -1,0 +1,28 @@
+#pragma once
+// "flagfile", the queue of restore requests the night runner carries out: one FlagRecord of four
+// lines per request, appended at the end.
+//
+// Several nodes append to it and the night runner takes it away by renaming it, all under an
+// exclusive lock on the file, so no record is ever interleaved with another or lost.
+#include <string_view>
+
+#include "platform/short_text.h"
+
+namespace reeltrove {
+
+constexpr std::string_view kFlagFile = "flagfile";
+
+struct FlagRecord {
+  pc::ShortText Volume;    // "1" to "20"
+  pc::ShortText FileName;  // the first 12 characters of the catalogue line, in capitals
+  pc::ShortText UserName;  // the caller's, as it is
+};
+
+// The record's four lines as they stand in the file, each ended by CR LF.
+std::string FlagRecordText(const FlagRecord& record);
+
+// Appends the record to the queue file (created when missing) in one write under the lock; an end
+// marker (0x1A) in its last 128 bytes is written over. Returns 0 or the DOS error.
+int AppendFlagRecord(std::string_view queueName, const FlagRecord& record);
+
+}  // namespace reeltrove

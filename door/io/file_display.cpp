@@ -1,0 +1,79 @@
+#include "door/io/file_display.h"
+
+#include <string>
+
+#include "door/io/door_input.h"
+#include "door/io/door_output.h"
+#include "door/setup/upper_case.h"
+#include "platform/halt.h"
+#include "platform/text_file.h"
+
+namespace reeltrove {
+
+namespace {
+
+constexpr int kLinesPerPage = 24;
+constexpr std::string_view kPagePrompt = "<S>top, <N>onstop, <ENTER> to continue";
+constexpr std::string_view kEraseOneCharacter = "\b \b";
+constexpr char kCarriageReturn = 13;
+
+enum class PageAnswer { kStop, kNonStop, kContinue };
+
+// Shows the prompt in white, keeps the colour the text was in, and waits for S, N or Enter.
+PageAnswer AskAtPageEnd() {
+  const int foreground = CurrentForeground();
+  const int background = CurrentBackground();
+  DoorSetColor(15, 0);
+  DoorWrite(kPagePrompt);
+  DoorSetColor(foreground, background);
+  for (;;) {
+    const char key = static_cast<char>(DoorReadKey());
+    switch (UpperCase(std::string_view(&key, 1)).front()) {
+      case 'S': return PageAnswer::kStop;
+      case 'N': return PageAnswer::kNonStop;
+      case kCarriageReturn: return PageAnswer::kContinue;
+      default: break;
+    }
+  }
+}
+
+// Backs over the prompt, leaving the cursor where the prompt began.
+void ErasePagePrompt() {
+  std::string erase;
+  for (std::size_t i = 0; i < kPagePrompt.size(); ++i) erase += kEraseOneCharacter;
+  DoorWrite(erase);
+}
+
+// A read error is not the caller's to see: the program ends as the run-time library ends it.
+void EndOnReadError(pc::TextReader& reader) {
+  const int error = reader.TakeError();
+  if (error != pc::dos::error::kNone) pc::RunError(error);
+}
+
+}  // namespace
+
+void DoorShowFile(std::string_view fileName, bool paging) {
+  pc::TextReader reader;
+  if (reader.Open(fileName) != pc::dos::error::kNone) return;
+  int linesOnPage = 0;
+  bool nonStop = false;
+  for (;;) {
+    pc::ShortText line;
+    reader.ReadLine(line);
+    EndOnReadError(reader);
+    DoorWriteLn(line);
+    ++linesOnPage;
+    if (paging && linesOnPage >= kLinesPerPage && !nonStop) {
+      linesOnPage = 0;
+      const PageAnswer answer = AskAtPageEnd();
+      if (answer == PageAnswer::kStop) return;
+      nonStop = answer == PageAnswer::kNonStop;
+      ErasePagePrompt();
+    }
+    const bool atEnd = reader.Eof();
+    EndOnReadError(reader);
+    if (atEnd) return;
+  }
+}
+
+}  // namespace reeltrove
