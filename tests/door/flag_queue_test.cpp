@@ -1,0 +1,166 @@
+// "flagfile": the exact bytes of a request, requests in order, an end marker written over, a file
+// that cannot be written, and nodes appending at once or while the night runner takes the queue.
+#include "door/flag_queue.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dos_file.h"
+#include "platform/file_lock.h"
+#include "support/temp_directory.h"
+
+namespace reeltrove::testing {
+namespace {
+
+const std::string kStars = "************************";
+
+FlagRecord Request(const std::string& volume, const std::string& fileName, const std::string& user = "Joe Caller") {
+  return FlagRecord{volume, fileName, user};
+}
+
+TEST(FlagQueueTest, ARequestIsFourLinesEachEndedByCrLf) {
+  testsupport::TempDirectory dir;
+  ASSERT_EQ(AppendFlagRecord(kFlagFile, Request("3", "FOO.ZIP     ")), 0);
+  EXPECT_EQ(dir.Read("flagfile"), "3\r\nFOO.ZIP     \r\nJoe Caller\r\n" + kStars + "\r\n");
+}
+
+TEST(FlagQueueTest, TwoRequestsGiveEightLinesInOrder) {
+  testsupport::TempDirectory dir;
+  ASSERT_EQ(AppendFlagRecord(kFlagFile, Request("3", "FOO.ZIP     ")), 0);
+  ASSERT_EQ(AppendFlagRecord(kFlagFile, Request("12", "BAR.ARC")), 0);
+  EXPECT_EQ(dir.Read("flagfile"), "3\r\nFOO.ZIP     \r\nJoe Caller\r\n" + kStars + "\r\n" +
+                                      "12\r\nBAR.ARC\r\nJoe Caller\r\n" + kStars + "\r\n");
+}
+
+TEST(FlagQueueTest, AnEndMarkerIsWrittenOver) {
+  testsupport::TempDirectory dir;
+  const std::string earlier = "1\r\nA.ZIP\r\nAnn\r\n" + kStars + "\r\n";
+  dir.Write("flagfile", earlier + "\x1a");
+  ASSERT_EQ(AppendFlagRecord(kFlagFile, Request("2", "B.ZIP")), 0);
+  EXPECT_EQ(dir.Read("flagfile"), earlier + "2\r\nB.ZIP\r\nJoe Caller\r\n" + kStars + "\r\n");
+}
+
+TEST(FlagQueueTest, AnExistingFileOfAnotherCaseIsAppendedTo) {
+  testsupport::TempDirectory dir;
+  dir.Write("FLAGFILE", "earlier\r\n");
+  ASSERT_EQ(AppendFlagRecord(kFlagFile, Request("2", "B.ZIP")), 0);
+  EXPECT_EQ(dir.Read("FLAGFILE"), "earlier\r\n2\r\nB.ZIP\r\nJoe Caller\r\n" + kStars + "\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "flagfile"));
+}
+
+TEST(FlagQueueTest, ANameThatIsNoFileRecordsNothing) {
+  testsupport::TempDirectory dir;
+  std::filesystem::create_directory(dir.Path() / "flagfile");
+  EXPECT_NE(AppendFlagRecord(kFlagFile, Request("2", "B.ZIP")), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "flagfile"));
+}
+
+TEST(FlagQueueTest, AFileThatCannotBeWrittenRecordsNothing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes to read-only files";
+  testsupport::TempDirectory dir;
+  dir.Write("flagfile", "earlier\r\n");
+  ::chmod((dir.Path() / "flagfile").c_str(), 0444);
+  EXPECT_NE(AppendFlagRecord(kFlagFile, Request("2", "B.ZIP")), 0);
+  EXPECT_EQ(dir.Read("flagfile"), "earlier\r\n");
+}
+
+// Runs body in a child process; the child's exit code is 0 when body returned true.
+pid_t InChild(const std::function<bool()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body() ? 0 : 1);
+  return pid;
+}
+
+int ExitCodeOf(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(at) + "<no line end>");
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+TEST(FlagQueueTest, NodesAppendingAtOnceLoseAndInterleaveNothing) {
+  constexpr int kNodes = 8;
+  constexpr int kRequestsEach = 250;
+  testsupport::TempDirectory dir;
+  std::vector<pid_t> nodes;
+  for (int node = 0; node < kNodes; ++node) {
+    nodes.push_back(InChild([node] {
+      for (int i = 0; i < kRequestsEach; ++i) {
+        const FlagRecord record{std::to_string(node + 1), "F" + std::to_string(i) + ".ZIP", "Caller on node " + std::to_string(node)};
+        if (AppendFlagRecord(kFlagFile, record) != 0) return false;
+      }
+      return true;
+    }));
+  }
+  for (pid_t pid : nodes) EXPECT_EQ(ExitCodeOf(pid), 0);
+
+  const std::vector<std::string> lines = LinesOf(dir.Read("flagfile"));
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(4 * kNodes * kRequestsEach));
+  std::vector<int> nextOfNode(kNodes, 0);
+  for (std::size_t at = 0; at < lines.size(); at += 4) {
+    const int node = std::stoi(lines[at]) - 1;
+    ASSERT_GE(node, 0);
+    ASSERT_LT(node, kNodes);
+    // Each node's requests come whole and in the order it made them.
+    EXPECT_EQ(lines[at + 1], "F" + std::to_string(nextOfNode[node]++) + ".ZIP");
+    EXPECT_EQ(lines[at + 2], "Caller on node " + std::to_string(node));
+    EXPECT_EQ(lines[at + 3], kStars);
+  }
+  for (int node = 0; node < kNodes; ++node) EXPECT_EQ(nextOfNode[node], kRequestsEach);
+}
+
+// True once some process waits for a flock held by another (a "->" line in /proc/locks).
+bool SomeoneWaitsForAFlock(pid_t waiter) {
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    if (line.find("-> FLOCK") != std::string::npos && line.find(" " + std::to_string(waiter) + " ") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(FlagQueueTest, ARequestMadeWhileTheQueueIsTakenAwayGoesToANewQueue) {
+  testsupport::TempDirectory dir;
+  const std::string taken = "1\r\nA.ZIP\r\nAnn\r\n" + kStars + "\r\n";
+  dir.Write("flagfile", taken);
+  // The night runner's side: lock the queue, and rename it to its work file while a door waits.
+  pc::dos::File queue;
+  ASSERT_EQ(queue.Open("flagfile", pc::dos::OpenMode::kRead), 0);
+  ASSERT_EQ(pc::dos::LockExclusive(queue), 0);
+  const pid_t door = InChild([] { return AppendFlagRecord(kFlagFile, Request("2", "B.ZIP")) == 0; });
+  for (int tries = 0; tries < 10000 && !SomeoneWaitsForAFlock(door); ++tries) ::usleep(1000);
+  ASSERT_TRUE(SomeoneWaitsForAFlock(door));
+  ASSERT_EQ(pc::dos::RenameFile("flagfile", "flagfile.run"), 0);
+  ASSERT_EQ(pc::dos::Unlock(queue), 0);
+  EXPECT_EQ(ExitCodeOf(door), 0);
+
+  EXPECT_EQ(dir.Read("flagfile.run"), taken);
+  EXPECT_EQ(dir.Read("flagfile"), "2\r\nB.ZIP\r\nJoe Caller\r\n" + kStars + "\r\n");
+}
+
+}  // namespace
+}  // namespace reeltrove::testing
