@@ -31,6 +31,7 @@ class CatalogueLookup : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(CatalogueLookup, InTheFixtureCatalogue) {
   const LookupCase& c = GetParam();
+  ASSERT_TRUE(std::filesystem::exists(LookupFixture())) << "no fixture at " << LookupFixture();
   pc::ShortText fileName = "unchanged";
   EXPECT_EQ(LookUpFile(LookupFixture(), c.typed, fileName), c.outcome);
   if (c.outcome == LookupOutcome::kFound) {
