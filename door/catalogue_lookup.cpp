@@ -10,6 +10,11 @@ namespace {
 constexpr std::size_t kShortestName = 4;
 constexpr std::size_t kFileNameColumns = 12;
 
+// True when the line's first characters, in capitals, are the name (which is in capitals).
+bool BeginsWith(std::string_view line, const pc::ShortText& capitalName) {
+  return line.size() >= capitalName.size() && UpperCase(line.substr(0, capitalName.size())) == capitalName;
+}
+
 }  // namespace
 
 LookupOutcome LookUpFile(std::string_view catalogue, std::string_view typedName, pc::ShortText& fileName) {
@@ -17,14 +22,15 @@ LookupOutcome LookUpFile(std::string_view catalogue, std::string_view typedName,
   pc::TextReader reader;
   if (reader.Open(catalogue) != pc::dos::error::kNone) return LookupOutcome::kInvalid;
   const pc::ShortText name = UpperCase(typedName);
+  pc::ShortText line;
   while (!reader.Eof()) {
-    pc::ShortText line;
     reader.ReadLine(line);
     reader.TakeError();
-    line = UpperCase(line);
     if (name.size() < kShortestName || name.size() > kFileNameColumns) return LookupOutcome::kInvalid;
-    fileName = line.substr(0, kFileNameColumns);
-    if (line.starts_with(name)) return LookupOutcome::kFound;
+    if (BeginsWith(line, name)) {
+      fileName = UpperCase(std::string_view(line).substr(0, kFileNameColumns));
+      return LookupOutcome::kFound;
+    }
   }
   return LookupOutcome::kNotFound;
 }

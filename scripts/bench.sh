@@ -15,6 +15,11 @@ echo "== The local ANSI interpreter: bytes a second into the screen cells"
 "$build/bench/ansi_interpreter_bench"
 
 echo
+echo "== The catalogue look-up: a name that no line of the catalogue begins with"
+"$build/bench/catalogue_lookup_bench"
+"$root/bench/catalogue_lookup.sh" "$build"
+
+echo
 echo "== An idle door at the menu (a local call on a pty)"
 node=$("$root/scripts/demo.sh" "$build" --layout-only)
 python3 "$root/bench/idle_door.py" "$build/reeltrove" "$node" "$idle_seconds"
