@@ -22,9 +22,12 @@ constexpr std::uint32_t kMessagePauseMs = 1000;
 constexpr std::string_view kColourIndex = "volume.ans";
 constexpr std::string_view kPlainIndex = "volume.asc";
 
+// Q leaves the volume browser for the menu.
 bool IsQuitKey(std::uint8_t key) { return key == 'Q' || key == 'q'; }
+// N turns a request down; every other key confirms it.
 bool IsNoKey(std::uint8_t key) { return key == 'N' || key == 'n'; }
 
+// No catalogue to search, or a name that cannot be a file name: blinking on red, then a pause.
 void ShowInvalidSelection() {
   DoorSetColor(7, 12);
   DoorWriteLn("*INVALID SELECTION*");
@@ -32,6 +35,7 @@ void ShowInvalidSelection() {
   pc::Delay(kInvalidPauseMs);
 }
 
+// No line of the catalogue begins with the name.
 void ShowNotFound() {
   DoorWriteLn(" ");
   DoorSetColor(4, 0);

@@ -4,6 +4,7 @@
 //
 // Several nodes append to it and the night runner takes it away by renaming it, all under an
 // exclusive lock on the file, so no record is ever interleaved with another or lost.
+#include <string>
 #include <string_view>
 
 #include "platform/short_text.h"

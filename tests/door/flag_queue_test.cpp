@@ -144,6 +144,7 @@ bool SomeoneWaitsForAFlock(pid_t waiter) {
 }
 
 TEST(FlagQueueTest, ARequestMadeWhileTheQueueIsTakenAwayGoesToANewQueue) {
+  if (!std::filesystem::exists("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see the door wait";
   testsupport::TempDirectory dir;
   const std::string taken = "1\r\nA.ZIP\r\nAnn\r\n" + kStars + "\r\n";
   dir.Write("flagfile", taken);
