@@ -6,6 +6,7 @@
 #include "door/main_menu.h"
 #include "door/setup/caller_info.h"
 #include "door/setup/door_init.h"
+#include "door/sysop/chat.h"
 #include "door/sysop/status_line.h"
 #include "platform/halt.h"
 
@@ -25,6 +26,7 @@ void ResetDoor() {
   ResetSerialDriver();
   ResetStatusLine();
   ResetCatalogue();
+  ResetChat();
   SetCommandLine({});
   pc::ResetExitProcs();
 }

@@ -1,6 +1,7 @@
 #include "door/sysop/sysop_keys.h"
 
 #include "door/setup/caller_info.h"
+#include "door/sysop/chat.h"
 #include "door/sysop/status_line.h"
 #include "platform/halt.h"
 #include "platform/keyboard.h"
@@ -26,6 +27,9 @@ void RunSysopKey(std::uint8_t scanCode) {
     case pc::scan::kHome:
       CallerInfo.SysopHelpShown = !CallerInfo.SysopHelpShown;
       DrawStatusLine(true);
+      break;
+    case pc::scan::kF10:
+      if (!CallerInfo.ChatActive) ChatMode();
       break;
     default:
       break;  // unassigned keys are dropped

@@ -1,0 +1,163 @@
+#include "door/sysop/chat.h"
+
+#include <array>
+#include <string>
+
+#include "door/io/door_input.h"
+#include "door/io/door_output.h"
+#include "door/io/serial_driver.h"
+#include "door/setup/caller_info.h"
+#include "door/sysop/screen_copy.h"
+#include "door/sysop/screen_return.h"
+#include "door/sysop/status_line.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/halt.h"
+#include "platform/keyboard.h"
+
+namespace reeltrove {
+
+namespace {
+
+namespace console = pc::console;
+
+constexpr int kMessageColour = 13;  // light magenta
+constexpr int kSysopColour = 15;    // white
+constexpr int kCallerColour = 11;   // light cyan
+constexpr int kBlack = 0;
+
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr std::uint8_t kEscape = 27;
+constexpr std::uint8_t kSpace = ' ';
+
+constexpr std::int32_t kStatusRefreshSeconds = 60;
+constexpr std::uint32_t kEndPauseMs = 1000;
+
+// The wrap looks at the row's columns 1-79 and breaks at the rightmost space from column 79 back to
+// column 2; column 1 never counts as a break.
+constexpr int kLastColumn = 80;
+constexpr int kWrapColumns = 79;
+constexpr int kFirstBreakColumn = 2;
+
+ScreenCopy ChatScreenBuffer{};
+
+bool RemoteCall() { return CallerInfo.BaudRate != 0; }
+
+void WriteCharacter(std::uint8_t character) { DoorWrite(std::string(1, static_cast<char>(character))); }
+
+// Enter on either side: the line ends and one empty line follows.
+void LineEndAndEmptyLine() {
+  DoorWriteLn("");
+  DoorWriteLn("");
+}
+
+// A typed space or backspace is written as it is; anything else goes through the word wrap.
+void WriteTyped(std::uint8_t character) {
+  if (character == kSpace || character == kBackspace) {
+    WriteCharacter(character);
+  } else {
+    ChatPutChar(character);
+  }
+}
+
+// One key of the sysop's; true when it was the Esc that ends the chat.
+bool TakeSysopKey() {
+  DoorSetColor(kSysopColour, kBlack);
+  const std::uint8_t key = LocalReadKey();
+  if (key == 0) return false;  // a sysop command was carried out, or the key was dropped
+  if (key == kEscape) return true;
+  if (key == kCarriageReturn) {
+    LineEndAndEmptyLine();
+  } else {
+    WriteTyped(key);
+  }
+  return false;
+}
+
+// One character from the caller; the caller's Esc is written like any other character.
+void TakeCallerCharacter() {
+  DoorSetColor(kCallerColour, kBlack);
+  const std::uint8_t character = ComReadChar();
+  if (character == kCarriageReturn) {
+    LineEndAndEmptyLine();
+  } else {
+    WriteTyped(character);
+  }
+}
+
+bool CallerCharacterWaiting() { return RemoteCall() && ComCharReady(); }
+
+void RefreshStatusOncePerMinute(std::int32_t& lastRefresh) {
+  if (SecondsSince(lastRefresh) > kStatusRefreshSeconds) {
+    DrawStatusLine(false);
+    lastRefresh = SecondsNow();
+  }
+}
+
+// The chat's busy poll: at most one local key and one caller character a pass, the local key first.
+void ChatUntilEscape(std::int32_t lastRefresh) {
+  for (;;) {
+    if (RemoteCall() && !CarrierPresent()) pc::Halt(0);
+    RefreshStatusOncePerMinute(lastRefresh);
+    if (pc::KeyPressed() && TakeSysopKey()) return;
+    if (CallerCharacterWaiting()) TakeCallerCharacter();
+    if (!pc::KeyPressed() && !CallerCharacterWaiting()) pc::Idle();
+  }
+}
+
+void WriteMessage(std::string_view message) {
+  DoorSetColor(kMessageColour, kBlack);
+  DoorWriteLn("");
+  DoorWriteLn(message);
+}
+
+}  // namespace
+
+void ChatMode() {
+  CallerInfo.ChatActive = true;
+  const std::int32_t lastRefresh = SecondsNow();
+  const ScreenPlace place = RememberScreenPlace();
+  SaveScreenArea(1, 1, 80, 25, ChatScreenBuffer);
+  WriteMessage("Chat mode entered..........");
+  DoorWriteLn("");
+
+  ChatUntilEscape(lastRefresh);
+
+  CallerInfo.ChatActive = false;
+  WriteMessage("Chat mode ended..........");
+  pc::Delay(kEndPauseMs);
+  PutScreensBack(ChatScreenBuffer, place);
+}
+
+void ChatPutChar(std::uint8_t character) {
+  if (console::WhereX() != kLastColumn) {
+    WriteCharacter(character);
+    return;
+  }
+  const int row = console::CurrentWindow().top + console::WhereY() - 1;
+  std::array<std::uint8_t, kWrapColumns * 2> line{};
+  SaveScreenArea(1, row, kWrapColumns, row, line);
+
+  int breakColumn = 0;
+  for (int column = kWrapColumns; column >= kFirstBreakColumn && breakColumn == 0; --column) {
+    if (line[static_cast<std::size_t>(column - 1) * 2] == kSpace) breakColumn = column;
+  }
+  if (breakColumn == 0) {  // one long word: the console's own wrap breaks it
+    WriteCharacter(character);
+    return;
+  }
+
+  std::string word;
+  for (int column = breakColumn + 1; column <= kWrapColumns; ++column) {
+    word += static_cast<char>(line[static_cast<std::size_t>(column - 1) * 2]);
+  }
+  for (std::size_t i = 0; i < word.size(); ++i) DoorWrite("\b \b");
+  DoorWriteLn(" ");
+  DoorWrite(word);
+  WriteCharacter(character);
+}
+
+void ResetChat() { ChatScreenBuffer.fill(0); }
+
+}  // namespace reeltrove

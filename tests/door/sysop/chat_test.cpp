@@ -1,0 +1,216 @@
+// Chat as the caller and the local screen see it: the entry and exit texts, the colour before every
+// character, the word wrap on both screens, Enter, the sysop keys inside the chat, the status
+// refresh, and both screens put back afterwards.
+#include "door/sysop/chat.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/door_fixture.h"
+#include "door/io/door_input.h"
+#include "door/io/door_output.h"
+#include "door/sysop/status_line.h"
+#include "platform/console.h"
+#include "platform/halt.h"
+#include "platform/keyboard.h"
+#include "platform/sim/sim_machine.h"
+#include "platform/video.h"
+
+namespace reeltrove::testing {
+namespace {
+
+namespace console = pc::console;
+using pc::sim::CellAttr;
+using pc::sim::ScreenText;
+
+const std::string kGrey = "\x1b[0;37;40m";
+const std::string kCyan = "\x1b[0;36;40m";
+const std::string kMagenta = "\x1b[0;1;35;40m";
+const std::string kWhite = "\x1b[0;1;37;40m";
+const std::string kEsc = "\x1b";
+
+std::string Repeat(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
+// A line as DoorWriteLn sends it in graphics mode, in the colour current while it is written.
+std::string Line(const std::string& text, const std::string& colour) { return text + kGrey + "\r\n" + colour; }
+
+const std::string kEntry = kMagenta + Line("", kMagenta) + Line("Chat mode entered..........", kMagenta) + Line("", kMagenta);
+const std::string kExit = kMagenta + Line("", kMagenta) + Line("Chat mode ended..........", kMagenta);
+
+// A remote call in graphics mode that has shown "Menu" in cyan at the top of a cleared screen.
+class ChatTest : public DoorTest {
+ protected:
+  ChatTest() {
+    CallerInfo.BaudRate = 2400;
+    CallerInfo.ComPort = 1;
+    CallerInfo.UserName = "Joe Caller";
+    CallerInfo.StartHour = 12;
+    console::Window(1, 1, 80, 23);
+    DrawStatusLine(true);
+    DoorSetColor(3, 0);
+    DoorWrite("Menu");
+    CallerBytes();
+  }
+
+  // What the caller receives when the chat ends: the exit text, then the screen of before.
+  static std::string PutBack() {
+    return kExit + kCyan + kEsc + "[2J" + kCyan + "Menu" + kGrey + Repeat(22 * 80 + 78 - 4, ' ') + kCyan + " \b" + kEsc +
+           "[1;5H";
+  }
+
+  // F10 and then the keys typed, inside a key request; returns what the request then returned.
+  std::uint8_t ChatFromKeyRequest(const std::string& keys) {
+    machine.keyboard.Press(pc::scan::kF10);
+    machine.keyboard.Type(keys);
+    return DoorReadKey();
+  }
+};
+
+TEST_F(ChatTest, SysopTypingGoesOutInWhiteAndTheScreensComeBack) {
+  EXPECT_EQ(ChatFromKeyRequest("hi\x1bQ"), 'Q');
+
+  EXPECT_EQ(CallerBytes(), kEntry + kWhite + "h" + kWhite + "i" + kWhite + PutBack());
+  EXPECT_EQ(machine.clock.delays, std::vector<std::uint32_t>{1000});
+  EXPECT_FALSE(CallerInfo.ChatActive);
+  EXPECT_EQ(ScreenText(1), "Menu" + Repeat(76, ' '));
+  for (int row = 2; row <= 23; ++row) ASSERT_EQ(ScreenText(row), Repeat(80, ' ')) << "row " << row;
+  EXPECT_NE(ScreenText(24).find("Joe Caller"), std::string::npos);
+  EXPECT_EQ(CellAttr(1, 24), kStatusAttribute);
+  EXPECT_EQ(console::WhereX(), 5);
+  EXPECT_EQ(console::WhereY(), 1);
+  EXPECT_EQ(console::TextAttr(), 3);
+}
+
+// The typed characters as they go out: each one after the sysop's colour.
+std::string SysopTyped(const std::string& text) {
+  std::string bytes;
+  for (char c : text) bytes += kWhite + c;
+  return bytes;
+}
+
+TEST_F(ChatTest, ChatTextShowsLocallyInItsColours) {
+  machine.keyboard.Press(pc::scan::kF10);
+  machine.keyboard.Type("hi");
+  machine.keyboard.Press(pc::scan::kF9);  // ends the door inside the chat, with the chat screen left
+  EXPECT_EQ(pc::RunProgram([] { DoorReadKey(); }), 0);
+  EXPECT_EQ(ScreenText(1), "Menu" + Repeat(76, ' '));
+  EXPECT_EQ(ScreenText(2), "Chat mode entered.........." + Repeat(53, ' '));
+  EXPECT_EQ(CellAttr(1, 2), 13);
+  EXPECT_EQ(ScreenText(4).substr(0, 3), "hi ");
+  EXPECT_EQ(CellAttr(1, 4), 15);
+  EXPECT_EQ(console::WhereX(), 3);
+  EXPECT_EQ(console::WhereY(), 4);
+}
+
+TEST_F(ChatTest, EnterGivesALineEndAndAnEmptyLine) {
+  machine.keyboard.Type("a\r\x1b");
+  ChatMode();
+  EXPECT_EQ(CallerBytes(), kEntry + SysopTyped("a") + kWhite + Line("", kWhite) + Line("", kWhite) + kWhite + PutBack());
+}
+
+TEST_F(ChatTest, WrapMovesTheUnfinishedWordToTheNextLineOnBothScreens) {
+  const std::string line = Repeat(74, 'x') + " abcd";  // columns 1-79
+  machine.keyboard.Press(pc::scan::kF10);
+  machine.keyboard.Type(line + "e");
+  machine.keyboard.Press(pc::scan::kF9);
+  pc::RunProgram([] { DoorReadKey(); });
+
+  const std::string moved = "\b \b\b \b\b \b\b \b" + Line(" ", kWhite) + "abcd";
+  EXPECT_EQ(CallerBytes(), kEntry + SysopTyped(line) + kWhite + moved + "e" + kWhite);
+  EXPECT_EQ(ScreenText(4), Repeat(74, 'x') + Repeat(6, ' '));
+  EXPECT_EQ(ScreenText(5), "abcde" + Repeat(75, ' '));
+  EXPECT_EQ(CellAttr(1, 5), 15);
+  EXPECT_EQ(console::WhereX(), 6);
+  EXPECT_EQ(console::WhereY(), 5);
+}
+
+struct WrapCase {
+  const char* name;
+  std::string typed;  // from column 1 of the chat's first line
+  std::string firstRow, secondRow;
+};
+
+class ChatWrapTest : public ChatTest, public ::testing::WithParamInterface<WrapCase> {};
+
+TEST_P(ChatWrapTest, LeavesTheRowsAsTheConsoleWrapsThem) {
+  machine.keyboard.Press(pc::scan::kF10);
+  machine.keyboard.Type(GetParam().typed);
+  machine.keyboard.Press(pc::scan::kF9);
+  pc::RunProgram([] { DoorReadKey(); });
+  EXPECT_EQ(ScreenText(4), GetParam().firstRow);
+  EXPECT_EQ(ScreenText(5), GetParam().secondRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChatWrapTest,
+    ::testing::Values(
+        // No space in columns 2-79 (column 1 never counts as a break): the word runs on.
+        WrapCase{"RunWithoutSpaces", " " + Repeat(78, 'x') + "yz", " " + Repeat(78, 'x') + "y", "z" + Repeat(79, ' ')},
+        // A space typed in column 80 is written without the wrap check.
+        WrapCase{"SpaceInLastColumn", "ab " + Repeat(76, 'x') + " z", "ab " + Repeat(76, 'x') + " ",
+                 "z" + Repeat(79, ' ')},
+        // The break is the rightmost space: a one-letter word moves on alone.
+        WrapCase{"OneLetterWord", "a b" + Repeat(74, 'x') + " aq", "a b" + Repeat(74, 'x') + "   ",
+                 "aq" + Repeat(78, ' ')}),
+    [](const ::testing::TestParamInfo<WrapCase>& c) { return std::string(c.param.name); });
+
+TEST_F(ChatTest, F10InsideTheChatDoesNothing) {
+  machine.keyboard.Press(pc::scan::kF10);
+  machine.keyboard.Press(pc::scan::kF10);
+  machine.keyboard.Type("a\x1bQ");
+  EXPECT_EQ(DoorReadKey(), 'Q');
+  EXPECT_EQ(CallerBytes(), kEntry + kWhite + SysopTyped("a") + kWhite + PutBack());
+}
+
+TEST_F(ChatTest, SysopKeysWorkInsideTheChat) {
+  machine.keyboard.Press(pc::scan::kF7);
+  machine.keyboard.Press(pc::scan::kHome);
+  machine.keyboard.Type("\x1b");
+  ChatMode();
+  EXPECT_EQ(CallerInfo.MinutesLeft, 65);
+  EXPECT_TRUE(CallerInfo.SysopHelpShown);
+  EXPECT_EQ(ScreenText(24).substr(1, 19), "[F6] Take 5 Minutes");
+}
+
+struct RefreshCase {
+  std::int64_t endAfterMs;
+  bool refreshed;
+};
+
+class ChatRefreshTest : public ChatTest, public ::testing::WithParamInterface<RefreshCase> {};
+
+// With nobody typing, the status rows are drawn again once more than 60 seconds have passed.
+TEST_P(ChatRefreshTest, StatusRowsRedrawnOnceAMinute) {
+  for (int i = 23 * 160; i < pc::kVideoBytes; i += 2) pc::Video().colour[static_cast<std::size_t>(i)] = 'Z';
+  machine.keyboard.Press(pc::scan::kF10);
+  machine.keyboard.PressAt(machine.clock.NowMs() + GetParam().endAfterMs, pc::scan::kF9);
+  pc::RunProgram([] { DoorReadKey(); });
+  EXPECT_EQ(ScreenText(24).substr(65, 14) == "Time On  :   1", GetParam().refreshed) << ScreenText(24);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, ChatRefreshTest,
+                         ::testing::Values(RefreshCase{60900, false}, RefreshCase{61000, true}));
+
+TEST_F(ChatTest, PlainModeSendsTextOnlyAndLeavesTheCursorWhereTheReplayEnded) {
+  CallerInfo.GraphicsMode = 0;
+  machine.keyboard.Type("hi\x1b");
+  ChatMode();
+  EXPECT_EQ(CallerBytes(), "\r\nChat mode entered..........\r\n\r\nhi\r\nChat mode ended..........\r\n\f" "Menu" +
+                               Repeat(22 * 80 + 78 - 4, ' ') + " \b");
+  EXPECT_EQ(ScreenText(1), "Menu" + Repeat(76, ' '));
+  EXPECT_EQ(console::WhereX(), 79);
+  EXPECT_EQ(console::WhereY(), 23);
+}
+
+TEST_F(ChatTest, LocalLogonChatsOnTheLocalScreenOnly) {
+  CallerInfo.BaudRate = 0;
+  machine.keyboard.Press(pc::scan::kF10);
+  machine.keyboard.Type("hi");
+  machine.keyboard.Press(pc::scan::kF9);
+  pc::RunProgram([] { DoorReadKey(); });
+  EXPECT_EQ(CallerBytes(), "");
+  EXPECT_EQ(ScreenText(4).substr(0, 3), "hi ");
+}
+
+}  // namespace
+}  // namespace reeltrove::testing
