@@ -5,6 +5,7 @@
 namespace pc {
 
 class ProcessDevice;
+class HandlerDevice;
 
 // New devices are added at the end, so that older installers stay valid.
 struct Machine {
@@ -12,6 +13,7 @@ struct Machine {
   KeyboardDevice* keyboard = nullptr;
   ClockDevice* clock = nullptr;
   ProcessDevice* process = nullptr;
+  HandlerDevice* handlers = nullptr;  // the program's own interrupt handlers and the system's
 };
 
 Machine& TheMachine();

@@ -11,6 +11,7 @@
 #include "platform/linux/curses_keyboard.h"
 #include "platform/linux/headless_devices.h"
 #include "platform/linux/linux_process.h"
+#include "platform/linux/signal_handlers.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/utf8_log.h"
 #include "platform/machine.h"
@@ -25,6 +26,7 @@ struct LinuxMachine::Parts {
   HeadlessDisplay headlessDisplay;
   HeadlessKeyboard headlessKeyboard;
   LinuxProcess process;
+  SignalHandlers handlers;
 };
 
 namespace {
@@ -57,6 +59,7 @@ LinuxMachine::LinuxMachine() : parts_(std::make_unique<Parts>()) {
     machine.display = parts_->terminal.get();
     machine.keyboard = parts_->terminalKeyboard.get();
   }
+  machine.handlers = &parts_->handlers;
   InstallMachine(machine);
   installedTerminal = parts_->terminal.get();
   installedClock = &parts_->clock;

@@ -52,7 +52,9 @@ SimMachine::SimMachine() {
   ResetVideo();
   console::Reset();
   ResetKeyboard();
-  InstallMachine(Machine{&display, &keyboard, &clock, &process});
+  Machine machine{&display, &keyboard, &clock, &process};
+  machine.handlers = &handlers;
+  InstallMachine(machine);
 }
 
 SimMachine::~SimMachine() { InstallMachine(Machine{}); }

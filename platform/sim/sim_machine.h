@@ -9,6 +9,7 @@
 
 #include "platform/devices.h"
 #include "platform/sim/sim_process.h"
+#include "platform/handlers.h"
 
 namespace pc::sim {
 
@@ -70,6 +71,17 @@ class SimDisplay : public DisplayDevice {
   int shows = 0;
 };
 
+// Records the swaps of the program's handlers with the system's.
+class SimHandlers : public HandlerDevice {
+ public:
+  void SwapVectors() override {
+    ++swaps;
+    systemInForce = !systemInForce;
+  }
+  int swaps = 0;
+  bool systemInForce = false;
+};
+
 class SimMachine {
  public:
   SimMachine();
@@ -81,6 +93,7 @@ class SimMachine {
   SimKeyboard keyboard{clock};
   SimDisplay display;
   SimProcess process;
+  SimHandlers handlers;
 };
 
 // The characters of a screen row (1-based), as shown on the active screen.
