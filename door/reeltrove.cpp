@@ -7,6 +7,7 @@
 #include "door/setup/caller_info.h"
 #include "door/setup/door_init.h"
 #include "door/sysop/chat.h"
+#include "door/sysop/dos_shell.h"
 #include "door/sysop/status_line.h"
 #include "platform/halt.h"
 
@@ -27,6 +28,7 @@ void ResetDoor() {
   ResetStatusLine();
   ResetCatalogue();
   ResetChat();
+  ResetDosShell();
   SetCommandLine({});
   pc::ResetExitProcs();
 }

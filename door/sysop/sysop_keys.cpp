@@ -2,6 +2,7 @@
 
 #include "door/setup/caller_info.h"
 #include "door/sysop/chat.h"
+#include "door/sysop/dos_shell.h"
 #include "door/sysop/status_line.h"
 #include "platform/halt.h"
 #include "platform/keyboard.h"
@@ -14,6 +15,9 @@ constexpr std::int16_t kMinutesPerKey = 5;
 
 void RunSysopKey(std::uint8_t scanCode) {
   switch (scanCode) {
+    case pc::scan::kAltD:
+      DosShell();
+      break;
     case pc::scan::kF6:
       CallerInfo.MinutesLeft = static_cast<std::int16_t>(CallerInfo.MinutesLeft - kMinutesPerKey);
       DrawStatusLine(false);
