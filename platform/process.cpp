@@ -92,7 +92,7 @@ ExecOutcome Exec(std::string_view program, std::string_view argumentText) {
   return process->Run(std::string(program), std::string(argumentText));
 }
 
-std::string GetEnv(std::string_view name) {
+std::optional<std::string> FindEnv(std::string_view name) {
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     const std::string_view variable = *entry;
     const std::size_t equals = variable.find('=');
@@ -100,12 +100,11 @@ std::string GetEnv(std::string_view name) {
       return std::string(variable.substr(equals + 1));
     }
   }
-  return {};
+  return std::nullopt;
 }
 
-std::string CommandInterpreter() {
-  std::string interpreter = GetEnv("COMSPEC");
-  return interpreter.empty() ? std::string(kDefaultInterpreter) : interpreter;
-}
+std::string GetEnv(std::string_view name) { return FindEnv(name).value_or(std::string()); }
+
+std::string CommandInterpreter() { return FindEnv("COMSPEC").value_or(std::string(kDefaultInterpreter)); }
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #pragma once
 // Running a program with an argument text and waiting for its end (DOS Exec), the command
 // interpreter, the environment, and how an argument text becomes a host program's arguments.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +45,12 @@ ExecOutcome Exec(std::string_view program, std::string_view argumentText);
 // when it is not set.
 std::string GetEnv(std::string_view name);
 
-// The command interpreter to run: the value of COMSPEC, or /bin/sh when it is not set.
+// The value of an environment variable, its name matched without regard to letter case; nothing
+// when it is not set (a variable set to an empty value is there, empty).
+std::optional<std::string> FindEnv(std::string_view name);
+
+// The command interpreter to run: the value of COMSPEC, or /bin/sh when it is not set. COMSPEC set
+// to an empty value names no interpreter: nothing runs.
 std::string CommandInterpreter();
 
 }  // namespace pc
