@@ -190,6 +190,8 @@ void CursesDisplay::Suspend() {
   if (suspended_ || closed_) return;
   Show(Video());
   endwin();
+  // endwin leaves the cursor on the terminal's last line; the child starts where the PC's is.
+  if (Usable("cup")) WriteToTerminal(tiparm(tigetstr("cup"), Video().cursorRow, Video().cursorColumn));
   suspended_ = true;
 }
 
