@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/linux/linux_machine.h"
 
 extern char** environ;
 
@@ -90,17 +91,24 @@ ExecOutcome LinuxProcess::Run(const std::string& program, const std::string& arg
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
+  // An empty argument text runs the program interactively, on the sysop's terminal.
+  const bool interactive = argumentText.empty();
+  if (interactive) SuspendTerminal();
   ParentSignalsAside aside;
   ChildAttributes attributes;
   pid_t child = 0;
   const int spawnError = ::posix_spawnp(&child, argv[0], nullptr, attributes.Get(), argv.data(), environ);
-  if (spawnError != 0) return ExecOutcome{StartError(spawnError), 0};
+  if (spawnError != 0) {
+    if (interactive) ResumeTerminal();
+    return ExecOutcome{StartError(spawnError), 0};
+  }
 
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return ExecOutcome{dos::error::kNone, 0};
+  int waited = 0;
+  while ((waited = static_cast<int>(::waitpid(child, &status, 0))) < 0 && errno == EINTR) {
   }
-  return ExecOutcome{dos::error::kNone, ExitCodeOf(status)};
+  if (interactive) ResumeTerminal();
+  return ExecOutcome{dos::error::kNone, waited < 0 ? 0 : ExitCodeOf(status)};
 }
 
 }  // namespace pc::linux_host
