@@ -191,7 +191,7 @@ void CursesDisplay::Suspend() {
   Show(Video());
   endwin();
   // endwin leaves the cursor on the terminal's last line; the child starts where the PC's is.
-  if (Usable("cup")) WriteToTerminal(tiparm(tigetstr("cup"), Video().cursorRow, Video().cursorColumn));
+  if (Usable("cup")) SendToTerminal(tiparm(tigetstr("cup"), Video().cursorRow, Video().cursorColumn));
   suspended_ = true;
 }
 

@@ -19,6 +19,9 @@ def start(comspec):
         os.chdir(node)
         env = dict(os.environ, TERM="xterm", COMSPEC=comspec, PS1="$ ")
         os.execve(door, [door, node + "/reeltrove.cfg", "LOCAL"], env)
+    seen = [b""]
+    read_until(fd, "Please enter your name: ", seen)
+    os.write(fd, b"Sue Sysop\r")
     return pid, fd
 
 def read_until(fd, text, seen, timeout=10.0):
