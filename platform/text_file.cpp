@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace pc {
@@ -122,10 +124,16 @@ bool TextReader::ReadLine(ShortText& line) {
     return false;
   }
   line.clear();
-  int c;
-  while ((c = Peek()) >= 0 && c != kCR) {
-    if (line.size() < kShortTextMax) line += static_cast<char>(c);
-    Advance();
+  // Whole runs of the buffer up to the line end (or the end marker) at a time; a catalogue of a
+  // million lines is read this way.
+  while (!ctrlZSeen_ && (position_ < buffer_.size() || Fill())) {
+    const char* run = buffer_.data() + position_;
+    std::size_t length = buffer_.size() - position_;
+    if (const void* cr = std::memchr(run, kCR, length)) length = static_cast<const char*>(cr) - run;
+    if (const void* z = std::memchr(run, kCtrlZ, length)) length = static_cast<const char*>(z) - run;
+    line.append(run, std::min(length, kShortTextMax - line.size()));
+    position_ += length;
+    if (position_ < buffer_.size()) break;  // stopped at CR or Ctrl-Z
   }
   SkipLineEnd();
   return error_ == dos::error::kNone;
