@@ -6,6 +6,7 @@ namespace pc {
 
 class ProcessDevice;
 class HandlerDevice;
+class SerialHardware;
 
 // New devices are added at the end, so that older installers stay valid.
 struct Machine {
@@ -14,6 +15,7 @@ struct Machine {
   ClockDevice* clock = nullptr;
   ProcessDevice* process = nullptr;
   HandlerDevice* handlers = nullptr;  // the program's own interrupt handlers and the system's
+  SerialHardware* serial = nullptr;   // the UARTs, the 8259 and the interrupt vectors
 };
 
 Machine& TheMachine();

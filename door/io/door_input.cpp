@@ -63,8 +63,9 @@ std::uint8_t DoorReadKey() {
   for (;;) {
     InactivityPeriod period{SecondsNow(), 0};
     DrawStatusLine(false);
-    if (RemoteCall() && !CarrierPresent()) pc::Halt(0);
     for (;;) {
+      // A caller who hangs up ends the call at once, whether the wait has just begun or not.
+      if (RemoteCall() && !CarrierPresent()) pc::Halt(0);
       WaitPass(period);
       if (pc::KeyPressed()) break;
       if (RemoteCall() && ComCharReady()) return ComReadChar();

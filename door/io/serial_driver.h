@@ -1,19 +1,61 @@
 #pragma once
-// The door's serial port driver: an interrupt-driven receive ring and polled sending with CTS and
-// XON/XOFF flow control.
+// The door's serial port driver: an 8250-family UART at one of the four COM addresses, received
+// characters collected by an interrupt handler into a ring, characters sent one at a time by
+// polling with CTS and XON/XOFF flow control and a time limit of about a second each, and the
+// carrier-detect line by which the door notices a hang-up.
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
+#include "platform/interrupts.h"
+
 namespace reeltrove {
 
+constexpr std::uint16_t kReceiveRingSize = 1024;
+constexpr std::uint8_t kNoCharacter = 255;
+
+// The driver's one state. The ring and OutputPaused are shared with the receive handler: only the
+// handler advances RingTail and sets OutputPaused, only ComReadChar advances RingHead.
+struct SerialDriverState {
+  bool PortOpen = false;
+  std::uint16_t PortBase = 0;
+  std::uint8_t PortVector = 0;
+  std::uint8_t PortMaskBit = 0;  // the port's IRQ bit in the 8259 mask
+  pc::InterruptHandler SavedPortVector = nullptr;
+  std::array<std::uint8_t, kReceiveRingSize> ReceiveRing{};
+  std::atomic<std::uint16_t> RingHead = 0;
+  std::atomic<std::uint16_t> RingTail = 0;
+  bool CtsHandshake = true;
+  bool XonXoffHandshake = true;
+  std::atomic<bool> OutputPaused = false;
+};
+
+extern SerialDriverState SerialDriver;
+
+// Installs the handler and enables reception on COM1 to COM4; anything else, or a port already
+// open, does nothing.
 void ComOpen(std::int16_t port);
+// Undoes ComOpen, leaving DTR raised so the modem keeps the call.
 void ComClose();
+// Speed, then data bits (5-8), parity (0 none, 1 even, 2 odd) and stop bits (1-2); only while open.
 void ComSetup(std::int32_t speed, std::int16_t dataBits, std::int16_t parity, std::int16_t stopBits);
+// The divisor 115200 div speed; speed 0 changes nothing.
+void ComSetSpeed(std::int32_t speed);
+// The line control register; arguments out of range change nothing.
+void ComSetLine(std::int16_t dataBits, std::int16_t parity, std::int16_t stopBits);
+// FIFO on with a receive trigger of 1, 4, 8 or 14 bytes; any other level turns it off.
+void ComSetFifo(std::int16_t triggerLevel);
+// Sends one character with flow control; dropped if it cannot go within 18 timer ticks.
 void ComSendChar(std::uint8_t character);
 void ComSendString(std::string_view text);
 bool ComCharReady();
+// The next received character, or 255 when the ring is empty.
 std::uint8_t ComReadChar();
+// Carrier detect from the modem; false while no port is open.
 bool CarrierPresent();
+// The receive interrupt: drains the UART into the ring, acting on XON and XOFF.
+void ComReceiveHandler();
 
 // The driver closed, the ring empty.
 void ResetSerialDriver();

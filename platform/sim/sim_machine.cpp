@@ -52,8 +52,13 @@ SimMachine::SimMachine() {
   ResetVideo();
   console::Reset();
   ResetKeyboard();
+  serial.RecordWrites(&portWrites);
+  clock.afterRest = [this] {
+    if (com1.deliverOnRest) com1.DeliverAll();
+  };
   Machine machine{&display, &keyboard, &clock, &process};
   machine.handlers = &handlers;
+  machine.serial = &serial;
   InstallMachine(machine);
 }
 

@@ -1,15 +1,19 @@
 #pragma once
 // The simulated machine for tests: a virtual clock, a scripted keyboard and a display that counts
-// beeps. Constructing one installs it and resets the video cells and the console.
+// beeps, and the serial hardware with the caller's line on COM1. Constructing one installs it and
+// resets the video cells and the console.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/devices.h"
-#include "platform/sim/sim_process.h"
 #include "platform/handlers.h"
+#include "platform/serial_hardware.h"
+#include "platform/sim/sim_process.h"
+#include "platform/sim/sim_serial_line.h"
 
 namespace pc::sim {
 
@@ -21,8 +25,12 @@ class SimClock : public ClockDevice {
   void Delay(std::uint32_t milliseconds) override {
     delays.push_back(milliseconds);
     Advance(milliseconds);
+    if (afterRest) afterRest();
   }
-  void Rest() override { Advance(restStepMs); }
+  void Rest() override {
+    Advance(restStepMs);
+    if (afterRest) afterRest();
+  }
 
   void Set(int hour, int minute, int second) { nowMs = (hour * 3600LL + minute * 60LL + second) * 1000; }
   void Advance(std::int64_t milliseconds) { nowMs += milliseconds; }
@@ -31,6 +39,7 @@ class SimClock : public ClockDevice {
   std::int64_t nowMs = 12LL * 3600 * 1000;  // noon
   std::int64_t restStepMs = 100;            // one idle pass of a busy wait
   std::vector<std::uint32_t> delays;        // the pauses asked for, in order
+  std::function<void()> afterRest;          // what else happens while the machine rests
 };
 
 // Keys the test types, each available from a virtual time on.
@@ -94,6 +103,9 @@ class SimMachine {
   SimDisplay display;
   SimProcess process;
   SimHandlers handlers;
+  SerialHardware serial;
+  SimSerialLine com1{serial, 1, clock};  // the caller's line, on COM1
+  std::vector<PortWrite> portWrites;     // every port write since the machine started
 };
 
 // The characters of a screen row (1-based), as shown on the active screen.

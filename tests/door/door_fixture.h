@@ -1,10 +1,10 @@
 #pragma once
-// A fresh door on a fresh simulated machine for each test.
+// A fresh door on a fresh simulated machine for each test. The machine's COM1 is the caller's
+// line: a test that sets CallerInfo.BaudRate and ComPort = 1 gets a remote call on it.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "door/io/serial_capture.h"
 #include "door/reeltrove.h"
 #include "door/setup/caller_info.h"
 #include "platform/sim/sim_machine.h"
@@ -16,8 +16,14 @@ class DoorTest : public ::testing::Test {
   DoorTest() { ResetDoor(); }
   ~DoorTest() override { ResetDoor(); }
 
-  // The bytes sent toward the caller since the last call.
-  std::string CallerBytes() { return TakeCapturedModemBytes(); }
+  // The bytes the caller's line transmitted since the last call.
+  std::string CallerBytes() { return machine.com1.TakeTransmitted(); }
+
+  // A remote call on COM1 at the given speed.
+  void MakeRemoteCall(std::int32_t baudRate = 38400) {
+    CallerInfo.BaudRate = baudRate;
+    CallerInfo.ComPort = 1;
+  }
 
   pc::sim::SimMachine machine;
 };

@@ -1,0 +1,75 @@
+#pragma once
+// The PC's serial hardware as one device of the machine: four UARTs at the COM1 to COM4 addresses
+// with their IRQ lines (COM1 and COM3 on IRQ 4, COM2 and COM4 on IRQ 3), the master 8259, the
+// interrupt vectors and the interrupt lock, all reached through the I/O port bus. The line behind
+// each UART is attached by the machine (a tty on Linux, a scripted line in tests); the line side
+// hands received bytes in through Receive, which raises the port's interrupt when IER, OUT2 and
+// the 8259 let it through and runs the installed handler under the interrupt lock.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/interrupts.h"
+#include "platform/pic_8259.h"
+#include "platform/uart_8250.h"
+
+namespace pc {
+
+constexpr int kComPorts = 4;
+
+// The I/O base address and IRQ of COMn (n from 1 to 4).
+std::uint16_t ComBase(int com);
+int ComIrq(int com);
+
+// One port write, as tests see them.
+struct PortWrite {
+  std::uint16_t port = 0;
+  std::uint8_t value = 0;
+  bool operator==(const PortWrite&) const = default;
+};
+
+class SerialHardware {
+ public:
+  virtual ~SerialHardware() = default;
+
+  std::uint8_t In(std::uint16_t port);
+  void Out(std::uint16_t port, std::uint8_t value);
+
+  // Puts a line behind COMn (nullptr unplugs it).
+  void AttachLine(int com, UartLine* line);
+  // Finds and attaches the line of COMn, looking first in the node's directory (a host path; empty
+  // for none). The machine knows where lines are; the default has none to find.
+  virtual void ConnectLine(int com, std::string_view nodeDirectory);
+
+  // The line side: received bytes for COMn, as many as the UART has room for (the rest stays with
+  // the line, as a tty keeps unread input). Runs the port's handler when its interrupt gets through.
+  // Returns how many were taken.
+  std::size_t Receive(int com, std::span<const std::uint8_t> bytes);
+  // True when COMn's UART holds received data.
+  bool DataWaiting(int com);
+
+  InterruptSystem& Interrupts() { return interrupts_; }
+  // Every later port write is appended to the log (nullptr stops it).
+  void RecordWrites(std::vector<PortWrite>* log) { writeLog_ = log; }
+
+ private:
+  // Runs the handler of every interrupt that gets through; the interrupt lock is held.
+  void DeliverInterrupts();
+  // The UART whose registers cover a port, and the register's offset.
+  Uart8250* UartAt(std::uint16_t port, std::uint16_t* offset);
+
+  InterruptSystem interrupts_;
+  std::mutex bus_;  // one register access at a time, between the main line and the line side
+  std::array<Uart8250, kComPorts> uarts_;
+  Pic8259 pic_;
+  std::vector<PortWrite>* writeLog_ = nullptr;
+};
+
+// Asks the installed machine to connect COMn's line (see SerialHardware::ConnectLine).
+void ConnectComLine(int com, std::string_view nodeDirectory);
+
+}  // namespace pc

@@ -1,0 +1,104 @@
+#pragma once
+// An 8250/16550 UART modelled by its registers: receive buffer and FIFO, transmit holding register,
+// interrupt enable and identification, FIFO control, line control with the divisor latch, modem
+// control, line status and modem status. What lies behind it (a tty, a test's scripted line) is a
+// UartLine: it takes transmitted bytes, the modem control lines and the line settings, and reports
+// the modem status. Received bytes are handed in by the line side through Receive.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace pc {
+
+// Register offsets from a UART's base address.
+namespace uart {
+constexpr std::uint16_t kData = 0;              // receive buffer / transmit holding / divisor low
+constexpr std::uint16_t kInterruptEnable = 1;   // divisor high while DLAB is set
+constexpr std::uint16_t kInterruptId = 2;       // reading; FIFO control when writing
+constexpr std::uint16_t kLineControl = 3;
+constexpr std::uint16_t kModemControl = 4;
+constexpr std::uint16_t kLineStatus = 5;
+constexpr std::uint16_t kModemStatus = 6;
+constexpr std::uint16_t kScratch = 7;
+constexpr std::uint16_t kRegisterCount = 8;
+
+constexpr std::uint8_t kLineControlDlab = 0x80;
+constexpr std::uint8_t kInterruptOnReceive = 0x01;
+constexpr std::uint8_t kModemControlDtr = 0x01;
+constexpr std::uint8_t kModemControlRts = 0x02;
+constexpr std::uint8_t kModemControlOut2 = 0x08;
+constexpr std::uint8_t kLineStatusDataReady = 0x01;
+constexpr std::uint8_t kLineStatusTransmitEmpty = 0x20;
+constexpr std::uint8_t kLineStatusTransmitterIdle = 0x40;
+constexpr std::uint8_t kModemStatusCts = 0x10;
+constexpr std::uint8_t kModemStatusDsr = 0x20;
+constexpr std::uint8_t kModemStatusRing = 0x40;
+constexpr std::uint8_t kModemStatusDcd = 0x80;
+constexpr std::uint8_t kModemStatusLines = 0xF0;
+}  // namespace uart
+
+// What stands behind a UART.
+class UartLine {
+ public:
+  virtual ~UartLine() = default;
+  // One byte written to the transmit holding register.
+  virtual void Transmit(std::uint8_t byte) = 0;
+  // True when the line can take another byte (the transmit holding register is empty).
+  virtual bool TransmitterReady() = 0;
+  // The DTR and RTS outputs changed.
+  virtual void SetModemControl(bool dtr, bool rts) = 0;
+  // Line control written with DLAB clear: the divisor latch (0 while never programmed) and the
+  // format bits (word length, stop bits, parity, break).
+  virtual void ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl) = 0;
+  // The modem status inputs: CTS, DSR, RI and DCD in bits 4 to 7.
+  virtual std::uint8_t ModemStatus() = 0;
+};
+
+class Uart8250 {
+ public:
+  static constexpr std::size_t kFifoBytes = 16;
+
+  // The line behind the UART; none (nullptr) is a port with nothing plugged in: bytes sent go
+  // nowhere, CTS is up and there is no carrier.
+  void Attach(UartLine* line) { line_ = line; }
+
+  std::uint8_t Read(std::uint16_t offset);
+  void Write(std::uint16_t offset, std::uint8_t value);
+
+  // Received bytes into the receive buffer (the FIFO when it is on, else the single holding
+  // register), as many as fit; returns how many were taken.
+  std::size_t Receive(std::span<const std::uint8_t> bytes);
+  // True when received data waits in the UART.
+  bool DataWaiting() const { return receivedCount_ > 0; }
+  // The UART's interrupt output as the bus sees it: a pending cause enabled in IER, gated by OUT2.
+  bool InterruptLine() const;
+
+ private:
+  std::uint8_t InterruptIdentification() const;
+  std::uint8_t LineStatus();
+  std::uint8_t ModemStatusWithDeltas();
+  std::uint8_t TakeReceived();
+  void WriteFifoControl(std::uint8_t value);
+  void WriteModemControl(std::uint8_t value);
+  void ClearReceived() { receivedCount_ = 0; receivedFirst_ = 0; }
+  std::size_t ReceiveCapacity() const { return fifoOn_ ? kFifoBytes : 1; }
+  bool Dlab() const { return (lineControl_ & uart::kLineControlDlab) != 0; }
+
+  UartLine* line_ = nullptr;
+  std::array<std::uint8_t, kFifoBytes> received_{};
+  std::size_t receivedFirst_ = 0;
+  std::size_t receivedCount_ = 0;
+  std::uint8_t lastReceived_ = 0;
+  std::uint8_t divisorLow_ = 0;
+  std::uint8_t divisorHigh_ = 0;
+  std::uint8_t interruptEnable_ = 0;
+  bool fifoOn_ = false;
+  std::size_t fifoTrigger_ = 1;
+  std::uint8_t lineControl_ = 0;
+  std::uint8_t modemControl_ = 0;
+  std::uint8_t lastModemStatus_ = 0;
+  std::uint8_t scratch_ = 0;
+};
+
+}  // namespace pc
