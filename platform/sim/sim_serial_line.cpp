@@ -28,7 +28,8 @@ std::uint8_t SimSerialLine::ModemStatus() {
   std::uint8_t status = 0;
   if (cts) status |= uart::kModemStatusCts;
   if (dsr) status |= uart::kModemStatusDsr;
-  if (dcd) status |= uart::kModemStatusDcd;
+  const bool hungUp = hangUpAtMs_ >= 0 && clock_.NowMs() >= hangUpAtMs_;
+  if (dcd && !hungUp) status |= uart::kModemStatusDcd;
   return status;
 }
 

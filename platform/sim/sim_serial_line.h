@@ -38,6 +38,8 @@ class SimSerialLine : public UartLine {
   void DeliverAll();
   // Bytes pushed and not yet taken by the UART.
   std::size_t Undelivered() const { return incoming_.size(); }
+  // The caller hangs up at a virtual time: DCD drops from then on.
+  void HangUpAt(std::int64_t atMs) { hangUpAtMs_ = atMs; }
   // What the door transmitted since the last call.
   std::string TakeTransmitted();
 
@@ -66,6 +68,7 @@ class SimSerialLine : public UartLine {
   int com_;
   const SimClock& clock_;
   std::deque<TimedByte> incoming_;
+  std::int64_t hangUpAtMs_ = -1;
 };
 
 }  // namespace pc::sim
