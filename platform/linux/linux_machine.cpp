@@ -11,6 +11,7 @@
 #include "platform/linux/curses_keyboard.h"
 #include "platform/linux/headless_devices.h"
 #include "platform/linux/linux_process.h"
+#include "platform/linux/linux_serial.h"
 #include "platform/linux/signal_handlers.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/utf8_log.h"
@@ -27,6 +28,7 @@ struct LinuxMachine::Parts {
   HeadlessKeyboard headlessKeyboard;
   LinuxProcess process;
   SignalHandlers handlers;
+  LinuxSerialHardware serial{[this] { clock.Wake(); }};
 };
 
 namespace {
@@ -60,6 +62,7 @@ LinuxMachine::LinuxMachine() : parts_(std::make_unique<Parts>()) {
     machine.keyboard = parts_->terminalKeyboard.get();
   }
   machine.handlers = &parts_->handlers;
+  machine.serial = &parts_->serial;
   InstallMachine(machine);
   installedTerminal = parts_->terminal.get();
   installedClock = &parts_->clock;
@@ -73,6 +76,7 @@ void LinuxMachine::Shutdown() {
     installedTerminal = nullptr;
   }
   if (parts_->terminal) parts_->terminal->Close();
+  parts_->serial.CloseLines();
   InstallMachine(Machine{});
 }
 

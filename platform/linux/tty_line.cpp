@@ -1,0 +1,245 @@
+#include "platform/linux/tty_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <span>
+
+#include "platform/linux/tty_speed.h"
+
+namespace pc::linux_host {
+
+namespace {
+
+constexpr std::size_t kTransmitQueueBytes = 4096;
+constexpr std::size_t kReadChunkBytes = 4096;
+// While received data waits for the door to enable its interrupt, look again this often.
+constexpr int kHeldDataRetryMs = 5;
+constexpr auto kCloseDrainLimit = std::chrono::seconds(2);
+constexpr auto kCloseDrainStep = std::chrono::milliseconds(5);
+constexpr std::uint32_t kDivisorClock = 115200;
+
+constexpr std::array<tcflag_t, 4> kWordLength = {CS5, CS6, CS7, CS8};
+constexpr std::uint8_t kWordLengthBits = 0x03;
+constexpr std::uint8_t kTwoStopBits = 0x04;
+constexpr std::uint8_t kParityOn = 0x08;
+constexpr std::uint8_t kEvenParity = 0x10;
+constexpr std::uint8_t kStickParity = 0x20;
+
+int RetryingTcsetattr(int fd, int when, const termios& settings) {
+  int result;
+  do {
+    result = ::tcsetattr(fd, when, &settings);
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+// Raw bytes both ways, the receiver on, modem lines ignored by the kernel (the door watches them
+// itself), and no hang-up when the tty closes.
+termios RawSettings(const termios& original) {
+  termios raw = original;
+  ::cfmakeraw(&raw);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+  raw.c_cflag |= CLOCAL | CREAD;
+  raw.c_cflag &= ~static_cast<tcflag_t>(HUPCL | CRTSCTS);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+}  // namespace
+
+std::unique_ptr<TtyLine> TtyLine::Open(const std::string& path, SerialHardware& hardware, int com,
+                                       std::function<void()> onReceive, std::string* reason) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    *reason = std::strerror(errno);
+    return nullptr;
+  }
+  termios original{};
+  if (::tcgetattr(fd, &original) != 0) {
+    *reason = "not a terminal device";
+    ::close(fd);
+    return nullptr;
+  }
+  if (RetryingTcsetattr(fd, TCSANOW, RawSettings(original)) != 0) {
+    *reason = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  const int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wakeFd < 0) {
+    *reason = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  int status = 0;
+  const bool hasModemLines = ::ioctl(fd, TIOCMGET, &status) == 0;
+  return std::unique_ptr<TtyLine>(
+      new TtyLine(fd, wakeFd, original, hasModemLines, hardware, com, std::move(onReceive)));
+}
+
+TtyLine::TtyLine(int fd, int wakeFd, const termios& original, bool hasModemLines, SerialHardware& hardware,
+                 int com, std::function<void()> onReceive)
+    : fd_(fd),
+      wakeFd_(wakeFd),
+      original_(original),
+      hasModemLines_(hasModemLines),
+      hardware_(hardware),
+      com_(com),
+      onReceive_(std::move(onReceive)),
+      thread_([this] { ReceiveLoop(); }) {}
+
+TtyLine::~TtyLine() {
+  const auto giveUp = std::chrono::steady_clock::now() + kCloseDrainLimit;
+  while (carrier_ && TransmitQueued() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(kCloseDrainStep);
+  }
+  stopping_ = true;
+  WakeThread();
+  thread_.join();
+  termios restored = original_;
+  restored.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+  RetryingTcsetattr(fd_, TCSADRAIN, restored);
+  ::close(fd_);
+  ::close(wakeFd_);
+}
+
+void TtyLine::Transmit(std::uint8_t byte) {
+  if (!carrier_ && !hasModemLines_) return;  // a pty whose other side is gone
+  bool wasEmpty = false;
+  {
+    std::lock_guard guard(transmitMutex_);
+    if (transmitQueue_.size() >= kTransmitQueueBytes) return;
+    wasEmpty = transmitQueue_.empty();
+    transmitQueue_ += static_cast<char>(byte);
+  }
+  if (wasEmpty) WakeThread();
+}
+
+bool TtyLine::TransmitterReady() {
+  std::lock_guard guard(transmitMutex_);
+  return transmitQueue_.size() < kTransmitQueueBytes;
+}
+
+bool TtyLine::TransmitQueued() {
+  std::lock_guard guard(transmitMutex_);
+  return !transmitQueue_.empty();
+}
+
+void TtyLine::SetModemLine(int line, bool on) {
+  if (!hasModemLines_) return;
+  int bits = line;
+  ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits);
+}
+
+void TtyLine::SetModemControl(bool dtr, bool rts) {
+  SetModemLine(TIOCM_DTR, dtr);
+  SetModemLine(TIOCM_RTS, rts);
+}
+
+void TtyLine::ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl) {
+  termios settings{};
+  if (::tcgetattr(fd_, &settings) != 0) return;
+  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
+  settings.c_cflag |= kWordLength[lineControl & kWordLengthBits];
+  if (lineControl & kTwoStopBits) settings.c_cflag |= CSTOPB;
+  if (lineControl & kParityOn) {
+    settings.c_cflag |= PARENB;
+    if ((lineControl & kEvenParity) == 0) settings.c_cflag |= PARODD;
+    if (lineControl & kStickParity) settings.c_cflag |= CMSPAR;
+  }
+  RetryingTcsetattr(fd_, TCSANOW, settings);
+  if (divisor != 0) SetTtySpeed(fd_, kDivisorClock / divisor);
+}
+
+std::uint8_t TtyLine::ModemStatus() {
+  if (!carrier_) return uart::kModemStatusCts;
+  if (!hasModemLines_) return uart::kModemStatusCts | uart::kModemStatusDsr | uart::kModemStatusDcd;
+  int status = 0;
+  if (::ioctl(fd_, TIOCMGET, &status) != 0) return uart::kModemStatusCts;
+  std::uint8_t bits = 0;
+  if (status & TIOCM_CTS) bits |= uart::kModemStatusCts;
+  if (status & TIOCM_DSR) bits |= uart::kModemStatusDsr;
+  if (status & TIOCM_RNG) bits |= uart::kModemStatusRing;
+  if (status & TIOCM_CAR) bits |= uart::kModemStatusDcd;
+  return bits;
+}
+
+void TtyLine::WakeThread() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
+}
+
+void TtyLine::HangUp() {
+  carrier_ = false;
+  {
+    std::lock_guard guard(transmitMutex_);
+    transmitQueue_.clear();
+  }
+  if (onReceive_) onReceive_();
+}
+
+void TtyLine::WriteQueued() {
+  std::lock_guard guard(transmitMutex_);
+  if (transmitQueue_.empty()) return;
+  const ssize_t written = ::write(fd_, transmitQueue_.data(), transmitQueue_.size());
+  if (written > 0) {
+    transmitQueue_.erase(0, static_cast<std::size_t>(written));
+  } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
+    transmitQueue_.clear();  // the tty is gone; the read side notices and drops the carrier
+  }
+}
+
+void TtyLine::ReceiveLoop() {
+  std::array<std::uint8_t, kReadChunkBytes> buffer{};
+  std::size_t heldFirst = 0;
+  std::size_t heldCount = 0;
+  while (!stopping_) {
+    const bool hungUp = !carrier_;
+    short events = 0;
+    if (!hungUp && heldCount == 0) events |= POLLIN;
+    if (!hungUp && TransmitQueued()) events |= POLLOUT;
+    std::array<pollfd, 2> fds = {pollfd{wakeFd_, POLLIN, 0}, pollfd{fd_, events, 0}};
+    const bool holding = heldCount > 0 || hardware_.DataWaiting(com_);
+    const nfds_t watched = events != 0 ? 2 : 1;
+    if (::poll(fds.data(), watched, holding ? kHeldDataRetryMs : -1) < 0 && errno != EINTR) return;
+
+    if (fds[0].revents & POLLIN) {
+      std::uint64_t count = 0;
+      [[maybe_unused]] const ssize_t ignored = ::read(wakeFd_, &count, sizeof count);
+    }
+    if (fds[1].revents & POLLOUT) WriteQueued();
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+      const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
+      if (count > 0) {
+        heldFirst = 0;
+        heldCount = static_cast<std::size_t>(count);
+      } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
+        HangUp();
+        continue;
+      }
+    }
+    if (heldCount > 0 || holding) {
+      std::size_t taken;
+      do {
+        taken = hardware_.Receive(com_, std::span(buffer.data() + heldFirst, heldCount));
+        heldFirst += taken;
+        heldCount -= taken;
+      } while (taken > 0 && heldCount > 0);
+      if (onReceive_) onReceive_();
+    }
+  }
+}
+
+}  // namespace pc::linux_host

@@ -1,0 +1,74 @@
+#pragma once
+// The line behind a UART on Linux: a tty (a serial port, a USB adapter, or a pty that socat bridges
+// to TCP). The UART's divisor and line control become its termios speed and format, DTR and RTS
+// become TIOCMBIS/TIOCMBIC, and the modem status comes from TIOCMGET. A pty has no modem lines:
+// there CTS is always up and the carrier is there while the other side is open. A receive thread
+// moves what the tty receives into the UART and so runs the port's interrupt; it also writes out
+// what the UART transmitted, from a small queue, so the door never blocks on a slow caller.
+#include <termios.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/serial_hardware.h"
+#include "platform/uart_8250.h"
+
+namespace pc::linux_host {
+
+class TtyLine : public UartLine {
+ public:
+  // Opens the tty at path as the line of COMn and starts its receive thread; onReceive runs on
+  // that thread after received bytes went in, or the carrier went. Returns nullptr with the reason
+  // when path is not a tty that opens.
+  static std::unique_ptr<TtyLine> Open(const std::string& path, SerialHardware& hardware, int com,
+                                       std::function<void()> onReceive, std::string* reason);
+  // Lets queued output go out (for a moment at most), stops the thread, puts the tty's settings back
+  // (but never with hang-up on close, so DTR stays as the door left it) and closes it.
+  ~TtyLine() override;
+  TtyLine(const TtyLine&) = delete;
+  TtyLine& operator=(const TtyLine&) = delete;
+
+  void Transmit(std::uint8_t byte) override;
+  bool TransmitterReady() override;
+  void SetModemControl(bool dtr, bool rts) override;
+  void ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl) override;
+  std::uint8_t ModemStatus() override;
+
+  int Descriptor() const { return fd_; }
+  // False for a line without modem lines (a pty).
+  bool HasModemLines() const { return hasModemLines_; }
+
+ private:
+  TtyLine(int fd, int wakeFd, const termios& original, bool hasModemLines, SerialHardware& hardware, int com,
+          std::function<void()> onReceive);
+
+  void ReceiveLoop();
+  // Writes what the tty takes of the transmit queue.
+  void WriteQueued();
+  bool TransmitQueued();
+  // The other side is gone: no carrier, nothing more to send.
+  void HangUp();
+  void WakeThread();
+  void SetModemLine(int line, bool on);
+
+  const int fd_;
+  const int wakeFd_;
+  const termios original_;
+  const bool hasModemLines_;
+  SerialHardware& hardware_;
+  const int com_;
+  const std::function<void()> onReceive_;
+
+  std::atomic<bool> carrier_ = true;
+  std::atomic<bool> stopping_ = false;
+  std::mutex transmitMutex_;
+  std::string transmitQueue_;
+  std::thread thread_;
+};
+
+}  // namespace pc::linux_host
