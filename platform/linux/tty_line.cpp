@@ -56,6 +56,17 @@ termios RawSettings(const termios& original) {
 
 }  // namespace
 
+void ApplyLineControl(termios& settings, std::uint8_t lineControl) {
+  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
+  settings.c_cflag |= kWordLength[lineControl & kWordLengthBits];
+  if (lineControl & kTwoStopBits) settings.c_cflag |= CSTOPB;
+  if (lineControl & kParityOn) {
+    settings.c_cflag |= PARENB;
+    if ((lineControl & kEvenParity) == 0) settings.c_cflag |= PARODD;
+    if (lineControl & kStickParity) settings.c_cflag |= CMSPAR;
+  }
+}
+
 std::unique_ptr<TtyLine> TtyLine::Open(const std::string& path, SerialHardware& hardware, int com,
                                        std::function<void()> onReceive, std::string* reason) {
   int fd;
@@ -151,14 +162,7 @@ void TtyLine::SetModemControl(bool dtr, bool rts) {
 void TtyLine::ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl) {
   termios settings{};
   if (::tcgetattr(fd_, &settings) != 0) return;
-  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
-  settings.c_cflag |= kWordLength[lineControl & kWordLengthBits];
-  if (lineControl & kTwoStopBits) settings.c_cflag |= CSTOPB;
-  if (lineControl & kParityOn) {
-    settings.c_cflag |= PARENB;
-    if ((lineControl & kEvenParity) == 0) settings.c_cflag |= PARODD;
-    if (lineControl & kStickParity) settings.c_cflag |= CMSPAR;
-  }
+  ApplyLineControl(settings, lineControl);
   RetryingTcsetattr(fd_, TCSANOW, settings);
   if (divisor != 0) SetTtySpeed(fd_, kDivisorClock / divisor);
 }

@@ -20,6 +20,9 @@
 
 namespace pc::linux_host {
 
+// A UART line control value (word length, stop bits, parity) as termios control flags.
+void ApplyLineControl(termios& settings, std::uint8_t lineControl);
+
 class TtyLine : public UartLine {
  public:
   // Opens the tty at path as the line of COMn and starts its receive thread; onReceive runs on

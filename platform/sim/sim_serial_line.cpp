@@ -57,7 +57,11 @@ void SimSerialLine::DeliverAll() {
   std::array<std::uint8_t, Uart8250::kFifoBytes> burst{};
   for (;;) {
     const std::size_t due = DueCount(burst.size());
-    if (due == 0) return;
+    if (due == 0) {
+      // Data the UART still holds gets its interrupt again, as the tty's receive side retries.
+      if (hardware_.DataWaiting(com_)) hardware_.Receive(com_, {});
+      return;
+    }
     for (std::size_t i = 0; i < due; ++i) burst[i] = incoming_[i].byte;
     const std::size_t taken = hardware_.Receive(com_, std::span(burst.data(), due));
     if (taken == 0) return;

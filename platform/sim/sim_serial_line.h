@@ -34,7 +34,8 @@ class SimSerialLine : public UartLine {
   void PushAt(std::int64_t atMs, std::string_view bytes);
   // Hands one due byte to the UART (and runs the interrupt); false when none was taken.
   bool DeliverOne();
-  // Hands every due byte over in bursts of up to a FIFO's worth, as a tty's receive side does.
+  // Hands every due byte over in bursts of up to a FIFO's worth, as a tty's receive side does;
+  // with nothing due, data still in the UART gets its interrupt raised again.
   void DeliverAll();
   // Bytes pushed and not yet taken by the UART.
   std::size_t Undelivered() const { return incoming_.size(); }

@@ -1,0 +1,204 @@
+// The Linux line on a pty, as a caller bridged by socat reaches the door: the UART's speed and
+// format reach termios, bytes go both ways through the receive thread and the interrupt, and the
+// other side closing is a lost carrier.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/interrupts.h"
+#include "platform/linux/tty_line.h"
+#include "platform/linux/tty_speed.h"
+#include "platform/machine.h"
+#include "platform/serial_hardware.h"
+
+namespace pc::linux_host::testing {
+namespace {
+
+constexpr std::uint16_t kBase = 0x3F8;
+constexpr auto kPatience = std::chrono::seconds(5);
+
+std::mutex receivedMutex;
+std::string received;
+
+// COM1's handler for these tests: everything the UART holds into `received`.
+void CollectingHandler() {
+  SerialHardware& hardware = *TheMachine().serial;
+  std::lock_guard guard(receivedMutex);
+  while (hardware.In(kBase + 5) & 0x01) received += static_cast<char>(hardware.In(kBase));
+  hardware.Out(0x20, 0x20);
+}
+
+std::string Received() {
+  std::lock_guard guard(receivedMutex);
+  return received;
+}
+
+// Waits (boundedly) for a condition another thread makes true.
+bool Eventually(const std::function<bool()>& condition) {
+  const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+class TtyLineTest : public ::testing::Test {
+ protected:
+  TtyLineTest() {
+    received.clear();
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ::grantpt(master);
+    ::unlockpt(master);
+    slavePath = ::ptsname(master);
+    InstallMachine(Machine{nullptr, nullptr, nullptr, &hardware});
+    std::string reason;
+    line = TtyLine::Open(slavePath, hardware, 1, [this] { ++wakes; }, &reason);
+    EXPECT_NE(line, nullptr) << reason;
+    hardware.AttachLine(1, line.get());
+  }
+  ~TtyLineTest() override {
+    hardware.AttachLine(1, nullptr);
+    line.reset();
+    if (master >= 0) ::close(master);
+    InstallMachine(Machine{});
+  }
+
+  termios SlaveSettings() {
+    termios settings{};
+    ::tcgetattr(line->Descriptor(), &settings);
+    return settings;
+  }
+  void EnableReceiveInterrupt() {
+    SetIntVec(0x0C, CollectingHandler);
+    hardware.Out(kBase + 1, 0x01);
+    hardware.Out(kBase + 4, 0x0B);
+    hardware.Out(0x21, 0xEF);
+  }
+  std::string ReadMaster(std::size_t count) {
+    std::string bytes;
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    while (bytes.size() < count && std::chrono::steady_clock::now() < giveUp) {
+      pollfd ready{master, POLLIN, 0};
+      if (::poll(&ready, 1, 100) <= 0) continue;
+      char chunk[256];
+      const ssize_t n = ::read(master, chunk, sizeof chunk);
+      if (n > 0) bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  }
+  void WriteMaster(const std::string& bytes) {
+    ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  int master = -1;
+  std::string slavePath;
+  SerialHardware hardware;
+  std::atomic<int> wakes = 0;
+  std::unique_ptr<TtyLine> line;
+};
+
+TEST_F(TtyLineTest, APtyHasNoModemLinesSoCtsAndCarrierAreUp) {
+  EXPECT_FALSE(line->HasModemLines());
+  EXPECT_EQ(hardware.In(kBase + 6) & 0xB0, 0xB0);  // CTS, DSR, DCD
+}
+
+TEST_F(TtyLineTest, DivisorAndLineControlReachTermios) {
+  hardware.Out(kBase + 3, 0x80);
+  hardware.Out(kBase + 0, 3);
+  hardware.Out(kBase + 1, 0);
+  hardware.Out(kBase + 3, 0x07);  // 8 data bits, 2 stop bits
+  const termios settings = SlaveSettings();
+  EXPECT_EQ(::cfgetospeed(&settings), static_cast<speed_t>(B38400));
+  EXPECT_EQ(::cfgetispeed(&settings), static_cast<speed_t>(B38400));
+  EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  // A pty keeps 8 bits without parity whatever it is told; the stop bits it does keep.
+  EXPECT_EQ(settings.c_cflag & CSTOPB, static_cast<tcflag_t>(CSTOPB));
+  EXPECT_EQ(settings.c_cflag & HUPCL, 0u);  // closing the line never hangs up the modem
+}
+
+struct FormatCase {
+  std::uint8_t lineControl;
+  tcflag_t flags;  // of CSIZE, CSTOPB, PARENB, PARODD, CMSPAR
+};
+class LineControlTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(LineControlTest, BecomesTermiosControlFlags) {
+  termios settings{};
+  settings.c_cflag = CS5 | PARENB | PARODD | CSTOPB | CREAD | CLOCAL;
+  ApplyLineControl(settings, GetParam().lineControl);
+  EXPECT_EQ(settings.c_cflag & (CSIZE | CSTOPB | PARENB | PARODD | CMSPAR), GetParam().flags);
+  EXPECT_EQ(settings.c_cflag & (CREAD | CLOCAL), static_cast<tcflag_t>(CREAD | CLOCAL));
+}
+INSTANTIATE_TEST_SUITE_P(Formats, LineControlTest,
+                         ::testing::Values(FormatCase{0x03, CS8}, FormatCase{0x00, CS5}, FormatCase{0x01, CS6},
+                                           FormatCase{0x1A, CS7 | PARENB}, FormatCase{0x0A, CS7 | PARENB | PARODD},
+                                           FormatCase{0x07, CS8 | CSTOPB},
+                                           FormatCase{0x1E, CS7 | PARENB | CSTOPB},
+                                           FormatCase{0x2B, CS8 | PARENB | PARODD | CMSPAR}));
+
+TEST_F(TtyLineTest, SpeedsWithoutABaudConstantAreExact) {
+  hardware.Out(kBase + 3, 0x80);
+  hardware.Out(kBase + 0, 7);  // 115200 / 7 = 16457 bit/s
+  hardware.Out(kBase + 3, 0x03);
+  EXPECT_EQ(TtySpeed(line->Descriptor()), 16457u);
+}
+
+TEST_F(TtyLineTest, TransmittedBytesReachTheOtherSide) {
+  for (char c : std::string("Hello, caller\r\n")) hardware.Out(kBase, static_cast<std::uint8_t>(c));
+  EXPECT_EQ(ReadMaster(15), "Hello, caller\r\n");
+}
+
+TEST_F(TtyLineTest, ReceivedBytesRunTheInterruptHandler) {
+  EnableReceiveInterrupt();
+  WriteMaster("typed keys");
+  EXPECT_TRUE(Eventually([] { return Received() == "typed keys"; })) << Received();
+  EXPECT_GT(wakes, 0);
+}
+
+TEST_F(TtyLineTest, BytesReceivedBeforeTheInterruptIsEnabledWaitForIt) {
+  WriteMaster("early");
+  EXPECT_TRUE(Eventually([this] { return hardware.DataWaiting(1); }));
+  EnableReceiveInterrupt();
+  EXPECT_TRUE(Eventually([] { return Received() == "early"; })) << Received();
+}
+
+TEST_F(TtyLineTest, ALargeBurstArrivesWhole) {
+  EnableReceiveInterrupt();
+  std::string burst;
+  for (int i = 0; i < 1023; ++i) burst += static_cast<char>('!' + i % 90);
+  WriteMaster(burst);
+  EXPECT_TRUE(Eventually([&] { return Received().size() == burst.size(); })) << Received().size();
+  EXPECT_EQ(Received(), burst);
+}
+
+TEST_F(TtyLineTest, TheOtherSideClosingIsALostCarrier) {
+  ::close(master);
+  master = -1;
+  EXPECT_TRUE(Eventually([this] { return (hardware.In(kBase + 6) & 0x80) == 0; }));
+  EXPECT_GT(wakes, 0);
+  hardware.Out(kBase, 'x');  // sending to nobody neither blocks nor fails
+  EXPECT_NE(hardware.In(kBase + 5) & 0x20, 0);
+}
+
+TEST_F(TtyLineTest, OpeningSomethingThatIsNotATtyFails) {
+  std::string reason;
+  EXPECT_EQ(TtyLine::Open("/dev/null", hardware, 2, nullptr, &reason), nullptr);
+  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(TtyLine::Open("/nonexistent/COM1", hardware, 2, nullptr, &reason), nullptr);
+}
+
+}  // namespace
+}  // namespace pc::linux_host::testing
