@@ -1,0 +1,187 @@
+// The serial driver on a real Linux line: a pty standing in as COM1 of a node, as socat gives a
+// caller over TCP. Figures to read beside a 115200 bit/s line, which moves 11,520 bytes a second:
+// a 1023-character burst received while the door is busy (none may be lost), sustained receive,
+// output to the caller, and the processor time of a remote door idling at a key request.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "door/io/door_input.h"
+#include "door/io/serial_driver.h"
+#include "door/setup/caller_info.h"
+#include "platform/clock.h"
+#include "platform/linux/linux_serial.h"
+#include "platform/linux/system_clock.h"
+#include "platform/machine.h"
+
+namespace {
+
+constexpr double kLineBytesPerSecond = 11520.0;  // 115200 bit/s, 10 bits a character
+
+// The caller's end of a pty linked as COM1 in a node directory, and the door's port open on it.
+class PtyCaller {
+ public:
+  PtyCaller() : serial_([this] { clock_.Wake(); }) {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ::grantpt(master_);
+    ::unlockpt(master_);
+    node_ = std::filesystem::temp_directory_path() / ("reeltrove-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(node_);
+    std::filesystem::create_symlink(::ptsname(master_), node_ / "COM1");
+    pc::InstallMachine(pc::Machine{nullptr, nullptr, &clock_, &serial_});
+    reeltrove::ResetSerialDriver();
+    reeltrove::CallerInfo.DropFilePath = node_.string() + "/";
+    reeltrove::CallerInfo.BaudRate = 115200;
+    reeltrove::CallerInfo.ComPort = 1;
+    reeltrove::ComOpen(1);
+    reeltrove::ComSetup(115200, 8, 0, 1);
+  }
+  ~PtyCaller() {
+    reeltrove::ComClose();
+    serial_.CloseLines();
+    pc::InstallMachine(pc::Machine{});
+    ::close(master_);
+    std::filesystem::remove_all(node_);
+  }
+
+  // The caller types: all of it, however long the tty takes to accept it.
+  void Send(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t n = ::write(master_, bytes.data() + sent, bytes.size() - sent);
+      if (n > 0) sent += static_cast<std::size_t>(n);
+    }
+  }
+  // What the caller's terminal reads, until count bytes have come.
+  std::size_t Read(std::size_t count) {
+    char chunk[65536];
+    std::size_t got = 0;
+    while (got < count) {
+      const ssize_t n = ::read(master_, chunk, sizeof chunk);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return got;
+  }
+
+ private:
+  pc::linux_host::SystemClock clock_;
+  pc::linux_host::LinuxSerialHardware serial_;
+  int master_ = -1;
+  std::filesystem::path node_;
+};
+
+std::string Pattern(std::size_t size) {
+  std::string text;
+  for (std::size_t i = 0; i < size; ++i) text += static_cast<char>('A' + i % 26);
+  return text;
+}
+
+void BusyFor(std::chrono::milliseconds time) {
+  const auto until = std::chrono::steady_clock::now() + time;
+  while (std::chrono::steady_clock::now() < until) {
+  }
+}
+
+// 1023 characters arrive while the door is busy elsewhere; afterwards the ring must hold them all.
+void BM_BurstWhileBusy(benchmark::State& state) {
+  PtyCaller caller;
+  const std::string burst = Pattern(1023);
+  std::size_t lost = 0;
+  for (auto _ : state) {
+    caller.Send(burst);
+    BusyFor(std::chrono::milliseconds(50));
+    std::string read;
+    while (reeltrove::ComCharReady()) read += static_cast<char>(reeltrove::ComReadChar());
+    if (read != burst) lost += burst.size() - std::min(read.size(), burst.size());
+  }
+  state.counters["lost"] = static_cast<double>(lost);
+  state.counters["bursts"] = static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BurstWhileBusy)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The caller sends without a pause while the door reads every character.
+void BM_SustainedReceive(benchmark::State& state) {
+  PtyCaller caller;
+  const std::size_t total = 4 << 20;
+  for (auto _ : state) {
+    std::thread sender([&] { caller.Send(Pattern(total)); });
+    std::size_t got = 0;
+    while (got < total) {
+      if (reeltrove::ComCharReady()) {
+        reeltrove::ComReadChar();
+        ++got;
+      } else {
+        pc::Idle();
+      }
+    }
+    sender.join();
+  }
+  const double bytes = static_cast<double>(total * state.iterations());
+  state.counters["bytes_per_s"] = benchmark::Counter(bytes, benchmark::Counter::kIsRate);
+  state.counters["x_line_rate"] = benchmark::Counter(bytes / kLineBytesPerSecond, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SustainedReceive)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Screens of text to the caller, line after line, as DoorWrite sends them.
+void BM_OutputToPty(benchmark::State& state) {
+  PtyCaller caller;
+  const std::string line = Pattern(78) + "\r\n";
+  const std::size_t lines = 50000;
+  for (auto _ : state) {
+    std::thread terminal([&] { caller.Read(line.size() * lines); });
+    for (std::size_t i = 0; i < lines; ++i) reeltrove::ComSendString(line);
+    terminal.join();
+  }
+  const double bytes = static_cast<double>(line.size() * lines * state.iterations());
+  state.counters["bytes_per_s"] = benchmark::Counter(bytes, benchmark::Counter::kIsRate);
+  state.counters["x_line_rate"] = benchmark::Counter(bytes / kLineBytesPerSecond, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OutputToPty)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double CpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A remote door waiting for the caller's next key: the share of one core it takes.
+void BM_IdleRemoteKeyRequest(benchmark::State& state) {
+  PtyCaller caller;
+  const pc::TimeOfDay now = pc::GetTime();
+  reeltrove::CallerInfo.StartHour = now.hour;
+  reeltrove::CallerInfo.StartMinute = now.minute;
+  reeltrove::CallerInfo.StartSecond = now.second;
+  const auto idle = std::chrono::seconds(5);
+  double cpuShare = 0;
+  for (auto _ : state) {
+    std::thread typist([&] {
+      std::this_thread::sleep_for(idle);
+      caller.Send("k");
+    });
+    const double cpuBefore = CpuSeconds();
+    const auto before = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(reeltrove::DoorReadKey());
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    cpuShare = (CpuSeconds() - cpuBefore) / wall;
+    typist.join();
+  }
+  state.counters["cpu_percent_of_core"] = cpuShare * 100;
+}
+BENCHMARK(BM_IdleRemoteKeyRequest)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
