@@ -1,10 +1,12 @@
 #pragma once
-// A fresh door on a fresh simulated machine for each test. The machine's COM1 is the caller's
-// line: a test that sets CallerInfo.BaudRate and ComPort = 1 gets a remote call on it.
+// A fresh door on a fresh simulated machine for each test, with the driver's port open on COM1,
+// the caller's line: a test that sets CallerInfo.BaudRate (and ComPort = 1) gets a remote call on
+// it, whether it runs the whole door or calls DoorWrite and its companions directly.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "door/io/serial_driver.h"
 #include "door/reeltrove.h"
 #include "door/setup/caller_info.h"
 #include "platform/sim/sim_machine.h"
@@ -13,7 +15,10 @@ namespace reeltrove::testing {
 
 class DoorTest : public ::testing::Test {
  protected:
-  DoorTest() { ResetDoor(); }
+  DoorTest() {
+    ResetDoor();
+    ComOpen(1);
+  }
   ~DoorTest() override { ResetDoor(); }
 
   // The bytes the caller's line transmitted since the last call.

@@ -11,10 +11,9 @@ namespace {
 
 class RemoteCallTest : public DoorTest {
  protected:
-  // COM1 open for a key request outside a whole call, the call begun now.
+  // A key request outside a whole call, the call begun now.
   void OpenForKeyRequest() {
     MakeRemoteCall();
-    ComOpen(1);
     CallerInfo.StartHour = 12;  // the machine's clock starts at noon
   }
 };
@@ -61,6 +60,7 @@ TEST_F(RemoteCallTest, CarrierAlreadyGoneEndsAtTheFirstKeyRequest) {
 }
 
 TEST_F(RemoteCallTest, RemoteCallOnNoPortEndsAtTheFirstKeyRequest) {
+  ResetSerialDriver();  // the port the fixture opened, forgotten
   CallerInfo.BaudRate = 2400;
   CallerInfo.ComPort = 0;
   machine.keyboard.TypeAt(machine.clock.NowMs() + 1000, "Q");
