@@ -111,28 +111,52 @@ void BM_BurstWhileBusy(benchmark::State& state) {
 }
 BENCHMARK(BM_BurstWhileBusy)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// The caller sends without a pause while the door reads every character.
+// The caller sends steadily at a rate (bytes a second) while the door reads every character: at
+// the line's own rate, and at ten and a hundred times it. Lost characters are counted.
 void BM_SustainedReceive(benchmark::State& state) {
   PtyCaller caller;
-  const std::size_t total = 4 << 20;
+  const auto rate = static_cast<double>(state.range(0));
+  const std::size_t total = static_cast<std::size_t>(rate * 2);  // two seconds' worth
+  const std::size_t chunk = 64;
+  std::size_t lost = 0;
   for (auto _ : state) {
-    std::thread sender([&] { caller.Send(Pattern(total)); });
+    std::atomic<bool> sent = false;
+    std::thread sender([&] {
+      const std::string text = Pattern(chunk);
+      const auto start = std::chrono::steady_clock::now();
+      for (std::size_t done = 0; done < total; done += chunk) {
+        std::this_thread::sleep_until(start + std::chrono::duration<double>(static_cast<double>(done) / rate));
+        caller.Send(text);
+      }
+      sent = true;
+    });
     std::size_t got = 0;
+    auto lastSeen = std::chrono::steady_clock::now();
     while (got < total) {
       if (reeltrove::ComCharReady()) {
         reeltrove::ComReadChar();
         ++got;
+        lastSeen = std::chrono::steady_clock::now();
+      } else if (sent && std::chrono::steady_clock::now() - lastSeen > std::chrono::milliseconds(500)) {
+        break;
       } else {
         pc::Idle();
       }
     }
     sender.join();
+    lost += total - got;
   }
-  const double bytes = static_cast<double>(total * state.iterations());
-  state.counters["bytes_per_s"] = benchmark::Counter(bytes, benchmark::Counter::kIsRate);
-  state.counters["x_line_rate"] = benchmark::Counter(bytes / kLineBytesPerSecond, benchmark::Counter::kIsRate);
+  state.counters["x_line_rate"] = rate / kLineBytesPerSecond;
+  state.counters["bytes"] = static_cast<double>(total * state.iterations());
+  state.counters["lost"] = static_cast<double>(lost);
 }
-BENCHMARK(BM_SustainedReceive)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SustainedReceive)
+    ->Arg(11520)
+    ->Arg(115200)
+    ->Arg(1152000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Screens of text to the caller, line after line, as DoorWrite sends them.
 void BM_OutputToPty(benchmark::State& state) {

@@ -128,25 +128,15 @@ TtyLine::~TtyLine() {
 
 void TtyLine::Transmit(std::uint8_t byte) {
   if (!carrier_ && !hasModemLines_) return;  // a pty whose other side is gone
-  bool wasEmpty = false;
+  if (pendingBytes_ >= kTransmitQueueBytes) return;
   {
     std::lock_guard guard(transmitMutex_);
-    if (transmitQueue_.size() >= kTransmitQueueBytes) return;
-    wasEmpty = transmitQueue_.empty();
     transmitQueue_ += static_cast<char>(byte);
   }
-  if (wasEmpty) WakeThread();
+  if (pendingBytes_.fetch_add(1) == 0) WakeThread();
 }
 
-bool TtyLine::TransmitterReady() {
-  std::lock_guard guard(transmitMutex_);
-  return transmitQueue_.size() < kTransmitQueueBytes;
-}
-
-bool TtyLine::TransmitQueued() {
-  std::lock_guard guard(transmitMutex_);
-  return !transmitQueue_.empty();
-}
+bool TtyLine::TransmitterReady() { return pendingBytes_ < kTransmitQueueBytes; }
 
 void TtyLine::SetModemLine(int line, bool on) {
   if (!hasModemLines_) return;
@@ -187,29 +177,41 @@ void TtyLine::WakeThread() {
 
 void TtyLine::HangUp() {
   carrier_ = false;
-  {
-    std::lock_guard guard(transmitMutex_);
-    transmitQueue_.clear();
-  }
+  discardOutgoing_ = true;
   if (onReceive_) onReceive_();
 }
 
-void TtyLine::WriteQueued() {
-  std::lock_guard guard(transmitMutex_);
-  if (transmitQueue_.empty()) return;
-  const ssize_t written = ::write(fd_, transmitQueue_.data(), transmitQueue_.size());
-  if (written > 0) {
-    transmitQueue_.erase(0, static_cast<std::size_t>(written));
-  } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
-    transmitQueue_.clear();  // the tty is gone; the read side notices and drops the carrier
+void TtyLine::WriteQueued(std::string& outgoing) {
+  if (outgoing.empty()) {
+    std::lock_guard guard(transmitMutex_);
+    outgoing.swap(transmitQueue_);
   }
+  if (outgoing.empty()) return;
+  const ssize_t written = ::write(fd_, outgoing.data(), outgoing.size());
+  if (written > 0) {
+    outgoing.erase(0, static_cast<std::size_t>(written));
+    pendingBytes_ -= static_cast<std::size_t>(written);
+  } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
+    discardOutgoing_ = true;  // the tty is gone; the read side notices and drops the carrier
+  }
+}
+
+// Forgets every byte waiting to go out.
+void TtyLine::DiscardOutgoing(std::string& outgoing) {
+  std::lock_guard guard(transmitMutex_);
+  pendingBytes_ -= outgoing.size() + transmitQueue_.size();
+  outgoing.clear();
+  transmitQueue_.clear();
+  discardOutgoing_ = false;
 }
 
 void TtyLine::ReceiveLoop() {
   std::array<std::uint8_t, kReadChunkBytes> buffer{};
+  std::string outgoing;
   std::size_t heldFirst = 0;
   std::size_t heldCount = 0;
   while (!stopping_) {
+    if (discardOutgoing_) DiscardOutgoing(outgoing);
     const bool hungUp = !carrier_;
     short events = 0;
     if (!hungUp && heldCount == 0) events |= POLLIN;
@@ -223,7 +225,7 @@ void TtyLine::ReceiveLoop() {
       std::uint64_t count = 0;
       [[maybe_unused]] const ssize_t ignored = ::read(wakeFd_, &count, sizeof count);
     }
-    if (fds[1].revents & POLLOUT) WriteQueued();
+    if (fds[1].revents & POLLOUT) WriteQueued(outgoing);
     if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
       const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
       if (count > 0) {

@@ -51,9 +51,10 @@ class TtyLine : public UartLine {
           std::function<void()> onReceive);
 
   void ReceiveLoop();
-  // Writes what the tty takes of the transmit queue.
-  void WriteQueued();
-  bool TransmitQueued();
+  // Writes what the tty takes of the transmit queue (on the receive thread, which owns outgoing).
+  void WriteQueued(std::string& outgoing);
+  bool TransmitQueued() const { return pendingBytes_ > 0; }
+  void DiscardOutgoing(std::string& outgoing);
   // The other side is gone: no carrier, nothing more to send.
   void HangUp();
   void WakeThread();
@@ -70,7 +71,9 @@ class TtyLine : public UartLine {
   std::atomic<bool> carrier_ = true;
   std::atomic<bool> stopping_ = false;
   std::mutex transmitMutex_;
-  std::string transmitQueue_;
+  std::string transmitQueue_;              // bytes the UART sent, not yet taken by the thread
+  std::atomic<std::size_t> pendingBytes_ = 0;  // those and the ones the thread has yet to write
+  std::atomic<bool> discardOutgoing_ = false;
   std::thread thread_;
 };
 
