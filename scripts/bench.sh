@@ -27,3 +27,8 @@ python3 "$root/bench/idle_door.py" "$build/reeltrove" "$node" "$idle_seconds"
 echo
 echo "== TAPE restoring one member near the end of a 1 GiB volume (the volumes are made under the build)"
 "$root/bench/tape_restore.sh" "$build"
+
+echo
+echo "== The serial line on a pty as COM1: a burst while busy, sustained receive, output, an idle key request"
+echo "   (a 115200 bit/s line moves 11,520 bytes a second)"
+"$build/bench/serial_bench"
