@@ -39,7 +39,7 @@ class PtyCaller {
     node_ = std::filesystem::temp_directory_path() / ("reeltrove-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(node_);
     std::filesystem::create_symlink(::ptsname(master_), node_ / "COM1");
-    pc::InstallMachine(pc::Machine{nullptr, nullptr, &clock_, &serial_});
+    pc::InstallMachine(pc::Machine{.clock = &clock_, .serial = &serial_});
     reeltrove::ResetSerialDriver();
     reeltrove::CallerInfo.DropFilePath = node_.string() + "/";
     reeltrove::CallerInfo.BaudRate = 115200;

@@ -4,12 +4,12 @@
 
 #include "door/io/door_input.h"
 #include "door/io/serial_driver.h"
-#include "door_fixture.h"
+#include "call_fixture.h"
 
 namespace reeltrove::testing {
 namespace {
 
-class RemoteCallTest : public DoorTest {
+class RemoteCallTest : public CallTest {
  protected:
   // A key request outside a whole call, the call begun now.
   void OpenForKeyRequest() {
@@ -21,9 +21,9 @@ class RemoteCallTest : public DoorTest {
 constexpr std::string_view kFarewell = "Thanx for Using ReelTrove v7.0.. Watch out for more TROVE";
 
 TEST_F(RemoteCallTest, CallerQuitsFromTheLine) {
-  MakeRemoteCall();
+  SetUpCall(true, 38400);
   machine.com1.PushAt(machine.clock.NowMs() + 1000, "Q");
-  EXPECT_EQ(ReelTroveMain({}), 0);
+  EXPECT_EQ(Run(), 0);
   const std::string sent = CallerBytes();
   EXPECT_NE(sent.find("   Baud Rate -----> 38400"), std::string::npos);
   EXPECT_NE(sent.find(kFarewell), std::string::npos);
@@ -34,38 +34,45 @@ TEST_F(RemoteCallTest, CallerQuitsFromTheLine) {
 }
 
 TEST_F(RemoteCallTest, LockedSpeedProgramsThePort) {
-  MakeRemoteCall(2400);
-  CallerInfo.LockedSpeed = 19200;
+  SetUpCall(true, 2400);
+  node.Write("node/reeltrove.cfg", "GAP\r\nnode\r\n\r\n\r\n19200\r\n");
   machine.com1.Push("Q");
-  EXPECT_EQ(ReelTroveMain({}), 0);
+  EXPECT_EQ(Run(), 0);
   EXPECT_EQ(machine.com1.divisor, 6);
 }
 
 TEST_F(RemoteCallTest, HangUpAtTheMenuEndsTheCallAtOnceWithoutAMessage) {
-  MakeRemoteCall();
+  SetUpCall(true, 38400);
   const std::int64_t hangUp = machine.clock.NowMs() + 5000;
   machine.com1.HangUpAt(hangUp);
-  EXPECT_EQ(ReelTroveMain({}), 0);
+  EXPECT_EQ(Run(), 0);
   EXPECT_LT(machine.clock.NowMs(), hangUp + 1000);  // not the inactivity limit, minutes later
   const std::string sent = CallerBytes();
+  EXPECT_NE(sent.find("Select ->"), std::string::npos);  // the menu was up when the caller left
   EXPECT_EQ(sent.find("expired"), std::string::npos);
   EXPECT_EQ(sent.find(kFarewell), std::string::npos);
 }
 
 TEST_F(RemoteCallTest, CarrierAlreadyGoneEndsAtTheFirstKeyRequest) {
-  MakeRemoteCall();
+  SetUpCall(true, 38400);
   machine.com1.dcd = false;
-  EXPECT_EQ(ReelTroveMain({}), 0);
-  EXPECT_EQ(CallerBytes().find("expired"), std::string::npos);
+  EXPECT_EQ(Run(), 0);
+  const std::string sent = CallerBytes();
+  EXPECT_NE(sent.find("Select ->"), std::string::npos);  // up to the first key request
+  EXPECT_EQ(sent.find("expired"), std::string::npos);
+  EXPECT_EQ(sent.find(kFarewell), std::string::npos);
 }
 
 TEST_F(RemoteCallTest, RemoteCallOnNoPortEndsAtTheFirstKeyRequest) {
   ResetSerialDriver();  // the port the fixture opened, forgotten
-  CallerInfo.BaudRate = 2400;
-  CallerInfo.ComPort = 0;
+  SetUpCall(true, 2400);
+  node.Write("node/DOOR.SYS", "COM5:\r\n2400\r\n8\r\n1\r\n19200\r\nY\r\nY\r\nY\r\nY\r\nJoe Caller\r\n"
+                              "Springfield\r\n555-1234\r\n555-1234\r\nsecret\r\n100\r\n5\r\n01/01/93\r\n3600\r\n"
+                              "60\r\nGR\r\n");
   machine.keyboard.TypeAt(machine.clock.NowMs() + 1000, "Q");
-  EXPECT_EQ(ReelTroveMain({}), 0);
+  EXPECT_EQ(Run(), 0);
   EXPECT_FALSE(machine.keyboard.Empty());  // the key was never read
+  EXPECT_FALSE(SerialDriver.PortOpen);
   EXPECT_EQ(CallerBytes(), "");
 }
 

@@ -63,7 +63,7 @@ class TtyLineTest : public ::testing::Test {
     ::grantpt(master);
     ::unlockpt(master);
     slavePath = ::ptsname(master);
-    InstallMachine(Machine{nullptr, nullptr, nullptr, &hardware});
+    InstallMachine(Machine{.serial = &hardware});
     std::string reason;
     line = TtyLine::Open(slavePath, hardware, 1, [this] { ++wakes; }, &reason);
     EXPECT_NE(line, nullptr) << reason;
