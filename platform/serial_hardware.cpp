@@ -14,9 +14,6 @@ bool ValidCom(int com) { return com >= 1 && com <= kComPorts; }
 
 }  // namespace
 
-std::uint16_t ComBase(int com) { return ValidCom(com) ? kComBases[com - 1] : 0; }
-int ComIrq(int com) { return ValidCom(com) ? kComIrqs[com - 1] : 0; }
-
 Uart8250* SerialHardware::UartAt(std::uint16_t port, std::uint16_t* offset) {
   for (int index = 0; index < kComPorts; ++index) {
     if (port >= kComBases[index] && port < kComBases[index] + uart::kRegisterCount) {

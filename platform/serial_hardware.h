@@ -21,10 +21,6 @@ namespace pc {
 
 constexpr int kComPorts = 4;
 
-// The I/O base address and IRQ of COMn (n from 1 to 4).
-std::uint16_t ComBase(int com);
-int ComIrq(int com);
-
 // One port write, as tests see them.
 struct PortWrite {
   std::uint16_t port = 0;

@@ -1,5 +1,7 @@
 #include "door/io/serial_driver.h"
 
+#include <string>
+
 #include "door/setup/caller_info.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
