@@ -32,3 +32,7 @@ echo
 echo "== The serial line on a pty as COM1: a burst while busy, sustained receive, output, an idle key request"
 echo "   (a 115200 bit/s line moves 11,520 bytes a second)"
 "$build/bench/serial_bench"
+
+echo
+echo "== An idle remote door at the menu (the caller on a pty as COM1)"
+python3 "$root/bench/serial_idle_door.py" "$build/reeltrove" "$idle_seconds"
