@@ -14,8 +14,10 @@ using InterruptHandler = void (*)();
 // The 256 vectors and the interrupt lock of one machine.
 class InterruptSystem {
  public:
+  // The handler of a vector; callers hold the lock.
   InterruptHandler Vector(std::uint8_t vector) const { return vectors_[vector]; }
   void SetVector(std::uint8_t vector, InterruptHandler handler) { vectors_[vector] = handler; }
+  // Held while interrupts are disabled and while a handler runs.
   std::recursive_mutex& Lock() { return lock_; }
 
  private:

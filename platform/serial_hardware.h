@@ -32,6 +32,7 @@ class SerialHardware {
  public:
   virtual ~SerialHardware() = default;
 
+  // The bus: a port read or write reaches the UART or 8259 register at that address.
   std::uint8_t In(std::uint16_t port);
   void Out(std::uint16_t port, std::uint8_t value);
 
@@ -48,6 +49,7 @@ class SerialHardware {
   // True when COMn's UART holds received data.
   bool DataWaiting(int com);
 
+  // The machine's vectors and interrupt lock.
   InterruptSystem& Interrupts() { return interrupts_; }
   // Every later port write is appended to the log (nullptr stops it).
   void RecordWrites(std::vector<PortWrite>* log) { writeLog_ = log; }

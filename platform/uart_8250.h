@@ -63,6 +63,7 @@ class Uart8250 {
   // nowhere, CTS is up and there is no carrier.
   void Attach(UartLine* line) { line_ = line; }
 
+  // A register read or write at an offset from the base, as the processor does it.
   std::uint8_t Read(std::uint16_t offset);
   void Write(std::uint16_t offset, std::uint8_t value);
 

@@ -192,7 +192,7 @@ void ComSetLine(std::int16_t dataBits, std::int16_t parity, std::int16_t stopBit
 }
 
 void ComSetFifo(std::int16_t triggerLevel) {
-  if (SerialDriver.PortBase == 0) return;
+  if (SerialDriver.PortBase == 0) return;  // never opened: there is no UART to program
   std::uint8_t value = 0x00;
   switch (triggerLevel) {
     case 1: value = 0x01; break;

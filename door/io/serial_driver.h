@@ -48,7 +48,9 @@ void ComSetLine(std::int16_t dataBits, std::int16_t parity, std::int16_t stopBit
 void ComSetFifo(std::int16_t triggerLevel);
 // Sends one character with flow control; dropped if it cannot go within 18 timer ticks.
 void ComSendChar(std::uint8_t character);
+// ComSendChar for each character in order.
 void ComSendString(std::string_view text);
+// True when the ring holds an unread character.
 bool ComCharReady();
 // The next received character, or 255 when the ring is empty.
 std::uint8_t ComReadChar();

@@ -36,12 +36,14 @@ class TtyLine : public UartLine {
   TtyLine(const TtyLine&) = delete;
   TtyLine& operator=(const TtyLine&) = delete;
 
+  // The UART's side (see UartLine).
   void Transmit(std::uint8_t byte) override;
   bool TransmitterReady() override;
   void SetModemControl(bool dtr, bool rts) override;
   void ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl) override;
   std::uint8_t ModemStatus() override;
 
+  // The tty's descriptor.
   int Descriptor() const { return fd_; }
   // False for a line without modem lines (a pty).
   bool HasModemLines() const { return hasModemLines_; }

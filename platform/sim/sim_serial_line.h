@@ -23,6 +23,7 @@ class SimSerialLine : public UartLine {
   SimSerialLine(const SimSerialLine&) = delete;
   SimSerialLine& operator=(const SimSerialLine&) = delete;
 
+  // The UART's side (see UartLine): what it sends is kept, the rest is what the test set.
   void Transmit(std::uint8_t byte) override { transmitted += static_cast<char>(byte); }
   bool TransmitterReady() override { return transmitterReady; }
   void SetModemControl(bool dtr, bool rts) override;
@@ -44,6 +45,7 @@ class SimSerialLine : public UartLine {
   // What the door transmitted since the last call.
   std::string TakeTransmitted();
 
+  // The modem status the test sets, and what the door did to the line.
   bool cts = true;
   bool dcd = true;
   bool dsr = true;
