@@ -58,13 +58,16 @@ constexpr PortEntry kPortTable[] = {
     {0x2E8, 0x0B, 0x08},
 };
 
+// A register of the open port, by its offset from PortBase.
 std::uint8_t In(std::uint16_t offset) { return pc::PortIn(static_cast<std::uint16_t>(SerialDriver.PortBase + offset)); }
 void Out(std::uint16_t offset, std::uint8_t value) {
   pc::PortOut(static_cast<std::uint16_t>(SerialDriver.PortBase + offset), value);
 }
 
+// The ring index after index, wrapping from 1023 to 0.
 std::uint16_t NextSlot(std::uint16_t index) { return static_cast<std::uint16_t>((index + 1) % kReceiveRingSize); }
 
+// Modem control: DTR, RTS and OUT2 set, the other bits kept.
 void RaiseDtrRtsOut2() { Out(kModemControl, In(kModemControl) | kDtrRtsOut2); }
 
 // The node directory the BBS gave, where the port's line may lie as a file named COMn.
