@@ -11,6 +11,7 @@
 #include "night/dusktrove.h"
 #include "platform/process.h"
 #include "platform/sim/sim_machine.h"
+#include "support/temp_directory.h"
 
 namespace dusktrove::testing {
 
@@ -23,17 +24,9 @@ class NightTest : public ::testing::Test {
  protected:
   NightTest() {
     ResetDuskTrove();
-    char pattern[] = "/tmp/dusktrove-test-XXXXXX";
-    directory_ = ::mkdtemp(pattern);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
     ::setenv("COMSPEC", kComspec, 1);
   }
-  ~NightTest() override {
-    ResetDuskTrove();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-  }
+  ~NightTest() override { ResetDuskTrove(); }
 
   static void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
@@ -64,8 +57,7 @@ class NightTest : public ::testing::Test {
   static constexpr int kWindowTop = 7;
 
   pc::sim::SimMachine machine;
-  std::filesystem::path directory_;
-  std::filesystem::path previous_;
+  testsupport::TempDirectory directory_;  // the current directory while the test runs
 };
 
 }  // namespace dusktrove::testing

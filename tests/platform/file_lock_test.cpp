@@ -8,25 +8,15 @@
 
 #include "platform/dos_file.h"
 #include "platform/file_lock.h"
+#include "support/temp_directory.h"
 
 namespace pc::dos {
 namespace {
 
 class FileLockTest : public ::testing::Test {
  protected:
-  FileLockTest() {
-    char pattern[] = "/tmp/reeltrove-lock-XXXXXX";
-    directory_ = ::mkdtemp(pattern);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
-    std::ofstream("flagfile") << "1\r\n";
-  }
-  ~FileLockTest() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-  }
-  std::filesystem::path directory_;
-  std::filesystem::path previous_;
+  FileLockTest() { directory_.Write("flagfile", "1\r\n"); }
+  testsupport::TempDirectory directory_;  // the current directory while the test runs
 };
 
 TEST_F(FileLockTest, LockKeepsOtherHoldersOutUntilUnlocked) {

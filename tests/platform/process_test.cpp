@@ -13,6 +13,7 @@
 #include "platform/linux/linux_process.h"
 #include "platform/process.h"
 #include "platform/sim/sim_machine.h"
+#include "support/temp_directory.h"
 
 namespace pc {
 namespace {
@@ -95,16 +96,6 @@ TEST(ProgramStart, SimulatedDeviceRecordsProgramAndTextAndGivesTheScriptedOutcom
 // Runs argument texts through the real /bin/sh in a fresh directory.
 class RealShellTest : public ::testing::Test {
  protected:
-  RealShellTest() {
-    char pattern[] = "/tmp/reeltrove-shell-XXXXXX";
-    directory_ = ::mkdtemp(pattern);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
-  }
-  ~RealShellTest() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-  }
   static std::string Contents(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     std::ostringstream text;
@@ -113,8 +104,7 @@ class RealShellTest : public ::testing::Test {
   }
 
   linux_host::LinuxProcess process;
-  std::filesystem::path directory_;
-  std::filesystem::path previous_;
+  testsupport::TempDirectory directory_;  // the current directory while the test runs
 };
 
 TEST_F(RealShellTest, NamesThatTryToBreakOutArriveAsTextAndRunNothing) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tape/tape.h"
+#include "support/temp_directory.h"
 
 namespace tape::testing {
 
@@ -35,16 +36,6 @@ struct TapeRun {
 
 class TapeTest : public ::testing::Test {
  protected:
-  TapeTest() {
-    char pattern[] = "/tmp/tape-test-XXXXXX";
-    directory_ = ::mkdtemp(pattern);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
-  }
-  ~TapeTest() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-  }
 
   // Writes a volume file of the members.
   static void WriteVolume(const std::string& path, const std::vector<Member>& members, Format format = Format::kPax,
@@ -102,8 +93,7 @@ class TapeTest : public ::testing::Test {
     return run;
   }
 
-  std::filesystem::path directory_;
-  std::filesystem::path previous_;
+  testsupport::TempDirectory directory_;  // the current directory while the test runs
 };
 
 }  // namespace tape::testing
