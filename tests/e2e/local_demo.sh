@@ -6,9 +6,9 @@ set -euo pipefail
 
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
-node=$(mktemp -d)
-trap 'rm -rf "$node"' EXIT
-cp -R "$here/../../demo/." "$node/"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+node=$(DEMO_NODE="$work/node" "$here/../../scripts/demo.sh" "$build" --layout-only)
 
 PYTHONPATH="$here" python3 - "$build/reeltrove" "$node" <<'PYTHON'
 import os, sys, termios
