@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Lays out the sample node under the build tree and starts a local call in it on this terminal.
 # Usage: scripts/demo.sh BUILD_DIR [--layout-only]
-# With --layout-only it lays out the node, prints its directory and starts nothing.
+# With --layout-only it lays out the node, prints its directory and starts nothing; otherwise,
+# after the call, it tells how to run the night run on what was flagged.
 # The node is BUILD_DIR/demo-node, or the directory named by DEMO_NODE when that is set.
 #
 # The node's tape volumes are real archives made from the manifests in demo/volumes/, listed in
@@ -9,6 +10,7 @@
 # dusktrov.cfg lets `dusktrove`, run in the node, restore flagged files to RESTORED/.
 set -euo pipefail
 
+started_in=$PWD
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build/release}
 case $build in
@@ -106,4 +108,13 @@ if [ "${2:-}" = --layout-only ]; then
 fi
 
 cd "$node"
-exec "$door" "$node/reeltrove.cfg" LOCAL
+status=0
+"$door" "$node/reeltrove.cfg" LOCAL || status=$?
+# After the call, the sysop learns how tonight's run would carry out what was flagged.
+if [ -e flagfile ]; then
+  node_from_here=$(realpath --relative-to="$started_in" "$node")
+  build_from_node=$(realpath --relative-to="$node" "$build")
+  echo "demo: files are flagged; the night run restores them to RESTORED/ in the node:"
+  printf '  (cd %q && COMSPEC=/bin/sh PATH=$PWD/%q:$PATH dusktrove)\n' "$node_from_here" "$build_from_node"
+fi
+exit "$status"

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libarchive-dev libgtest-dev libbenchmark-dev
-          socat tmux libarchive-tools tar zstd python3)
+          socat tmux libarchive-tools tar gzip zstd python3)
 
 missing=()
 for package in "${packages[@]}"; do
