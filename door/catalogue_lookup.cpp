@@ -24,10 +24,11 @@ LookupOutcome LookUpFile(std::string_view catalogue, std::string_view typedName,
   const pc::ShortText name = UpperCase(typedName);
   pc::ShortText line;
   while (!reader.Eof()) {
-    reader.ReadLine(line);
+    // A line the reader could not read whole is passed over: only a whole line may match.
+    const bool whole = reader.ReadLine(line);
     reader.TakeError();
     if (name.size() < kShortestName || name.size() > kFileNameColumns) return LookupOutcome::kInvalid;
-    if (BeginsWith(line, name)) {
+    if (whole && BeginsWith(line, name)) {
       fileName = UpperCase(std::string_view(line).substr(0, kFileNameColumns));
       return LookupOutcome::kFound;
     }

@@ -186,6 +186,7 @@ int TextWriter::OpenAppend(std::string_view dosName) {
   int result = file_.Open(dosName, dos::OpenMode::kReadWrite);
   if (result != dos::error::kNone) return result;
   const std::int64_t size = file_.Size();
+  if (size < 0) return dos::error::kDiskRead;
   std::int64_t appendAt = size;
   const std::int64_t scanFrom = size > kAppendScanBytes ? size - kAppendScanBytes : 0;
   char tail[kAppendScanBytes];

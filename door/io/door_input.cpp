@@ -68,7 +68,10 @@ std::uint8_t DoorReadKey() {
       if (RemoteCall() && !CarrierPresent()) pc::Halt(0);
       WaitPass(period);
       if (pc::KeyPressed()) break;
-      if (RemoteCall() && ComCharReady()) return ComReadChar();
+      if (RemoteCall() && ComCharReady()) {
+        if (pc::KeyPressed()) break;  // a local key that came meanwhile still goes first
+        return ComReadChar();
+      }
       pc::Idle();
     }
     const std::uint8_t key = LocalReadKey();

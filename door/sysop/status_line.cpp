@@ -50,7 +50,7 @@ void DrawCallerDetails() {
   const std::string speed =
       CallerInfo.BaudRate != 0 ? "(" + std::to_string(CallerInfo.BaudRate) + ")" : std::string("(LOCAL)");
   WriteAt(Centred(55, speed), 2, speed);
-  WriteAt(66, 2, "Time Left :" + Width3(CallerInfo.MinutesLeft - used));
+  WriteAt(66, 2, "Time Left :" + Width3(static_cast<std::int16_t>(CallerInfo.MinutesLeft - used)));
 }
 
 void DrawKeyLegend() {
