@@ -6,6 +6,8 @@
 #include "night/request_queue.h"
 #include "night/restore_command.h"
 #include "night/run_log.h"
+#include "platform/file_lock.h"
+#include "platform/handlers.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
 
@@ -16,7 +18,9 @@ namespace {
 // One request: shown, restored through the command interpreter (whatever becomes of it), logged.
 void CarryOut(const FlagRecord& record, const NightConfig& config) {
   ShowRequestScreen(record, config);
+  pc::SwapVectors();  // the command runs with the system's own handlers, not the runner's
   pc::Exec(pc::CommandInterpreter(), RestoreCommand(config, record));
+  pc::SwapVectors();
   LogRequest(record);
 }
 
@@ -65,6 +69,10 @@ int WorkThroughQueues(const NightConfig& config) {
 
 void NightRun() {
   PrepareRunLog();
+  // One run at a time: a second runner started meanwhile waits here, so that no work file is
+  // carried out by two runs at once. The run log is the runner's own file and always there.
+  pc::dos::File runLock;
+  if (runLock.Open(kRunLog, pc::dos::OpenMode::kReadWrite) == pc::dos::error::kNone) pc::dos::LockExclusive(runLock);
   SetUpScreen();
   const NightConfig config = ReadNightConfig();
   const int outcome = WorkThroughQueues(config);
