@@ -169,7 +169,8 @@ void ComSetup(std::int32_t speed, std::int16_t dataBits, std::int16_t parity, st
 
 void ComSetSpeed(std::int32_t speed) {
   if (!SerialDriver.PortOpen || speed == 0) return;
-  const auto divisor = static_cast<std::uint16_t>(kDivisorClock / static_cast<std::uint32_t>(speed));
+  // Signed 32-bit division, as the driver has always done it; the low 16 bits are the divisor.
+  const auto divisor = static_cast<std::uint16_t>(static_cast<std::int32_t>(kDivisorClock) / speed);
   pc::DisableInterrupts();
   const std::uint8_t lineControl = In(kLineControl);
   Out(kLineControl, lineControl | kDlab);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/log_report.h"
 
 namespace pc::linux_host {
 
@@ -36,13 +37,14 @@ void LinuxSerialHardware::ConnectLine(int com, std::string_view nodeDirectory) {
     std::string reason;
     lines_[com - 1] = TtyLine::Open(path, *this, com, wakeMainLine_, &reason);
     if (lines_[com - 1] == nullptr) {
-      std::fprintf(stderr, "COM%d: cannot use %s: %s\n", com, path.c_str(), reason.c_str());
+      // The sysop's screen belongs to the door; the reason goes to the log of a headless node.
+      ReportToLog("COM" + std::to_string(com) + ": cannot use " + path + ": " + reason);
       return;
     }
     AttachLine(com, lines_[com - 1].get());
     return;
   }
-  std::fprintf(stderr, "COM%d: no line found\n", com);
+  ReportToLog("COM" + std::to_string(com) + ": no line found");
 }
 
 void LinuxSerialHardware::CloseLines() {

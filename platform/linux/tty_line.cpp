@@ -127,13 +127,16 @@ TtyLine::~TtyLine() {
 }
 
 void TtyLine::Transmit(std::uint8_t byte) {
-  if (!carrier_ && !hasModemLines_) return;  // a pty whose other side is gone
+  // After a hang-up nothing goes out any more: bytes would only fill a queue nobody empties.
+  if (!carrier_) return;
   if (pendingBytes_ >= kTransmitQueueBytes) return;
+  bool wasEmpty = false;
   {
     std::lock_guard guard(transmitMutex_);
     transmitQueue_ += static_cast<char>(byte);
+    wasEmpty = pendingBytes_.fetch_add(1) == 0;  // counted under the lock the writer takes too
   }
-  if (pendingBytes_.fetch_add(1) == 0) WakeThread();
+  if (wasEmpty) WakeThread();
 }
 
 bool TtyLine::TransmitterReady() { return pendingBytes_ < kTransmitQueueBytes; }
@@ -226,7 +229,8 @@ void TtyLine::ReceiveLoop() {
       [[maybe_unused]] const ssize_t ignored = ::read(wakeFd_, &count, sizeof count);
     }
     if (fds[1].revents & POLLOUT) WriteQueued(outgoing);
-    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+    // Bytes held back for the UART are never read over: the next read waits until they are taken.
+    if (heldCount == 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
       const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
       if (count > 0) {
         heldFirst = 0;
