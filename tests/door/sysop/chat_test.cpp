@@ -227,7 +227,8 @@ TEST_F(ChatTest, EachPassTakesOneLocalKeyThenOneModemCharacter) {
   machine.com1.Push("xyz");
   machine.com1.DeliverAll();
   ChatMode();
-  EXPECT_EQ(CallerBytes(), kEntry + kWhite + "a" + kLightCyan + "x" + kWhite + "b" + kLightCyan + "y" + kWhite + PutBack());
+  EXPECT_EQ(CallerBytes(),
+            kEntry + kWhite + "a" + kLightCyan + "x" + kWhite + "b" + kLightCyan + "y" + kWhite + PutBack());
   EXPECT_EQ(ComReadChar(), 'z');
 }
 
@@ -289,8 +290,10 @@ TEST_F(ChatTest, LocalLogonChatsOnTheLocalScreenOnly) {
   EXPECT_EQ(ScreenText(4).substr(0, 3), "hi ");
 }
 
+class ChatCallTest : public CallTest {};
+
 // A whole call: the sysop's F10 at the menu, then the caller hangs up during the chat.
-TEST_F(CallTest, HangUpDuringTheChatEndsTheDoorWithoutAMessage) {
+TEST_F(ChatCallTest, HangUpDuringTheChatEndsTheDoorWithoutAMessage) {
   SetUpCall(true, 2400);
   machine.keyboard.PressAt(machine.clock.NowMs() + 1000, pc::scan::kF10);
   const std::int64_t hangUp = machine.clock.NowMs() + 5000;
