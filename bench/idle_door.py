@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""What an idle door costs: starts the built door on a pty as a local call, lets it sit at the
-menu for a while, and reports the processor time it used meanwhile (from /proc/<pid>/stat, and
-/proc/<pid>/schedstat where the kernel keeps it, which counts in nanoseconds)."""
+"""What an idle door costs: starts the built door on a pty as a local call, types the sysop's name
+at the local logon, lets it sit at the menu for a while, and reports the processor time it used
+meanwhile (from /proc/<pid>/stat, and /proc/<pid>/schedstat where the kernel keeps it, which counts
+in nanoseconds)."""
 import fcntl, os, select, struct, subprocess, sys, termios, time
 
+NAME_PROMPT = b"Please enter your name: "
+SYSOP_NAME = b"Sam Sysop\r"
 MENU_PROMPT = b"Select ->"
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -45,6 +48,9 @@ def main():
                                stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
     os.close(slave)
     try:
+        if NAME_PROMPT not in drain(master, 20, NAME_PROMPT):
+            sys.exit("idle_door: the local logon never asked for a name")
+        os.write(master, SYSOP_NAME)
         if MENU_PROMPT not in drain(master, 20, MENU_PROMPT):
             sys.exit("idle_door: the menu never came up")
         drain(master, 0.5)  # let the first screen settle

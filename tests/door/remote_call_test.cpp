@@ -2,21 +2,13 @@
 // goes out on it, and a hang-up ends the call.
 #include <string>
 
-#include "door/io/door_input.h"
 #include "door/io/serial_driver.h"
 #include "call_fixture.h"
 
 namespace reeltrove::testing {
 namespace {
 
-class RemoteCallTest : public CallTest {
- protected:
-  // A key request outside a whole call, the call begun now.
-  void OpenForKeyRequest() {
-    MakeRemoteCall();
-    CallerInfo.StartHour = 12;  // the machine's clock starts at noon
-  }
-};
+class RemoteCallTest : public CallTest {};
 
 constexpr std::string_view kFarewell = "Thanx for Using ReelTrove v7.0.. Watch out for more TROVE";
 
@@ -74,21 +66,6 @@ TEST_F(RemoteCallTest, RemoteCallOnNoPortEndsAtTheFirstKeyRequest) {
   EXPECT_FALSE(machine.keyboard.Empty());  // the key was never read
   EXPECT_FALSE(SerialDriver.PortOpen);
   EXPECT_EQ(CallerBytes(), "");
-}
-
-TEST_F(RemoteCallTest, LocalKeyBeforeModemCharacter) {
-  OpenForKeyRequest();
-  machine.keyboard.Type("L");
-  machine.com1.Push("M");
-  machine.com1.DeliverAll();
-  EXPECT_EQ(DoorReadKey(), 'L');
-  EXPECT_EQ(DoorReadKey(), 'M');
-}
-
-TEST_F(RemoteCallTest, NulFromTheModemIsACharacter) {
-  OpenForKeyRequest();
-  machine.com1.Push(std::string(1, '\0'));
-  EXPECT_EQ(DoorReadKey(), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/io/serial_driver.h"
+#include "door/port_state.h"
 #include "door/reeltrove.h"
 #include "platform/clock.h"
 #include "platform/interrupts.h"
@@ -17,11 +18,7 @@ namespace {
 
 using pc::PortWrite;
 
-constexpr std::uint16_t kCom1 = 0x3F8;
 constexpr std::uint16_t kCom2 = 0x2F8;
-constexpr std::uint16_t kPicMask = 0x21;
-
-void EarlierHandler() {}
 
 class SerialDriverTest : public ::testing::Test {
  protected:
@@ -78,17 +75,8 @@ TEST_F(SerialDriverTest, CloseLeavesDtrRaisedAndPutsTheEarlierStateBack) {
   const std::uint8_t maskBefore = pc::PortIn(kPicMask);
   OpenCom1();
   ComClose();
-  EXPECT_EQ(TakeWrites(), (std::vector<PortWrite>{
-                              {kCom1 + 2, 0x00},  // FIFO off
-                              {kPicMask, maskBefore},
-                              {kCom1 + 1, 0x00},
-                              {kCom1 + 4, 0x03},  // OUT2 cleared
-                              {kCom1 + 4, 0x01},  // RTS cleared, DTR stays
-                          }));
-  EXPECT_EQ(pc::GetIntVec(0x0C), EarlierHandler);
-  EXPECT_TRUE(line.dtr);
-  EXPECT_FALSE(line.rts);
-  EXPECT_FALSE(SerialDriver.PortOpen);
+  EXPECT_EQ(TakeWrites(), Com1CloseWrites(maskBefore));
+  ExpectCom1HandedBack(line, EarlierHandler);
 }
 
 TEST_F(SerialDriverTest, SetupProgramsTheDivisorThenTheLine) {

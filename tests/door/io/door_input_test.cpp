@@ -1,10 +1,12 @@
 // Key requests and the limits of a call, in virtual time: inactivity, the allowance, midnight and
-// the sysop's keys.
+// the sysop's keys; on a remote call, the two sides' order, the bytes the modem gives and the
+// carrier.
 #include "door/io/door_input.h"
 
 #include <gtest/gtest.h>
 
 #include "door/call_fixture.h"
+#include "platform/halt.h"
 #include "platform/keyboard.h"
 #include "platform/sim/sim_machine.h"
 
@@ -117,6 +119,68 @@ TEST_F(DoorTest, LocalKeysComeBackUnchanged) {
   EXPECT_EQ(LocalReadKey(), 0x1b);
   EXPECT_EQ(DoorReadKey(), 'a');
 }
+
+// A key request on a remote call that began now, with no exit handling registered, so that the
+// bytes the caller gets are the request's own.
+class RemoteKeyRequestTest : public DoorTest {
+ protected:
+  RemoteKeyRequestTest() {
+    MakeRemoteCall();
+    CallerInfo.StartHour = 12;  // the machine's clock starts at noon
+  }
+  // Runs one key request as a program; its exit code, or -1 when it returned a key.
+  int EndOfKeyRequest() {
+    return pc::RunProgram([] {
+      DoorReadKey();
+      pc::Halt(-1);
+    });
+  }
+};
+
+TEST_F(RemoteKeyRequestTest, LocalKeyBeforeModemCharacter) {
+  machine.keyboard.Type("L");
+  machine.com1.Push("M");
+  machine.com1.DeliverAll();
+  EXPECT_EQ(DoorReadKey(), 'L');
+  EXPECT_EQ(DoorReadKey(), 'M');
+}
+
+TEST_F(RemoteKeyRequestTest, EveryByteButXonAndXoffComesBackAsReceived) {
+  machine.com1.Push(std::string("\0\x11\x13\x7f\xff\r", 6));  // NUL, XON, XOFF, DEL, 255, CR
+  for (const int expected : {0x00, 0x7f, 0xff, 0x0d}) EXPECT_EQ(DoorReadKey(), expected);
+  EXPECT_FALSE(ComCharReady());
+}
+
+TEST_F(RemoteKeyRequestTest, CarrierGoneBeforeTheRequestEndsItAtOnceWithoutAMessage) {
+  machine.com1.dcd = false;
+  machine.keyboard.Type("L");
+  const std::int64_t start = machine.clock.NowMs();
+  EXPECT_EQ(EndOfKeyRequest(), 0);
+  EXPECT_EQ(machine.clock.NowMs(), start);
+  EXPECT_FALSE(machine.keyboard.Empty());  // the waiting key was never taken
+  EXPECT_EQ(CallerBytes(), "");
+  EXPECT_TRUE(machine.clock.delays.empty());
+}
+
+// A hang-up while the request waits ends it at the next wait pass, however far the wait has gone:
+// not by the inactivity limit minutes later, and without its message.
+class CarrierLostWhileWaitingTest : public RemoteKeyRequestTest,
+                                    public ::testing::WithParamInterface<std::int64_t> {};
+
+TEST_P(CarrierLostWhileWaitingTest, EndsTheCallAtOnceWithoutAMessage) {
+  const std::int64_t hangUp = machine.clock.NowMs() + GetParam();
+  machine.com1.HangUpAt(hangUp);
+  EXPECT_EQ(EndOfKeyRequest(), 0);
+  EXPECT_GE(machine.clock.NowMs(), hangUp);
+  EXPECT_LE(machine.clock.NowMs(), hangUp + machine.clock.restStepMs);
+  EXPECT_EQ(CallerBytes(), "");
+  EXPECT_TRUE(machine.clock.delays.empty());
+}
+
+// Within the first period, just after a period ran out, and with two periods gone, when the
+// third would end the call by the limit.
+INSTANTIATE_TEST_SUITE_P(WaitedMs, CarrierLostWhileWaitingTest, ::testing::Values(100, 30 * kSecond, 61 * kSecond + 100,
+                                                                                 150 * kSecond));
 
 }  // namespace
 }  // namespace reeltrove::testing

@@ -1,9 +1,11 @@
-// The start-up's own steps after the configuration: the first name, the text screen's segment, the
-// start time, the local screen cleared with its window above the status rows, which are drawn.
+// The start-up's own steps after the configuration: the first name, the port opened and programmed
+// for the caller's speed or the locked one, the text screen's segment, the start time, the local
+// screen cleared with its window above the status rows, which are drawn.
 #include "door/setup/door_init.h"
 
 #include <gtest/gtest.h>
 
+#include "door/io/serial_driver.h"
 #include "door/setup/setup_fixture.h"
 #include "platform/console.h"
 #include "platform/video.h"
@@ -76,6 +78,50 @@ TEST_F(DoorInitTest, TheMonochromeModeMovesTheTextScreen) {
   StartLocally("Sam");
   EXPECT_EQ(CallerInfo.VideoSegment, kMonoVideoSegment);
 }
+
+struct PortCase {
+  const char* name;
+  std::string portLine;     // line 1 of DOOR.SYS; the caller's speed on line 2 is 2400
+  std::string lockedSpeed;  // line 5 of the configuration
+  bool open;
+  std::uint16_t divisor;    // 0: the line was never programmed
+  std::string speedShown;   // in the second status row, column 52
+};
+
+class DoorInitPortTest : public DoorInitTest, public ::testing::WithParamInterface<PortCase> {};
+
+// The start-up opens the port DOOR.SYS names and programs 8N1 at the locked speed when there is
+// one, else at the caller's; the status row shows the caller's speed either way.
+TEST_P(DoorInitPortTest, OpensAndProgramsThePortTheDropFileNames) {
+  const PortCase& c = GetParam();
+  ComClose();  // the fixture's port: the start-up opens its own
+  dir.Write("node/reeltrove.cfg", Lines({"GAP", "node", "", "", c.lockedSpeed}));
+  dir.Write("node/DOOR.SYS", Lines({c.portLine, "2400", "8", "1", "19200", "Y", "Y", "Y", "Y", "Joe Caller",
+                                    "Springfield", "555-1234", "555-1234", "secret", "100", "5", "01/01/93", "3600",
+                                    "60", "GR"}));
+  SetCommandLine({"node/reeltrove.cfg"});
+  bool open = false;
+  std::string speedRow;
+  EXPECT_TRUE(RunStep([&] {
+    DoorInit();
+    open = SerialDriver.PortOpen;  // before the exit handling closes it
+    speedRow = ScreenText(25);
+  }));
+  EXPECT_EQ(open, c.open);
+  EXPECT_EQ(machine.com1.divisor, c.divisor);
+  EXPECT_EQ(machine.com1.settingsApplied > 0, c.divisor != 0);
+  if (c.open) {
+    EXPECT_EQ(machine.com1.lineControl, 0x03);
+  }
+  EXPECT_EQ(speedRow.substr(51, c.speedShown.size()), c.speedShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, DoorInitPortTest,
+    ::testing::Values(PortCase{"LockedSpeed", "COM1:", "38400", true, 3, "(2400)"},
+                      PortCase{"CallersSpeed", "COM1:", "0", true, 48, "(2400)"},
+                      PortCase{"Com0LeavesThePortClosed", "COM0:", "38400", false, 0, "(LOCAL)"}),
+    [](const ::testing::TestParamInfo<PortCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace reeltrove::testing

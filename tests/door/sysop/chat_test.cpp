@@ -1,12 +1,14 @@
 // Chat as the caller and the local screen see it: the entry and exit texts, the colour before every
-// character, the word wrap on both screens, Enter, the sysop keys inside the chat, the status
-// refresh, and both screens put back afterwards.
+// character on both sides, the word wrap on both screens, Enter, the caller's Esc, the order of
+// the two sides, the sysop keys inside the chat, the status refresh, a hang-up, and both screens
+// put back afterwards.
 #include "door/sysop/chat.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "door/call_fixture.h"
 #include "door/door_fixture.h"
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
@@ -28,6 +30,7 @@ const std::string kGrey = "\x1b[0;37;40m";
 const std::string kCyan = "\x1b[0;36;40m";
 const std::string kMagenta = "\x1b[0;1;35;40m";
 const std::string kWhite = "\x1b[0;1;37;40m";
+const std::string kLightCyan = "\x1b[0;1;36;40m";
 const std::string kEsc = "\x1b";
 
 std::string Repeat(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
@@ -154,6 +157,81 @@ INSTANTIATE_TEST_SUITE_P(
                  "aq" + Repeat(78, ' ')}),
     [](const ::testing::TestParamInfo<WrapCase>& c) { return std::string(c.param.name); });
 
+// The caller's typing as it goes out: each character after the caller's colour.
+std::string CallerTyped(const std::string& text) {
+  std::string bytes;
+  for (char c : text) bytes += kLightCyan + c;
+  return bytes;
+}
+
+// The caller's side of the chat: bytes arrive on the line while the sysop types nothing; the
+// sysop's F9 a second later ends the door inside the chat, with its screen left as it was.
+class CallerChatTest : public ChatTest {
+ protected:
+  void CallerTypes(const std::string& bytes) {
+    machine.keyboard.Press(pc::scan::kF10);
+    machine.com1.Push(bytes);
+    machine.keyboard.PressAt(machine.clock.NowMs() + 1000, pc::scan::kF9);
+    pc::RunProgram([] { DoorReadKey(); });
+  }
+};
+
+TEST_F(CallerChatTest, CallerTypingShowsInLightCyanOnBothSides) {
+  CallerTypes("hi");
+  EXPECT_EQ(CallerBytes(), kEntry + CallerTyped("hi") + kWhite);
+  EXPECT_EQ(ScreenText(4).substr(0, 3), "hi ");
+  EXPECT_EQ(CellAttr(1, 4), 11);
+  EXPECT_EQ(CellAttr(2, 4), 11);
+}
+
+TEST_F(CallerChatTest, CallersEnterGivesALineEndAndAnEmptyLine) {
+  CallerTypes("a\rb");
+  EXPECT_EQ(CallerBytes(), kEntry + CallerTyped("a") + kLightCyan + Line("", kLightCyan) + Line("", kLightCyan) +
+                               CallerTyped("b") + kWhite);
+  EXPECT_EQ(ScreenText(5), Repeat(80, ' '));
+  EXPECT_EQ(ScreenText(6).substr(0, 2), "b ");
+}
+
+// The caller's Esc goes out as a character and does not end the chat. Locally it begins a
+// sequence, which the colour sent before the next character cuts short: the Esc shows as its glyph.
+TEST_F(CallerChatTest, CallersEscIsWrittenAndTheChatGoesOn) {
+  CallerTypes("\x1b[5Cx");
+  EXPECT_EQ(CallerBytes(), kEntry + CallerTyped("\x1b[5Cx") + kWhite);
+  EXPECT_EQ(ScreenText(4).substr(0, 6), "\x1b[5Cx ");
+  for (int column = 1; column <= 5; ++column) EXPECT_EQ(CellAttr(column, 4), 11) << column;
+}
+
+// Without colours nothing comes between the caller's Esc and what follows it, so on the local
+// screen the caller's sequence takes effect: here the cursor moves five columns on.
+TEST_F(CallerChatTest, InPlainModeTheCallersEscBeginsALocalSequence) {
+  CallerInfo.GraphicsMode = 0;
+  CallerTypes("\x1b[5Cx");
+  EXPECT_EQ(CallerBytes(), "\r\nChat mode entered..........\r\n\r\n\x1b[5Cx");
+  EXPECT_EQ(ScreenText(4).substr(0, 7), "     x ");
+}
+
+TEST_F(CallerChatTest, WrapMovesTheCallersUnfinishedWordOnBothScreens) {
+  const std::string line = Repeat(74, 'x') + " abcd";  // columns 1-79
+  CallerTypes(line + "e");
+  const std::string moved = "\b \b\b \b\b \b\b \b" + Line(" ", kLightCyan) + "abcd";
+  EXPECT_EQ(CallerBytes(), kEntry + CallerTyped(line) + kLightCyan + moved + "e" + kWhite);
+  EXPECT_EQ(ScreenText(4), Repeat(74, 'x') + Repeat(6, ' '));
+  EXPECT_EQ(ScreenText(5), "abcde" + Repeat(75, ' '));
+  EXPECT_EQ(CellAttr(1, 5), 11);
+}
+
+// Each pass takes one local key, then one modem character; the sysop's Esc ends the pass it is
+// taken in, so the caller's next character stays unread.
+TEST_F(ChatTest, EachPassTakesOneLocalKeyThenOneModemCharacter) {
+  machine.keyboard.Type("ab\x1b");
+  machine.com1.Push("xyz");
+  machine.com1.DeliverAll();
+  ChatMode();
+  EXPECT_EQ(CallerBytes(),
+            kEntry + kWhite + "a" + kLightCyan + "x" + kWhite + "b" + kLightCyan + "y" + kWhite + PutBack());
+  EXPECT_EQ(ComReadChar(), 'z');
+}
+
 TEST_F(ChatTest, F10InsideTheChatDoesNothing) {
   machine.keyboard.Press(pc::scan::kF10);
   machine.keyboard.Press(pc::scan::kF10);
@@ -210,6 +288,25 @@ TEST_F(ChatTest, LocalLogonChatsOnTheLocalScreenOnly) {
   pc::RunProgram([] { DoorReadKey(); });
   EXPECT_EQ(CallerBytes(), "");
   EXPECT_EQ(ScreenText(4).substr(0, 3), "hi ");
+}
+
+class ChatCallTest : public CallTest {};
+
+// A whole call: the sysop's F10 at the menu, then the caller hangs up during the chat.
+TEST_F(ChatCallTest, HangUpDuringTheChatEndsTheDoorWithoutAMessage) {
+  SetUpCall(true, 2400);
+  machine.keyboard.PressAt(machine.clock.NowMs() + 1000, pc::scan::kF10);
+  const std::int64_t hangUp = machine.clock.NowMs() + 5000;
+  machine.com1.HangUpAt(hangUp);
+  machine.keyboard.PressAt(hangUp + 60000, pc::scan::kF9);  // ends a chat that missed the hang-up
+  EXPECT_EQ(Run(), 0);
+  EXPECT_LE(machine.clock.NowMs(), hangUp + machine.clock.restStepMs);
+  const std::string bytes = CallerBytes();
+  const std::size_t entered = bytes.find("Chat mode entered");
+  ASSERT_NE(entered, std::string::npos);
+  // After the chat's opening lines, only the exit handling's closing colour.
+  EXPECT_EQ(bytes.substr(entered), Line("Chat mode entered..........", kMagenta) + Line("", kMagenta) + kGrey);
+  EXPECT_TRUE(machine.clock.delays.empty());
 }
 
 }  // namespace

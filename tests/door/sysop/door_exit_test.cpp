@@ -1,14 +1,18 @@
 // The exit handler on every way the door ends: the caller's Q, the time allowance, inactivity,
-// the sysop's F9, a start-up failure, a missing configuration, the end of the local keyboard and
-// a run-time error. Each time it runs once: the caller gets the closing colour once, and the
-// status rows are blank, the active window, in light grey.
+// the sysop's F9, a lost carrier, a start-up failure, a missing configuration, the end of the
+// local keyboard and a run-time error. Each time it runs once: the caller gets the closing colour
+// once, the status rows are blank, the active window, in light grey, and a remote call's port is
+// handed back with the modem still holding the line.
 #include "door/sysop/door_exit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "door/call_fixture.h"
+#include "door/port_state.h"
 #include "door/setup/door_init.h"
 #include "platform/console.h"
 #include "platform/halt.h"
@@ -54,6 +58,27 @@ class DoorExitTest : public CallTest {
     EXPECT_TRUE(bytes.ends_with(kGrey));
     EXPECT_FALSE(bytes.ends_with(kGrey + kGrey));
   }
+
+  // A remote call whose port the door opens itself, over an earlier handler in COM1's vector.
+  void SetUpRemoteCallOverAnEarlierHandler() {
+    SetUpCall(true, 2400);
+    ComClose();  // the fixture's port: the door's start-up opens its own
+    pc::SetIntVec(kIrq4Vector, EarlierHandler);
+    maskBefore = pc::PortIn(kPicMask);
+    machine.portWrites.clear();
+  }
+
+  // The port was closed once, as the last thing done to it, and handed back.
+  void ExpectPortHandedBackOnce() {
+    const std::vector<pc::PortWrite> close = Com1CloseWrites(maskBefore);
+    const std::vector<pc::PortWrite>& writes = machine.portWrites;
+    ASSERT_GE(writes.size(), close.size());
+    EXPECT_TRUE(std::equal(close.begin(), close.end(), writes.end() - static_cast<long>(close.size())));
+    EXPECT_EQ(std::count(writes.begin(), writes.end(), close.front()), 1);  // FIFO off: one close
+    ExpectCom1HandedBack(machine.com1, EarlierHandler);
+  }
+
+  std::uint8_t maskBefore = 0;
 };
 
 TEST_F(DoorExitTest, TheCallersQuit) {
@@ -83,11 +108,27 @@ TEST_F(DoorExitTest, Inactivity) {
 }
 
 TEST_F(DoorExitTest, TheSysopsF9) {
-  SetUpCall(true, 2400);
-  machine.keyboard.Press(pc::scan::kF9);
+  SetUpRemoteCallOverAnEarlierHandler();
+  machine.keyboard.PressAt(machine.clock.NowMs() + 2000, pc::scan::kF9);
   EXPECT_EQ(Run(), 0);
-  ExpectClosingColourOnce(CallerBytes());
+  const std::string bytes = CallerBytes();
+  EXPECT_NE(bytes.find("Select ->"), std::string::npos);
+  EXPECT_EQ(bytes.find("expired"), std::string::npos);
+  ExpectClosingColourOnce(bytes);
   ExpectStatusRowsBlank();
+  ExpectPortHandedBackOnce();
+}
+
+TEST_F(DoorExitTest, ALostCarrier) {
+  SetUpRemoteCallOverAnEarlierHandler();
+  machine.com1.HangUpAt(machine.clock.NowMs() + 2000);
+  EXPECT_EQ(Run(), 0);
+  const std::string bytes = CallerBytes();
+  EXPECT_NE(bytes.find("Select ->"), std::string::npos);
+  EXPECT_EQ(bytes.find("expired"), std::string::npos);
+  ExpectClosingColourOnce(bytes);
+  ExpectStatusRowsBlank();
+  ExpectPortHandedBackOnce();
 }
 
 TEST_F(DoorExitTest, AStartUpFailureAfterTheCallersSpeedWasRead) {
