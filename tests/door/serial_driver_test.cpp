@@ -108,7 +108,8 @@ TEST_P(ComSetSpeedTest, DivisorIs115200DivSpeed) {
 INSTANTIATE_TEST_SUITE_P(Speeds, ComSetSpeedTest,
                          ::testing::Values(SpeedCase{300, 384}, SpeedCase{2400, 48}, SpeedCase{9600, 12},
                                            SpeedCase{19200, 6}, SpeedCase{38400, 3}, SpeedCase{57600, 2},
-                                           SpeedCase{115200, 1}, SpeedCase{14400, 8}));
+                                           SpeedCase{115200, 1}, SpeedCase{14400, 8},
+                                           SpeedCase{-2400, 0xFFD0}));
 
 TEST_F(SerialDriverTest, SpeedZeroChangesNothing) {
   OpenCom1();

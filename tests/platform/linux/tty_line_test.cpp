@@ -189,7 +189,8 @@ TEST_F(TtyLineTest, TheOtherSideClosingIsALostCarrier) {
   master = -1;
   EXPECT_TRUE(Eventually([this] { return (hardware.In(kBase + 6) & 0x80) == 0; }));
   EXPECT_GT(wakes, 0);
-  hardware.Out(kBase, 'x');  // sending to nobody neither blocks nor fails
+  // Sending to nobody neither blocks nor fails, however much is sent.
+  for (int i = 0; i < 10000; ++i) hardware.Out(kBase, 'x');
   EXPECT_NE(hardware.In(kBase + 5) & 0x20, 0);
 }
 
