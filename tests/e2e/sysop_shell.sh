@@ -35,8 +35,7 @@ def finish(terminal):
 terminal = start("/bin/sh")
 terminal.type(b"\x1bd")
 terminal.expect(b"Type EXIT to return to the door.....")
-terminal.seen = b""
-terminal.expect(b"$ ")
+terminal.expect(b"$ ")  # the prompt may come in the same read as the notice
 terminal.type(b"mkdir elsewhere; cd elsewhere; pwd > ../shell-was-in; echo shell-ran\r")
 terminal.expect(b"shell-ran\r\n")
 terminal.seen = b""
