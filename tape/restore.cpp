@@ -34,8 +34,9 @@ class Restorer {
  private:
   std::optional<TapeResult> RestoreAt(std::int64_t headerOffset, std::int64_t* bytes);
   TapeResult Walk(int stopAfterOccurrence, std::int64_t* bytes);
-  // Copies the current member's data into the temporary target file.
-  std::string CopyMember(VolumeReader& reader, archive_entry* entry, MemberFacts* facts);
+  // Copies the current member's data into the temporary target file; nothing when done, else
+  // the failure, the volume's or the target's.
+  std::optional<TapeResult> CopyMember(VolumeReader& reader, archive_entry* entry, MemberFacts* facts);
   TapeResult Commit(const MemberFacts& facts, std::int64_t* bytes);
   // Whether a matching member can be restored: empty when it can, else why not.
   std::string Unrestorable(archive_entry* entry) const;
@@ -43,6 +44,10 @@ class Restorer {
   std::string VolumeName() const { return "volume " + std::to_string(request_.volume) + " (" + volumePath_ + ")"; }
   TapeResult NotOnVolume() const {
     return Failure(request_.source + " is not on volume " + std::to_string(request_.volume));
+  }
+  TapeResult VolumeUnreadable(const std::string& why) const { return Failure(VolumeName() + " cannot be read: " + why); }
+  TapeResult TargetUnwritable(const std::string& why) const {
+    return Failure("cannot write " + request_.target + ": " + why);
   }
 
   const RestoreRequest& request_;
@@ -96,9 +101,7 @@ std::optional<TapeResult> Restorer::RestoreAt(std::int64_t headerOffset, std::in
   if (entry == nullptr || !Matches(entry, key_)) return std::nullopt;
   if (const std::string why = Unrestorable(entry); !why.empty()) return Failure(why);
   MemberFacts facts;
-  if (const std::string failure = CopyMember(reader, entry, &facts); !failure.empty()) {
-    return Failure(VolumeName() + " cannot be read: " + failure);
-  }
+  if (std::optional<TapeResult> failure = CopyMember(reader, entry, &facts)) return *failure;
   return Commit(facts, bytes);
 }
 
@@ -106,9 +109,7 @@ std::optional<TapeResult> Restorer::RestoreAt(std::int64_t headerOffset, std::in
 // the last one wins; with a count from the index it stops at the last occurrence.
 TapeResult Restorer::Walk(int stopAfterOccurrence, std::int64_t* bytes) {
   VolumeReader reader;
-  if (const std::string failure = reader.OpenWhole(volumePath_); !failure.empty()) {
-    return Failure(VolumeName() + " cannot be read: " + failure);
-  }
+  if (const std::string failure = reader.OpenWhole(volumePath_); !failure.empty()) return VolumeUnreadable(failure);
   int occurrences = 0;
   std::string why;
   MemberFacts facts;
@@ -118,13 +119,13 @@ TapeResult Restorer::Walk(int stopAfterOccurrence, std::int64_t* bytes) {
     ++occurrences;
     why = Unrestorable(entry);
     if (why.empty()) {
-      if (const std::string failure = CopyMember(reader, entry, &facts); !failure.empty()) error = failure;
+      if (std::optional<TapeResult> failure = CopyMember(reader, entry, &facts)) return *failure;
     } else {
       target_.Discard();
     }
-    if (!error.empty() || occurrences == stopAfterOccurrence) break;
+    if (occurrences == stopAfterOccurrence) break;
   }
-  if (!error.empty()) return Failure(VolumeName() + " cannot be read: " + error);
+  if (!error.empty()) return VolumeUnreadable(error);
   if (occurrences == 0) return NotOnVolume();
   if (!why.empty()) return Failure(why);
   return Commit(facts, bytes);
@@ -137,10 +138,8 @@ std::string Restorer::Unrestorable(archive_entry* entry) const {
   return {};
 }
 
-std::string Restorer::CopyMember(VolumeReader& reader, archive_entry* entry, MemberFacts* facts) {
-  if (const std::string failure = target_.Begin(targetPath_); !failure.empty()) {
-    return "cannot write " + request_.target + ": " + failure;
-  }
+std::optional<TapeResult> Restorer::CopyMember(VolumeReader& reader, archive_entry* entry, MemberFacts* facts) {
+  if (const std::string failure = target_.Begin(targetPath_); !failure.empty()) return TargetUnwritable(failure);
   std::int64_t end = 0;
   for (;;) {
     const void* block = nullptr;
@@ -148,21 +147,21 @@ std::string Restorer::CopyMember(VolumeReader& reader, archive_entry* entry, Mem
     la_int64_t offset = 0;
     const int status = archive_read_data_block(reader.Archive(), &block, &size, &offset);
     if (status == ARCHIVE_EOF) break;
-    if (status < ARCHIVE_WARN) return reader.LastError();
+    if (status < ARCHIVE_WARN) return VolumeUnreadable(reader.LastError());
     if (const std::string failure = target_.WriteAt(block, size, offset); !failure.empty()) {
-      return "cannot write " + request_.target + ": " + failure;
+      return TargetUnwritable(failure);
     }
     end = std::max<std::int64_t>(end, offset + static_cast<std::int64_t>(size));
   }
   facts->size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : end;
   facts->mode = archive_entry_perm(entry);
   facts->modified = timespec{archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)};
-  return {};
+  return std::nullopt;
 }
 
 TapeResult Restorer::Commit(const MemberFacts& facts, std::int64_t* bytes) {
   if (const std::string failure = target_.Commit(facts.size, facts.mode, facts.modified); !failure.empty()) {
-    return Failure("cannot write " + request_.target + ": " + failure);
+    return TargetUnwritable(failure);
   }
   *bytes = facts.size;
   return TapeResult{exit_code::kDone, "Restored " + request_.source + " from volume " +

@@ -1,6 +1,9 @@
 // TAPE restore on real volumes: every format and filter, the matching rules, the last member
 // winning, and each failure as one clear line with nothing half-written.
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include "tape_fixture.h"
 
@@ -131,6 +134,48 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"member is a directory", {"restore", "C:\\FILES\\DIR", "restore\\DIR", "/V=3"},
                     "TAPE: C:\\FILES\\DIR on volume 3 is not a regular file"}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return std::to_string(param.index); });
+
+// Limits the size of the files this process writes while it lives (writes past it fail with EFBIG).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, previous_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousSignal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previousSignal_)(int) = nullptr;
+};
+
+// A target that cannot be written is the target's fault, not the volume's, walked or indexed.
+TEST_F(TapeTest, TargetThatCannotBeWrittenIsReportedAsSuch) {
+  WriteVolume("vol.tar", {{"files/foo.zip", kContent}});
+  WriteFile("tape.cfg", "3 vol.tar\n");
+  std::filesystem::create_directory("restore");
+  for (const bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed ? "indexed" : "walked");
+    if (indexed) {
+      ASSERT_EQ(Tape({"catalog", "/V=3"}).exitCode, 0);
+    }
+    TapeRun run;
+    {
+      FileSizeLimit limit(4096);
+      run = Tape({"restore", "C:\\FILES\\FOO.ZIP", "restore\\FOO.ZIP", "/V=3"});
+    }
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "TAPE: cannot write restore\\FOO.ZIP: File too large\n");
+    EXPECT_TRUE(Entries("restore").empty());
+  }
+}
 
 TEST_F(TapeTest, EachRestoreIsRecordedInTheHistory) {
   WriteVolume("vol.tar", {{"a.txt", "12345"}});
