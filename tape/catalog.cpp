@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,10 +23,11 @@ struct CatalogueLine {
   std::time_t modified = 0;
 };
 
-// A base name a caller can type and the night run can pass on: it fits the name columns and
-// holds no white space or control character (the DOS command line would split or cut it).
+// A base name a caller can type and the night run can pass on: it fits the name columns, holds
+// no white space or control character (the DOS command line would split or cut it) and does not
+// begin with > (the command line would take it for the redirection of the output).
 bool Listable(std::string_view baseName) {
-  if (baseName.empty() || baseName.size() > kCatalogueNameColumns) return false;
+  if (baseName.empty() || baseName.size() > kCatalogueNameColumns || baseName.front() == '>') return false;
   for (char c : baseName) {
     if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
   }
@@ -41,20 +43,36 @@ std::string FormatLine(const CatalogueLine& line) {
   return text;
 }
 
+// Saves the index of a volume file walked, unless the file changed during the walk (its entries
+// would then not be those of the file the stamp describes).
+void KeepIndex(int volume, const std::string& volumePath, const VolumeIndex& index, std::ostream& err) {
+  const std::string volumeName = "volume " + std::to_string(volume) + " (" + volumePath + ")";
+  VolumeStamp now;
+  if (!StampVolume(volumePath, &now) || !(now == index.stamp)) {
+    err << "TAPE: " << volumeName << " changed while it was read; its index was not kept\n";
+  } else if (!SaveIndex(volume, index)) {
+    err << "TAPE: the index of " << volumeName << " could not be written\n";
+  }
+}
+
 }  // namespace
 
 TapeResult Catalog(int volume, std::ostream& out, std::ostream& err) {
   std::string volumePath;
   if (TapeResult found = FindVolume(volume, &volumePath); found.exitCode != exit_code::kDone) return found;
   const std::string volumeName = "volume " + std::to_string(volume) + " (" + volumePath + ")";
+  // Stamped before the walk: an index is kept only of a volume that did not change meanwhile.
+  VolumeIndex index;
+  const bool stamped = StampVolume(volumePath, &index.stamp);
   VolumeReader reader;
   if (const std::string failure = reader.OpenWhole(volumePath); !failure.empty()) {
     return Failure(volumeName + " cannot be read: " + failure);
   }
 
-  VolumeIndex index;
-  std::vector<CatalogueLine> lines;
-  std::unordered_map<std::string, std::size_t> lineOfKey;  // a name seen again replaces its line
+  // A name seen again replaces its line, or drops it when the later member is not a regular
+  // file (a restore takes the later member).
+  std::vector<std::optional<CatalogueLine>> lines;
+  std::unordered_map<std::string, std::size_t> lineOfKey;
   std::string error;
   while (archive_entry* entry = reader.NextHeader(&error)) {
     const char* pathname = archive_entry_pathname(entry);
@@ -62,9 +80,16 @@ TapeResult Catalog(int volume, std::ostream& out, std::ostream& err) {
     if (pathname == nullptr) continue;
     const std::string key = MatchKey(pathname);
     index.entries.push_back(IndexEntry{reader.HeaderOffset(), key});
-    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) continue;
+    const auto seen = lineOfKey.find(key);
+    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) {
+      if (seen != lineOfKey.end()) {
+        lines[seen->second].reset();
+        lineOfKey.erase(seen);
+      }
+      continue;
+    }
     CatalogueLine line{pathname, std::string(BaseName(pathname)), archive_entry_size(entry), archive_entry_mtime(entry)};
-    if (auto seen = lineOfKey.find(key); seen != lineOfKey.end()) {
+    if (seen != lineOfKey.end()) {
       lines[seen->second] = std::move(line);
     } else {
       lineOfKey.emplace(key, lines.size());
@@ -73,17 +98,17 @@ TapeResult Catalog(int volume, std::ostream& out, std::ostream& err) {
   }
   if (!error.empty()) return Failure(volumeName + " cannot be read: " + error);
 
-  for (const CatalogueLine& line : lines) {
-    if (Listable(line.baseName)) {
-      out << FormatLine(line);
+  for (const std::optional<CatalogueLine>& line : lines) {
+    if (!line) continue;
+    if (Listable(line->baseName)) {
+      out << FormatLine(*line);
     } else {
-      err << "TAPE: not listed (its name does not fit " << kCatalogueNameColumns << " columns): " << line.name << '\n';
+      err << "TAPE: not listed (a name must fit " << kCatalogueNameColumns
+          << " columns, without spaces or a leading >): " << line->name << '\n';
     }
   }
   index.direct = reader.OffsetsAreFilePositions();
-  if (StampVolume(volumePath, &index.stamp) && !SaveIndex(volume, index)) {
-    err << "TAPE: the index of " << volumeName << " could not be written\n";
-  }
+  if (stamped) KeepIndex(volume, volumePath, index, err);
   return TapeResult{};
 }
 

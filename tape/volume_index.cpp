@@ -1,16 +1,24 @@
 #include "tape/volume_index.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace tape {
 
 namespace {
 
-constexpr char kIndexHeading[] = "TAPE-INDEX 1";
+// Version 2 added the inode and change time to the stamp; an index of version 1 is not current.
+constexpr char kIndexHeading[] = "TAPE-INDEX 2";
+
+// The mode a file made by an ordinary open gets, before the umask.
+constexpr mode_t kOrdinaryFileMode = 0666;
 
 std::string IndexFileName(int volume) { return "tapevol" + std::to_string(volume) + ".idx"; }
 
@@ -62,12 +70,41 @@ bool ReadEntries(std::istream& in, std::vector<IndexEntry>* entries) {
   return in.eof();
 }
 
+std::string FormatIndex(const VolumeIndex& index) {
+  std::ostringstream text;
+  const VolumeStamp& stamp = index.stamp;
+  text << kIndexHeading << '\n' << Escape(stamp.path) << '\n' << stamp.size << ' ' << stamp.modifiedSeconds << ' '
+       << stamp.modifiedNanoseconds << ' ' << stamp.inode << ' ' << stamp.changedSeconds << ' '
+       << stamp.changedNanoseconds << ' ' << (index.direct ? 1 : 0) << '\n';
+  for (const IndexEntry& entry : index.entries) text << entry.headerOffset << ' ' << Escape(entry.key) << '\n';
+  return text.str();
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    written += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+// The umask, which can only be read by setting it.
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 }  // namespace
 
 bool StampVolume(const std::string& path, VolumeStamp* stamp) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  *stamp = VolumeStamp{path, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+  *stamp = VolumeStamp{path, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec,
+                       info.st_ino, info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
   return true;
 }
 
@@ -81,7 +118,9 @@ bool LoadCurrentIndex(int volume, const VolumeStamp& stamp, VolumeIndex* index) 
   std::string stampLine;
   if (!std::getline(in, stampLine)) return false;
   std::istringstream fields(stampLine);
-  if (!(fields >> loaded.stamp.size >> loaded.stamp.modifiedSeconds >> loaded.stamp.modifiedNanoseconds >> direct)) {
+  VolumeStamp& read = loaded.stamp;
+  if (!(fields >> read.size >> read.modifiedSeconds >> read.modifiedNanoseconds >> read.inode >> read.changedSeconds >>
+        read.changedNanoseconds >> direct)) {
     return false;
   }
   loaded.direct = direct == 1;
@@ -92,20 +131,16 @@ bool LoadCurrentIndex(int volume, const VolumeStamp& stamp, VolumeIndex* index) 
 
 bool SaveIndex(int volume, const VolumeIndex& index) {
   const std::string name = IndexFileName(volume);
-  const std::string temporary = name + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << kIndexHeading << '\n' << Escape(index.stamp.path) << '\n' << index.stamp.size << ' '
-        << index.stamp.modifiedSeconds << ' ' << index.stamp.modifiedNanoseconds << ' ' << (index.direct ? 1 : 0)
-        << '\n';
-    for (const IndexEntry& entry : index.entries) out << entry.headerOffset << ' ' << Escape(entry.key) << '\n';
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  return std::rename(temporary.c_str(), name.c_str()) == 0;
+  std::string pattern = "." + name + "-XXXXXX";
+  std::vector<char> temporary(pattern.begin(), pattern.end());
+  temporary.push_back('\0');
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = ::fchmod(fd, kOrdinaryFileMode & ~CurrentUmask()) == 0 && WriteAll(fd, FormatIndex(index));
+  const bool closed = ::close(fd) == 0;
+  if (written && closed && std::rename(temporary.data(), name.c_str()) == 0) return true;
+  std::remove(temporary.data());
+  return false;
 }
 
 const IndexEntry* LastOccurrence(const VolumeIndex& index, const std::string& key, int* occurrences) {

@@ -1,7 +1,8 @@
 #pragma once
 // The index of a volume, kept beside tape.cfg as "tapevolN.idx": the match key and header offset
-// of each member, with the volume's path, size and modification time, so that an index of a
-// volume that has changed since is noticed and ignored.
+// of each member, with the volume's path, size, inode and times, so that an index of a volume
+// that has changed since (rewritten in place, or replaced by a copy keeping size and time) is
+// noticed and ignored.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ struct VolumeStamp {
   std::int64_t size = 0;
   std::int64_t modifiedSeconds = 0;
   std::int64_t modifiedNanoseconds = 0;
+  std::uint64_t inode = 0;
+  std::int64_t changedSeconds = 0;  // the inode's change time, which no copy can set
+  std::int64_t changedNanoseconds = 0;
   bool operator==(const VolumeStamp&) const = default;
 };
 
@@ -35,7 +39,8 @@ bool StampVolume(const std::string& path, VolumeStamp* stamp);
 // Loads the index of a volume when there is one and it matches the volume as it is now.
 bool LoadCurrentIndex(int volume, const VolumeStamp& stamp, VolumeIndex* index);
 
-// Writes the index (whole, through a temporary file); false when it could not be written.
+// Writes the index (whole, through a temporary file of its own, so that runs at the same time do
+// not mix); false when it could not be written.
 bool SaveIndex(int volume, const VolumeIndex& index);
 
 // The last entry with the key and how many entries have it (0 and nullptr when none).

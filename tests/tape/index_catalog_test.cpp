@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <utility>
+
+#include "tape/volume_index.h"
 #include "tape_fixture.h"
 
 namespace tape::testing {
@@ -14,6 +18,7 @@ TEST_F(TapeTest, CatalogListsRegularFilesThatFitTwelveColumns) {
                           {"files/FOO.ZIP", std::string(1234, 'f'), AE_IFREG, 0644, 1700000000},
                           {"files/averylongname.zip", "x"},
                           {"files/has space.z", "x"},
+                          {"files/>OUT.TXT", "x"},
                           {"files/TWELVE12.ZIP", "12"}});
   WriteFile("tape.cfg", "3 vol.tar\n");
 
@@ -29,6 +34,7 @@ TEST_F(TapeTest, CatalogListsRegularFilesThatFitTwelveColumns) {
                          std::string(date) + "\r\n");
   EXPECT_NE(run.err.find("files/averylongname.zip"), std::string::npos);
   EXPECT_NE(run.err.find("files/has space.z"), std::string::npos);
+  EXPECT_NE(run.err.find("files/>OUT.TXT"), std::string::npos);  // the night run would take it for a redirection
   EXPECT_TRUE(Exists("tapevol3.idx"));
 }
 
@@ -41,32 +47,106 @@ TEST_F(TapeTest, CatalogOfAnUnreadableVolumeFails) {
   EXPECT_NE(run.err.find("TAPE: volume 3 (junk.tar) cannot be read"), std::string::npos);
 }
 
-// Spoils the volume's first header in place, keeping its size and time: only a restore that
-// seeks straight to a later member still succeeds.
-void SpoilFirstHeaderKeepingStamp(const std::string& path) {
-  struct stat before {};
-  ASSERT_EQ(::stat(path.c_str(), &before), 0);
-  const int fd = ::open(path.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  const std::string junk(512, 'j');
-  ASSERT_EQ(::pwrite(fd, junk.data(), junk.size(), 0), 512);
-  ::close(fd);
-  const timespec times[2] = {before.st_atim, before.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
 TEST_F(TapeTest, RestoreWithACurrentIndexSeeksStraightToTheMember) {
-  WriteVolume("vol.tar", {{"first.txt", "first"}, {"files/foo.zip", "foo"}});
+  WriteVolume("vol.tar", {{"x.txt", "one"}, {"x.txt", "two"}, {"x.txt", "three"}});
   WriteFile("tape.cfg", "3 vol.tar\n");
   ASSERT_EQ(Tape({"catalog", "/V=3"}).exitCode, 0);
-  SpoilFirstHeaderKeepingStamp("vol.tar");
+  // An index that lists only the middle member: a restore that walked the volume would take
+  // another one.
+  VolumeStamp stamp;
+  VolumeIndex index;
+  ASSERT_TRUE(StampVolume("vol.tar", &stamp) && LoadCurrentIndex(3, stamp, &index));
+  ASSERT_EQ(index.entries.size(), 3u);
+  index.entries = {index.entries[1]};
+  ASSERT_TRUE(SaveIndex(3, index));
 
-  const TapeRun run = Tape({"restore", "C:\\FILES\\FOO.ZIP", "foo.zip", "/V=3"});
+  const TapeRun run = Tape({"restore", "X.TXT", "x.out", "/V=3"});
 
   EXPECT_EQ(run.exitCode, 0) << run.out;
-  EXPECT_EQ(ReadFile("foo.zip"), "foo");
+  EXPECT_EQ(ReadFile("x.out"), "two");
   // A member the current index does not list is missing without reading the volume.
   EXPECT_EQ(Tape({"restore", "C:\\FILES\\BAR.ZIP", "bar.zip", "/V=3"}).out, "TAPE: C:\\FILES\\BAR.ZIP is not on volume 3\n");
+}
+
+// A volume replaced by one of the same size and modification time (as cp -p or rsync -a leave it).
+TEST_F(TapeTest, VolumeReplacedWithTheSameSizeAndTimeIsNoticed) {
+  WriteVolume("vol.tar", {{"a.txt", "11111"}, {"b.txt", "xxxxx"}});
+  WriteFile("tape.cfg", "1 vol.tar\n");
+  ASSERT_EQ(Tape({"catalog", "/V=1"}).exitCode, 0);
+  WriteVolume("new.tar", {{"a.txt", "22222"}, {"a.txt", "33333"}});
+  struct stat old {};
+  ASSERT_EQ(::stat("vol.tar", &old), 0);
+  ASSERT_EQ(std::filesystem::file_size("new.tar"), static_cast<std::uintmax_t>(old.st_size));
+  const timespec times[2] = {old.st_atim, old.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, "new.tar", times, 0), 0);
+  std::filesystem::rename("new.tar", "vol.tar");
+
+  const TapeRun run = Tape({"restore", "A.TXT", "a.out", "/V=1"});
+
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(ReadFile("a.out"), "33333");
+}
+
+// An output stream that does something when the first character is written to it.
+class ActOnFirstWrite : public std::streambuf {
+ public:
+  explicit ActOnFirstWrite(std::function<void()> action) : action_(std::move(action)) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (action_) std::exchange(action_, nullptr)();
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+TEST_F(TapeTest, CatalogKeepsNoIndexOfAVolumeThatChangedWhileItRan) {
+  WriteVolume("vol.tar", {{"a.txt", "old"}});
+  WriteFile("tape.cfg", "1 vol.tar\n");
+  ActOnFirstWrite changeVolume([] {
+    WriteVolume("vol.tar", {{"a.txt", "old"}, {"new.txt", "new"}});
+    const timespec times[2] = {{1600000000, 0}, {1600000000, 0}};
+    ::utimensat(AT_FDCWD, "vol.tar", times, 0);
+  });
+  std::ostream out(&changeVolume);
+  std::ostringstream err;
+
+  EXPECT_EQ(TapeMain({"catalog", "/V=1"}, out, err), 0);
+
+  EXPECT_FALSE(Exists("tapevol1.idx")) << err.str();
+  EXPECT_EQ(Tape({"restore", "NEW.TXT", "new.out", "/V=1"}).exitCode, 0);
+  EXPECT_EQ(ReadFile("new.out"), "new");
+}
+
+TEST_F(TapeTest, CatalogLeavesAnotherRunsTemporaryIndexAlone) {
+  WriteVolume("vol.tar", {{"a.txt", "a"}});
+  WriteFile("tape.cfg", "1 vol.tar\n");
+  const std::string otherRun = "another catalog's index, half written";
+  WriteFile("tapevol1.idx.new", otherRun);
+
+  ASSERT_EQ(Tape({"catalog", "/V=1"}).exitCode, 0);
+
+  EXPECT_EQ(ReadFile("tapevol1.idx.new"), otherRun);
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"tape.cfg", "tapevol1.idx", "tapevol1.idx.new", "vol.tar"}));
+}
+
+// The later member of a name wins for the catalogue as for a restore, also when it is not a
+// regular file.
+TEST_F(TapeTest, LaterMemberThatIsNotARegularFileDropsTheName) {
+  const std::vector<std::vector<Member>> volumes = {
+      {{"a.txt", "file"}, {"b.txt", "b"}, {"a.txt", "", AE_IFDIR}},
+      {{"a.txt", "file"}, {"b.txt", "b"}, {"a.txt", "", AE_IFREG, 0640, 1700000000, "b.txt"}}};
+  for (const std::vector<Member>& members : volumes) {
+    SCOPED_TRACE(members.back().type == AE_IFDIR ? "directory" : "hard link");
+    WriteVolume("vol.tar", members);
+    WriteFile("tape.cfg", "1 vol.tar\n");
+    const TapeRun catalog = Tape({"catalog", "/V=1"});
+    EXPECT_EQ(catalog.out.find("a.txt"), std::string::npos) << catalog.out;
+    EXPECT_NE(catalog.out.find("b.txt"), std::string::npos) << catalog.out;
+    EXPECT_EQ(Tape({"restore", "A.TXT", "a.out", "/V=1"}).exitCode, 1);
+  }
 }
 
 TEST_F(TapeTest, StaleIndexIsIgnored) {

@@ -23,6 +23,7 @@ struct Member {
   mode_t type = AE_IFREG;
   mode_t permissions = 0640;
   time_t modified = 1700000000;
+  std::string hardlink{};  // the earlier member this one is a hard link to, if any
 };
 
 enum class Format { kUstar, kPax, kGnuTar, kZip };
@@ -57,6 +58,7 @@ class TapeTest : public ::testing::Test {
       archive_entry_set_perm(entry, member.permissions);
       archive_entry_set_mtime(entry, member.modified, 0);
       archive_entry_set_size(entry, member.type == AE_IFREG ? static_cast<la_int64_t>(member.content.size()) : 0);
+      if (!member.hardlink.empty()) archive_entry_set_hardlink(entry, member.hardlink.c_str());
       ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << archive_error_string(a);
       if (member.type == AE_IFREG) archive_write_data(a, member.content.data(), member.content.size());
       archive_entry_free(entry);
