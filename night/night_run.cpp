@@ -9,6 +9,7 @@
 #include "platform/file_lock.h"
 #include "platform/handlers.h"
 #include "platform/process.h"
+#include "platform/termination.h"
 #include "platform/text_file.h"
 
 namespace dusktrove {
@@ -17,6 +18,8 @@ namespace {
 
 // One request: shown, restored through the command interpreter (whatever becomes of it), logged.
 void CarryOut(const FlagRecord& record, const NightConfig& config) {
+  // Told to stop, the run ends between two requests; the work file waits for the next run.
+  pc::HaltIfTerminationRequested();
   ShowRequestScreen(record, config);
   pc::SwapVectors();  // the command runs with the system's own handlers, not the runner's
   pc::Exec(pc::CommandInterpreter(), RestoreCommand(config, record));

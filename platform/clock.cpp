@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include "platform/machine.h"
+#include "platform/termination.h"
 #include "platform/video.h"
 
 namespace pc {
@@ -20,13 +21,16 @@ void RefreshDisplay() {
 }
 
 void Delay(std::uint32_t milliseconds) {
+  HaltIfTerminationRequested();
   RefreshDisplay();
   TheMachine().clock->Delay(milliseconds);
 }
 
 void Idle() {
+  HaltIfTerminationRequested();
   RefreshDisplay();
   TheMachine().clock->Rest();
+  HaltIfTerminationRequested();
 }
 
 }  // namespace pc

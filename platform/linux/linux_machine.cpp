@@ -1,8 +1,10 @@
 #include "platform/linux/linux_machine.h"
 
 #include <langinfo.h>
+#include <signal.h>
 
 #include <atomic>
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 
@@ -16,6 +18,7 @@
 #include "platform/linux/system_clock.h"
 #include "platform/linux/utf8_log.h"
 #include "platform/machine.h"
+#include "platform/termination.h"
 #include "platform/video.h"
 
 namespace pc::linux_host {
@@ -32,6 +35,22 @@ struct LinuxMachine::Parts {
 };
 
 namespace {
+
+// SIGTERM and SIGHUP end the program at its next wait, with its exit procedures run.
+void OnTerminationSignal(int) {
+  const int savedErrno = errno;
+  RequestTermination();
+  WakeRests();
+  errno = savedErrno;
+}
+
+void InstallTerminationHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGHUP, &action, nullptr);
+}
 
 // The installed machine's clock and terminal, for the free functions below.
 std::atomic<SystemClock*> installedClock{nullptr};
@@ -66,6 +85,7 @@ LinuxMachine::LinuxMachine() : parts_(std::make_unique<Parts>()) {
   InstallMachine(machine);
   installedTerminal = parts_->terminal.get();
   installedClock = &parts_->clock;
+  InstallTerminationHandlers();
 }
 
 LinuxMachine::~LinuxMachine() { Shutdown(); }

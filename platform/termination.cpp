@@ -1,0 +1,24 @@
+#include "platform/termination.h"
+
+#include <atomic>
+
+#include "platform/halt.h"
+
+namespace pc {
+
+namespace {
+std::atomic<bool> requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
+}  // namespace
+
+void RequestTermination() { requested = true; }
+
+bool TerminationRequested() { return requested; }
+
+void ResetTermination() { requested = false; }
+
+void HaltIfTerminationRequested() {
+  if (requested.exchange(false)) Halt(0);
+}
+
+}  // namespace pc
