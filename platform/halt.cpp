@@ -12,6 +12,8 @@ struct RunErrorRequest {
   int errorNumber = 0;
 };
 
+constexpr int kUnexpectedErrorCode = 255;  // a failure that is no run-time error of its own
+
 std::vector<std::function<void()>> exitProcs;
 
 void ReportToStderr(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
@@ -23,8 +25,8 @@ void RunExitProcs() {
     exitProcs.pop_back();
     try {
       procedure();
-    } catch (const HaltRequest&) {
-      // An exit procedure that halts ends only itself; the others still run.
+    } catch (...) {
+      // An exit procedure that halts or fails ends only itself; the others still run.
     }
   }
 }
@@ -48,8 +50,11 @@ int RunProgram(const std::function<void()>& body) {
     exitCode = error.errorNumber;
     report = "Runtime error " + std::to_string(error.errorNumber);
   } catch (const std::exception& error) {
-    exitCode = 255;
-    report = std::string("Runtime error 255: ") + error.what();
+    exitCode = kUnexpectedErrorCode;
+    report = "Runtime error " + std::to_string(kUnexpectedErrorCode) + ": " + error.what();
+  } catch (...) {
+    exitCode = kUnexpectedErrorCode;
+    report = "Runtime error " + std::to_string(kUnexpectedErrorCode);
   }
   RunExitProcs();
   if (!report.empty()) errorReport(report);

@@ -6,9 +6,13 @@
 #include <atomic>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/console.h"
+#include "platform/halt.h"
 #include "platform/linux/curses_display.h"
 #include "platform/linux/curses_keyboard.h"
 #include "platform/linux/headless_devices.h"
@@ -32,11 +36,13 @@ struct LinuxMachine::Parts {
   LinuxProcess process;
   SignalHandlers handlers;
   LinuxSerialHardware serial{[this] { clock.Wake(); }};
+  // A run-time error's report waits until the terminal is the shell's again, below the last screen.
+  std::vector<std::string> errorReports;
 };
 
 namespace {
 
-// SIGTERM and SIGHUP end the program at its next wait, with its exit procedures run.
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT end the program at its next wait, with its exit procedures run.
 void OnTerminationSignal(int) {
   const int savedErrno = errno;
   RequestTermination();
@@ -48,8 +54,8 @@ void InstallTerminationHandlers() {
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGHUP, &action, nullptr);
+  // SIGINT and SIGQUIT too: ncurses' own handlers would end the program without its exit procedures.
+  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) ::sigaction(signalNumber, &action, nullptr);
 }
 
 // The installed machine's clock and terminal, for the free functions below.
@@ -76,7 +82,8 @@ LinuxMachine::LinuxMachine() : parts_(std::make_unique<Parts>()) {
   Machine machine{&parts_->headlessDisplay, &parts_->headlessKeyboard, &parts_->clock, &parts_->process};
   if (parts_->terminal) {
     parts_->terminalKeyboard = std::make_unique<CursesKeyboard>(*parts_->terminal);
-    parts_->clock.WatchDescriptor(parts_->terminal->InputDescriptor());
+    // The sysop's terminal gone (closed without a SIGHUP reaching us) ends the program as SIGHUP does.
+    parts_->clock.WatchDescriptor(parts_->terminal->InputDescriptor(), RequestTermination);
     machine.display = parts_->terminal.get();
     machine.keyboard = parts_->terminalKeyboard.get();
   }
@@ -86,6 +93,7 @@ LinuxMachine::LinuxMachine() : parts_(std::make_unique<Parts>()) {
   installedTerminal = parts_->terminal.get();
   installedClock = &parts_->clock;
   InstallTerminationHandlers();
+  SetErrorReport([parts = parts_.get()](const std::string& text) { parts->errorReports.push_back(text); });
 }
 
 LinuxMachine::~LinuxMachine() { Shutdown(); }
@@ -98,6 +106,9 @@ void LinuxMachine::Shutdown() {
   if (parts_->terminal) parts_->terminal->Close();
   parts_->serial.CloseLines();
   InstallMachine(Machine{});
+  SetErrorReport(nullptr);
+  for (const std::string& report : parts_->errorReports) std::fprintf(stderr, "%s\n", report.c_str());
+  parts_->errorReports.clear();
 }
 
 void WakeRests() {
@@ -110,6 +121,10 @@ void SuspendTerminal() {
 
 void ResumeTerminal() {
   if (installedTerminal != nullptr) installedTerminal->Resume();
+}
+
+void RepaintTerminal() {
+  if (installedTerminal != nullptr) installedTerminal->RepaintAll();
 }
 
 }  // namespace pc::linux_host

@@ -30,4 +30,8 @@ void WakeRests();
 void SuspendTerminal();
 void ResumeTerminal();
 
+// Has the whole sysop's screen painted again at the next wait: a child that shared the terminal
+// may have written over it.
+void RepaintTerminal();
+
 }  // namespace pc::linux_host

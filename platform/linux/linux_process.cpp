@@ -107,7 +107,11 @@ ExecOutcome LinuxProcess::Run(const std::string& program, const std::string& arg
   int waited = 0;
   while ((waited = static_cast<int>(::waitpid(child, &status, 0))) < 0 && errno == EINTR) {
   }
-  if (interactive) ResumeTerminal();
+  if (interactive) {
+    ResumeTerminal();
+  } else {
+    RepaintTerminal();  // what the child wrote on the terminal goes
+  }
   return ExecOutcome{dos::error::kNone, waited < 0 ? 0 : ExitCodeOf(status)};
 }
 

@@ -69,7 +69,10 @@ void SystemClock::Delay(std::uint32_t milliseconds) {
   }
 }
 
-void SystemClock::WatchDescriptor(int fd) { polled_.push_back(pollfd{fd, POLLIN, 0}); }
+void SystemClock::WatchDescriptor(int fd, std::function<void()> onHangUp) {
+  polled_.push_back(pollfd{fd, POLLIN, 0});
+  if (onHangUp) onHangUp_[fd] = std::move(onHangUp);
+}
 
 void SystemClock::Rest() {
   if (::poll(polled_.data(), polled_.size(), kRestMs) <= 0) return;
@@ -78,7 +81,15 @@ void SystemClock::Rest() {
   }
   // A descriptor that hung up has nothing more to give, and polling it would end every rest at once.
   std::erase_if(polled_, [this](const pollfd& entry) {
-    return entry.fd != wakeFd_ && (entry.revents & kHangUpEvents) != 0;
+    const bool hungUp = entry.fd != wakeFd_ && (entry.revents & kHangUpEvents) != 0;
+    if (hungUp) {
+      auto found = onHangUp_.find(entry.fd);
+      if (found != onHangUp_.end()) {
+        found->second();
+        onHangUp_.erase(found);
+      }
+    }
+    return hungUp;
   });
 }
 

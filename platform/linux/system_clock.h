@@ -3,6 +3,8 @@
 // another thread asks for it.
 #include <poll.h>
 
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "platform/devices.h"
@@ -21,8 +23,9 @@ class SystemClock : public ClockDevice {
   void Delay(std::uint32_t milliseconds) override;
   void Rest() override;
 
-  // A descriptor whose input ends a rest early (the terminal). One that hangs up is dropped.
-  void WatchDescriptor(int fd);
+  // A descriptor whose input ends a rest early (the terminal). One that hangs up is dropped,
+  // after onHangUp (when given) has been called.
+  void WatchDescriptor(int fd, std::function<void()> onHangUp = {});
 
   // Ends the rest in progress, or the next one, at once. Safe from any thread (a receive
   // thread calls it when it has put a character where the program will look).
@@ -34,6 +37,7 @@ class SystemClock : public ClockDevice {
 
   // The wake-up descriptor first, then the watched ones.
   std::vector<pollfd> polled_;
+  std::map<int, std::function<void()>> onHangUp_;
   int wakeFd_ = -1;
 };
 

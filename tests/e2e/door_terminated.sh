@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The door told to end from outside (SIGTERM from the BBS, SIGHUP when the sysop's terminal goes):
-# it ends at once with exit code 0, its exit handling run and the terminal back in its normal mode.
+# The door told to end from outside (SIGTERM from the BBS, SIGHUP when the sysop's terminal goes,
+# SIGINT or SIGQUIT from an operator), or its terminal closed without a signal: it ends at once with
+# exit code 0, its exit handling run and the terminal back in its normal mode.
 set -euo pipefail
 
 build=$1
@@ -14,11 +15,15 @@ import os, signal, sys, termios
 from pty_terminal import Terminal
 
 door, node = sys.argv[1], sys.argv[2]
-for signal_number in (signal.SIGTERM, signal.SIGHUP):
+def start():
     terminal = Terminal("door_terminated", [door, os.path.join(node, "reeltrove.cfg"), "LOCAL"], cwd=node)
     terminal.expect(b"Please enter your name:")
     terminal.type(b"Sam Sysop\r")
     terminal.expect(b"Select ->")
+    return terminal
+
+for signal_number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT):
+    terminal = start()
     terminal.process.send_signal(signal_number)
     code = terminal.exit_code(5)
     if code != 0:
@@ -28,5 +33,15 @@ for signal_number in (signal.SIGTERM, signal.SIGHUP):
     os.close(tty)
     if not (local_modes & termios.ICANON and local_modes & termios.ECHO):
         terminal.fail(f"the terminal was left in raw mode after {signal_number.name}")
-print("door_terminated: SIGTERM and SIGHUP end the door cleanly with exit code 0")
+# The terminal's other side closed, with no SIGHUP (the door has no controlling terminal here).
+terminal = start()
+os.close(terminal.master)
+try:
+    code = terminal.process.wait(timeout=5)
+except Exception:
+    terminal.process.kill()
+    sys.exit("door_terminated: the door kept running after its terminal closed")
+if code != 0:
+    sys.exit(f"door_terminated: exit code {code} after the terminal closed, expected 0")
+print("door_terminated: SIGTERM, SIGHUP, SIGINT, SIGQUIT and a closed terminal end the door cleanly")
 PYTHON
