@@ -2,6 +2,7 @@
 // "flagfile", its outcomes and their messages, the confirmation keys, the volume keys, browsing
 // the index and a volume's catalogue, and the list of flagged files.
 #include "door/catalogue.h"
+#include "door/caller_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +19,9 @@ namespace {
 
 using pc::sim::ScreenText;
 
-const std::string kGrey = "\x1b[0;37;40m";
-const std::string kRed = "\x1b[0;31;40m";
-const std::string kGreen = "\x1b[0;32;40m";
-const std::string kMagenta = "\x1b[0;35;40m";
-const std::string kYellow = "\x1b[0;1;33;40m";
-const std::string kBlinkingOnRed = "\x1b[0;5;37;41m";
 const std::string kStars = "************************";
 const std::string kFooLine = "FOO.ZIP     183422  01-02-93  Foo utilities";
 
-// A line as DoorWriteLn sends it in graphics mode, in the colour current while it is written.
-std::string Line(const std::string& text, const std::string& colour) { return text + kGrey + "\r\n" + colour; }
 
 class CatalogueTest : public DoorIoTest {
  protected:

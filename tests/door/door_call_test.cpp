@@ -5,6 +5,7 @@
 #include <string>
 
 #include "door/call_fixture.h"
+#include "door/caller_bytes.h"
 #include "door/reeltrove.h"
 #include "platform/sim/sim_machine.h"
 
@@ -15,19 +16,7 @@ using pc::sim::CellChar;
 using pc::sim::ScreenText;
 
 // Colour sequences by PC colour number (on black).
-const std::string kGrey = "\x1b[0;37;40m";
-const std::string kBlue = "\x1b[0;34;40m";
-const std::string kGreen = "\x1b[0;32;40m";
-const std::string kCyan = "\x1b[0;36;40m";
-const std::string kRed = "\x1b[0;31;40m";
-const std::string kMagenta = "\x1b[0;35;40m";
-const std::string kBrown = "\x1b[0;33;40m";
-const std::string kLightBlue = "\x1b[0;1;34;40m";
 
-std::string Sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-std::string Times(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
-// A line as DoorWriteLn sends it in graphics mode, in the colour current while it is written.
-std::string Line(const std::string& text, const std::string& colour) { return text + kGrey + "\r\n" + colour; }
 
 std::string OpeningScreen() {
   return "\x1b[5;20H" + kGreen + "   Baud Rate -----> " + Line("2400", kGreen) + "\x1b[6;20H" +
@@ -40,14 +29,14 @@ std::string MenuOptions() {
   const std::string v = "\xBA";
   return kMagenta + Line(" ", kMagenta) + Line(" ", kMagenta) + Line(" ", kMagenta) +
          kBrown + "           R - " + kMagenta +
-         Line("Restore File" + Sp(14) + "\xC9" + Times(28, '\xCD') + "\xBB" + Sp(3), kMagenta) +
-         kBrown + Line(Sp(41) + v + "          HELP!!            " + v + " ", kBrown) +
+         Line("Restore File" + Spaces(14) + "\xC9" + Repeat(28, '\xCD') + "\xBB" + Spaces(3), kMagenta) +
+         kBrown + Line(Spaces(41) + v + "          HELP!!            " + v + " ", kBrown) +
          "           F - " + kLightBlue +
-         Line("View Tape Volumes" + Sp(9) + v + "  R - Restore File(s)       " + v + Sp(3), kLightBlue) +
-         Line(Sp(41) + v + "  V - View Flagged Files    " + v + " ", kLightBlue) +
-         kCyan + "           V - " + kBlue + Line("View Flagged files" + Sp(8) + v + "  F - View Tape files list  " + v + " ", kBlue) +
-         kCyan + Line(Sp(41) + v + Sp(28) + v + " ", kCyan) +
-         "           Q - " + kGreen + Line("Quit Back to the BBS" + Sp(6) + "\xC8" + Times(28, '\xCD') + "\xBD" + " ", kGreen) +
+         Line("View Tape Volumes" + Spaces(9) + v + "  R - Restore File(s)       " + v + Spaces(3), kLightBlue) +
+         Line(Spaces(41) + v + "  V - View Flagged Files    " + v + " ", kLightBlue) +
+         kCyan + "           V - " + kBlue + Line("View Flagged files" + Spaces(8) + v + "  F - View Tape files list  " + v + " ", kBlue) +
+         kCyan + Line(Spaces(41) + v + Spaces(28) + v + " ", kCyan) +
+         "           Q - " + kGreen + Line("Quit Back to the BBS" + Spaces(6) + "\xC8" + Repeat(28, '\xCD') + "\xBD" + " ", kGreen) +
          Line(" ", kGreen) + Line(" ", kGreen) + Line(" ", kGreen) + kRed + "Select ->";
 }
 
@@ -96,8 +85,8 @@ TEST_F(CallTest, LocalScreenShowsTheHelpBoxAndTheFarewell) {
   EXPECT_TRUE(ScreenText(19).starts_with("Select ->"));
   EXPECT_TRUE(ScreenText(21).starts_with("Thanx for Using ReelTrove v7.0.. Watch out for more TROVE"));
   EXPECT_EQ(pc::sim::CellAttr(1, 21), 4);
-  EXPECT_EQ(ScreenText(24), Sp(80));
-  EXPECT_EQ(ScreenText(25), Sp(80));
+  EXPECT_EQ(ScreenText(24), Spaces(80));
+  EXPECT_EQ(ScreenText(25), Spaces(80));
 }
 
 TEST_F(CallTest, PlainModeSendsTextFormFeedAndLineEndsOnly) {

@@ -3,6 +3,7 @@
 // the two sides, the sysop keys inside the chat, the status refresh, a hang-up, and both screens
 // put back afterwards.
 #include "door/sysop/chat.h"
+#include "door/caller_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,19 +27,11 @@ namespace console = pc::console;
 using pc::sim::CellAttr;
 using pc::sim::ScreenText;
 
-const std::string kGrey = "\x1b[0;37;40m";
-const std::string kCyan = "\x1b[0;36;40m";
-const std::string kMagenta = "\x1b[0;1;35;40m";
-const std::string kWhite = "\x1b[0;1;37;40m";
-const std::string kLightCyan = "\x1b[0;1;36;40m";
 const std::string kEsc = "\x1b";
 
-std::string Repeat(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
-// A line as DoorWriteLn sends it in graphics mode, in the colour current while it is written.
-std::string Line(const std::string& text, const std::string& colour) { return text + kGrey + "\r\n" + colour; }
 
-const std::string kEntry = kMagenta + Line("", kMagenta) + Line("Chat mode entered..........", kMagenta) + Line("", kMagenta);
-const std::string kExit = kMagenta + Line("", kMagenta) + Line("Chat mode ended..........", kMagenta);
+const std::string kEntry = kLightMagenta + Line("", kLightMagenta) + Line("Chat mode entered..........", kLightMagenta) + Line("", kLightMagenta);
+const std::string kExit = kLightMagenta + Line("", kLightMagenta) + Line("Chat mode ended..........", kLightMagenta);
 
 // A remote call in graphics mode that has shown "Menu" in cyan at the top of a cleared screen.
 class ChatTest : public DoorTest {
@@ -305,7 +298,7 @@ TEST_F(ChatCallTest, HangUpDuringTheChatEndsTheDoorWithoutAMessage) {
   const std::size_t entered = bytes.find("Chat mode entered");
   ASSERT_NE(entered, std::string::npos);
   // After the chat's opening lines, only the exit handling's closing colour.
-  EXPECT_EQ(bytes.substr(entered), Line("Chat mode entered..........", kMagenta) + Line("", kMagenta) + kGrey);
+  EXPECT_EQ(bytes.substr(entered), Line("Chat mode entered..........", kLightMagenta) + Line("", kLightMagenta) + kGrey);
   EXPECT_TRUE(machine.clock.delays.empty());
 }
 

@@ -4,6 +4,7 @@
 // once, the status rows are blank, the active window, in light grey, and a remote call's port is
 // handed back with the modem still holding the line.
 #include "door/sysop/door_exit.h"
+#include "door/caller_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,6 @@ namespace {
 namespace console = pc::console;
 using pc::sim::ScreenText;
 
-const std::string kGrey = "\x1b[0;37;40m";
 
 class DoorExitTest : public CallTest {
  protected:

@@ -2,6 +2,7 @@
 // local screen the interpreter starts on, the handlers swapped around it, the door's directory
 // and both screens put back, a directory that is gone, and the shell from inside a chat.
 #include "door/sysop/dos_shell.h"
+#include "door/caller_bytes.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -30,13 +31,8 @@ namespace console = pc::console;
 using pc::sim::CellAttr;
 using pc::sim::ScreenText;
 
-const std::string kGrey = "\x1b[0;37;40m";
-const std::string kCyan = "\x1b[0;36;40m";
-const std::string kYellow = "\x1b[0;1;33;40m";
 const char* const kInterpreter = "/bin/recorded-shell";
 
-std::string Repeat(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
-std::string Line(const std::string& text, const std::string& colour) { return text + kGrey + "\r\n" + colour; }
 
 // What the interpreter found when it ran.
 struct AtRun {
