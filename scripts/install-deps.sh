@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the demo need, when any is missing.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libncurses-dev libarchive-dev libgtest-dev libbenchmark-dev
+packages=(g++ cmake make pkg-config libncurses-dev libarchive-dev zlib1g-dev libgtest-dev libbenchmark-dev
           socat tmux libarchive-tools tar gzip zstd python3)
 
 missing=()

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tape/gzip_access_file.h"
+#include "tape/gzip_access_points.h"
 #include "tape/member_name.h"
 #include "tape/volume_index.h"
 #include "tape/volume_reader.h"
@@ -43,14 +45,15 @@ std::string FormatLine(const CatalogueLine& line) {
   return text;
 }
 
-// Saves the index of a volume file walked, unless the file changed during the walk (its entries
-// would then not be those of the file the stamp describes).
-void KeepIndex(int volume, const std::string& volumePath, const VolumeIndex& index, std::ostream& err) {
+// Saves the index of a volume file walked, and the access points of a gzip-compressed one, unless
+// the file changed during the walk (they would then not be those of the file the stamp describes).
+void KeepIndex(int volume, const std::string& volumePath, const VolumeIndex& index,
+               const std::vector<AccessPoint>& points, std::ostream& err) {
   const std::string volumeName = "volume " + std::to_string(volume) + " (" + volumePath + ")";
   VolumeStamp now;
   if (!StampVolume(volumePath, &now) || !(now == index.stamp)) {
     err << "TAPE: " << volumeName << " changed while it was read; its index was not kept\n";
-  } else if (!SaveIndex(volume, index)) {
+  } else if (!SaveAccessPoints(volume, index.stamp, points) || !SaveIndex(volume, index)) {
     err << "TAPE: the index of " << volumeName << " could not be written\n";
   }
 }
@@ -108,7 +111,12 @@ TapeResult Catalog(int volume, std::ostream& out, std::ostream& err) {
     }
   }
   index.direct = reader.OffsetsAreFilePositions();
-  if (stamped) KeepIndex(volume, volumePath, index, err);
+  if (stamped) {
+    // A second pass, with zlib, as libarchive does not tell where its deflate blocks begin.
+    std::vector<AccessPoint> points;
+    if (reader.IsGzipTar()) BuildAccessPoints(volumePath, &points);
+    KeepIndex(volume, volumePath, index, points, err);
+  }
   return TapeResult{};
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/dos_file.h"
+#include "tape/gzip_access_file.h"
 #include "tape/member_name.h"
 #include "tape/target_file.h"
 #include "tape/volume_index.h"
@@ -22,6 +23,12 @@ struct MemberFacts {
   timespec modified{};
 };
 
+// Why a member could not be copied, and whether the volume or the target was at fault.
+struct CopyFailure {
+  TapeResult result;
+  bool volumeFault = false;
+};
+
 class Restorer {
  public:
   Restorer(const RestoreRequest& request, std::string volumePath, std::string targetPath)
@@ -33,10 +40,13 @@ class Restorer {
 
  private:
   std::optional<TapeResult> RestoreAt(std::int64_t headerOffset, std::int64_t* bytes);
+  std::optional<TapeResult> RestoreThroughAccessPoint(const VolumeStamp& stamp, std::int64_t headerOffset,
+                                                      std::int64_t* bytes);
+  std::optional<TapeResult> RestoreFirstMember(VolumeReader& reader, bool volumeFaultFallsBack, std::int64_t* bytes);
   TapeResult Walk(int stopAfterOccurrence, std::int64_t* bytes);
   // Copies the current member's data into the temporary target file; nothing when done, else
   // the failure, the volume's or the target's.
-  std::optional<TapeResult> CopyMember(VolumeReader& reader, archive_entry* entry, MemberFacts* facts);
+  std::optional<CopyFailure> CopyMember(VolumeReader& reader, archive_entry* entry, MemberFacts* facts);
   TapeResult Commit(const MemberFacts& facts, std::int64_t* bytes);
   // Whether a matching member can be restored: empty when it can, else why not.
   std::string Unrestorable(archive_entry* entry) const;
@@ -85,10 +95,9 @@ TapeResult Restorer::Run(std::int64_t* bytes) {
   int occurrences = 0;
   const IndexEntry* last = LastOccurrence(index, key_, &occurrences);
   if (last == nullptr) return NotOnVolume();
-  if (index.direct) {
-    if (std::optional<TapeResult> result = RestoreAt(last->headerOffset, bytes)) return *result;
-  }
-  return Walk(occurrences, bytes);
+  const std::optional<TapeResult> result = index.direct ? RestoreAt(last->headerOffset, bytes)
+                                                       : RestoreThroughAccessPoint(stamp, last->headerOffset, bytes);
+  return result ? *result : Walk(occurrences, bytes);
 }
 
 // Reads the member whose header starts at the offset; nothing when the header there is not the
@@ -96,12 +105,35 @@ TapeResult Restorer::Run(std::int64_t* bytes) {
 std::optional<TapeResult> Restorer::RestoreAt(std::int64_t headerOffset, std::int64_t* bytes) {
   VolumeReader reader;
   if (!reader.OpenTarAt(volumePath_, headerOffset).empty()) return std::nullopt;
+  return RestoreFirstMember(reader, false, bytes);
+}
+
+// Reads the member whose header starts at the offset of a gzip-compressed volume's stream,
+// decompressing from the access point before it; nothing when there is no such point or any
+// doubt about what it gives (the caller then walks the volume, which reports a fault of its own).
+std::optional<TapeResult> Restorer::RestoreThroughAccessPoint(const VolumeStamp& stamp, std::int64_t headerOffset,
+                                                              std::int64_t* bytes) {
+  std::vector<AccessPoint> points;
+  if (!LoadCurrentAccessPoints(request_.volume, stamp, &points)) return std::nullopt;
+  const AccessPoint* point = LastPointAtOrBefore(points, headerOffset);
+  if (point == nullptr) return std::nullopt;
+  VolumeReader reader;
+  if (!reader.OpenGzipTarAt(volumePath_, *point, headerOffset).empty()) return std::nullopt;
+  return RestoreFirstMember(reader, true, bytes);
+}
+
+// Restores the first member of a volume opened at its header, when it is the member named.
+std::optional<TapeResult> Restorer::RestoreFirstMember(VolumeReader& reader, bool volumeFaultFallsBack,
+                                                       std::int64_t* bytes) {
   std::string error;
   archive_entry* entry = reader.NextHeader(&error);
   if (entry == nullptr || !Matches(entry, key_)) return std::nullopt;
   if (const std::string why = Unrestorable(entry); !why.empty()) return Failure(why);
   MemberFacts facts;
-  if (std::optional<TapeResult> failure = CopyMember(reader, entry, &facts)) return *failure;
+  if (std::optional<CopyFailure> failure = CopyMember(reader, entry, &facts)) {
+    if (failure->volumeFault && volumeFaultFallsBack) return std::nullopt;
+    return failure->result;
+  }
   return Commit(facts, bytes);
 }
 
@@ -119,7 +151,7 @@ TapeResult Restorer::Walk(int stopAfterOccurrence, std::int64_t* bytes) {
     ++occurrences;
     why = Unrestorable(entry);
     if (why.empty()) {
-      if (std::optional<TapeResult> failure = CopyMember(reader, entry, &facts)) return *failure;
+      if (std::optional<CopyFailure> failure = CopyMember(reader, entry, &facts)) return failure->result;
     } else {
       target_.Discard();
     }
@@ -138,8 +170,10 @@ std::string Restorer::Unrestorable(archive_entry* entry) const {
   return {};
 }
 
-std::optional<TapeResult> Restorer::CopyMember(VolumeReader& reader, archive_entry* entry, MemberFacts* facts) {
-  if (const std::string failure = target_.Begin(targetPath_); !failure.empty()) return TargetUnwritable(failure);
+std::optional<CopyFailure> Restorer::CopyMember(VolumeReader& reader, archive_entry* entry, MemberFacts* facts) {
+  if (const std::string failure = target_.Begin(targetPath_); !failure.empty()) {
+    return CopyFailure{TargetUnwritable(failure)};
+  }
   std::int64_t end = 0;
   for (;;) {
     const void* block = nullptr;
@@ -147,9 +181,9 @@ std::optional<TapeResult> Restorer::CopyMember(VolumeReader& reader, archive_ent
     la_int64_t offset = 0;
     const int status = archive_read_data_block(reader.Archive(), &block, &size, &offset);
     if (status == ARCHIVE_EOF) break;
-    if (status < ARCHIVE_WARN) return VolumeUnreadable(reader.LastError());
+    if (status < ARCHIVE_WARN) return CopyFailure{VolumeUnreadable(reader.LastError()), true};
     if (const std::string failure = target_.WriteAt(block, size, offset); !failure.empty()) {
-      return TargetUnwritable(failure);
+      return CopyFailure{TargetUnwritable(failure)};
     }
     end = std::max<std::int64_t>(end, offset + static_cast<std::int64_t>(size));
   }

@@ -1,14 +1,12 @@
 #include "tape/volume_index.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "tape/whole_file.h"
 
 namespace tape {
 
@@ -16,9 +14,6 @@ namespace {
 
 // Version 2 added the inode and change time to the stamp; an index of version 1 is not current.
 constexpr char kIndexHeading[] = "TAPE-INDEX 2";
-
-// The mode a file made by an ordinary open gets, before the umask.
-constexpr mode_t kOrdinaryFileMode = 0666;
 
 std::string IndexFileName(int volume) { return "tapevol" + std::to_string(volume) + ".idx"; }
 
@@ -80,24 +75,6 @@ std::string FormatIndex(const VolumeIndex& index) {
   return text.str();
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    written += static_cast<std::size_t>(count);
-  }
-  return true;
-}
-
-// The umask, which can only be read by setting it.
-mode_t CurrentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
 }  // namespace
 
 bool StampVolume(const std::string& path, VolumeStamp* stamp) {
@@ -129,19 +106,29 @@ bool LoadCurrentIndex(int volume, const VolumeStamp& stamp, VolumeIndex* index) 
   return true;
 }
 
-bool SaveIndex(int volume, const VolumeIndex& index) {
-  const std::string name = IndexFileName(volume);
-  std::string pattern = "." + name + "-XXXXXX";
-  std::vector<char> temporary(pattern.begin(), pattern.end());
-  temporary.push_back('\0');
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool written = ::fchmod(fd, kOrdinaryFileMode & ~CurrentUmask()) == 0 && WriteAll(fd, FormatIndex(index));
-  const bool closed = ::close(fd) == 0;
-  if (written && closed && std::rename(temporary.data(), name.c_str()) == 0) return true;
-  std::remove(temporary.data());
-  return false;
+std::string StampLine(const VolumeStamp& stamp) {
+  std::ostringstream line;
+  line << stamp.size << ' ' << stamp.modifiedSeconds << ' ' << stamp.modifiedNanoseconds << ' ' << stamp.inode << ' '
+       << stamp.changedSeconds << ' ' << stamp.changedNanoseconds << ' ' << Escape(stamp.path);
+  return line.str();
 }
+
+bool ParseStampLine(const std::string& line, VolumeStamp* stamp) {
+  std::istringstream fields(line);
+  VolumeStamp read;
+  if (!(fields >> read.size >> read.modifiedSeconds >> read.modifiedNanoseconds >> read.inode >> read.changedSeconds >>
+        read.changedNanoseconds) ||
+      fields.get() != ' ') {
+    return false;
+  }
+  std::string path;
+  std::getline(fields, path);
+  read.path = Unescape(path);
+  *stamp = std::move(read);
+  return true;
+}
+
+bool SaveIndex(int volume, const VolumeIndex& index) { return ReplaceWholeFile(IndexFileName(volume), FormatIndex(index)); }
 
 const IndexEntry* LastOccurrence(const VolumeIndex& index, const std::string& key, int* occurrences) {
   const IndexEntry* last = nullptr;

@@ -36,6 +36,10 @@ struct VolumeIndex {
 // The stamp of a volume that is a regular file; false for a tape device or a missing file.
 bool StampVolume(const std::string& path, VolumeStamp* stamp);
 
+// The stamp as one line of text, and back, for the files kept with the index.
+std::string StampLine(const VolumeStamp& stamp);
+bool ParseStampLine(const std::string& line, VolumeStamp* stamp);
+
 // Loads the index of a volume when there is one and it matches the volume as it is now.
 bool LoadCurrentIndex(int volume, const VolumeStamp& stamp, VolumeIndex* index);
 

@@ -35,6 +35,16 @@ std::string VolumeReader::OpenTarAt(const std::string& path, std::int64_t offset
   return error.empty() ? OpenArchive(false) : error;
 }
 
+std::string VolumeReader::OpenGzipTarAt(const std::string& path, const AccessPoint& point, std::int64_t offset) {
+  if (point.uncompressedOffset > offset) return "the access point is past the header";
+  if (std::string error = OpenFile(path, 0); !error.empty()) return error;
+  seekable_ = false;  // libarchive skips by reading: the decompressed stream cannot seek
+  inflater_ = std::make_unique<PointInflater>();
+  inflatedToDiscard_ = offset - point.uncompressedOffset;
+  if (std::string error = inflater_->Start(fd_, point); !error.empty()) return error;
+  return OpenArchive(false);
+}
+
 std::string VolumeReader::OpenFile(const std::string& path, std::int64_t offset) {
   do {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -62,7 +72,7 @@ std::string VolumeReader::OpenArchive(bool wholeVolume) {
   } else {
     archive_read_support_format_tar(archive_);
   }
-  archive_read_set_read_callback(archive_, ReadCallback);
+  archive_read_set_read_callback(archive_, inflater_ ? InflatingReadCallback : ReadCallback);
   archive_read_set_skip_callback(archive_, SkipCallback);
   archive_read_set_callback_data(archive_, this);
   if (archive_read_open1(archive_) != ARCHIVE_OK) return LastError();
@@ -84,6 +94,26 @@ la_ssize_t VolumeReader::ReadCallback(archive* a, void* self, const void** block
   }
   *block = reader->block_.data();
   return count;
+}
+
+la_ssize_t VolumeReader::InflatingReadCallback(archive* a, void* self, const void** block) {
+  auto* reader = static_cast<VolumeReader*>(self);
+  auto* into = reinterpret_cast<unsigned char*>(reader->block_.data());
+  for (;;) {
+    std::string error;
+    const std::int64_t count = reader->inflater_->Read(into, reader->block_.size(), &error);
+    if (count < 0) {
+      archive_set_error(a, EIO, "%s", error.c_str());
+      return -1;
+    }
+    // The stream libarchive sees begins at the header: what comes before it is dropped.
+    const std::int64_t dropped = std::min(count, reader->inflatedToDiscard_);
+    reader->inflatedToDiscard_ -= dropped;
+    if (count == 0 || dropped < count) {
+      *block = into + dropped;
+      return static_cast<la_ssize_t>(count - dropped);
+    }
+  }
 }
 
 la_int64_t VolumeReader::SkipCallback(archive*, void* self, la_int64_t request) {
@@ -122,6 +152,12 @@ bool VolumeReader::OffsetsAreFilePositions() {
   const bool uncompressed = archive_filter_count(archive_) == 1 && archive_filter_code(archive_, 0) == ARCHIVE_FILTER_NONE;
   const bool tar = (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
   return seekable_ && uncompressed && tar;
+}
+
+bool VolumeReader::IsGzipTar() {
+  const bool gzip = archive_filter_count(archive_) == 2 && archive_filter_code(archive_, 0) == ARCHIVE_FILTER_GZIP;
+  const bool tar = (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
+  return gzip && tar;
 }
 
 std::string VolumeReader::LastError() {

@@ -1,0 +1,51 @@
+#include "tape/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace tape {
+
+namespace {
+
+// The mode a file made by an ordinary open gets, before the umask.
+constexpr mode_t kOrdinaryFileMode = 0666;
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    written += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+// The umask, which can only be read by setting it.
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+bool ReplaceWholeFile(const std::string& name, const std::string& bytes) {
+  std::string pattern = "." + name + "-XXXXXX";
+  std::vector<char> temporary(pattern.begin(), pattern.end());
+  temporary.push_back('\0');
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = ::fchmod(fd, kOrdinaryFileMode & ~CurrentUmask()) == 0 && WriteAll(fd, bytes);
+  const bool closed = ::close(fd) == 0;
+  if (written && closed && std::rename(temporary.data(), name.c_str()) == 0) return true;
+  std::remove(temporary.data());
+  return false;
+}
+
+}  // namespace tape
