@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # How long TAPE takes to restore one member near the end of a 1 GiB volume: uncompressed with and
-# without its index, and gzip-compressed, beside GNU tar and bsdtar extracting the same member and
-# dd reading its bytes at their offset. Warm cache: each command runs once first, then the best of
-# a few runs counts. The volumes are made once under the build directory ($1).
+# without its index, and gzip-compressed with its index and access points, with its index alone
+# and without either, beside GNU tar and bsdtar extracting the same member and dd reading its
+# bytes at their offset; and how long the catalogue of the gzip volume takes, as it makes both.
+# Warm cache: each command runs once first, then the best of a few runs counts. The volumes are
+# made once under the build directory ($1).
 set -euo pipefail
 build=$(cd "${1:-build/bench}" && pwd)
 tape="$build/TAPE"
@@ -54,19 +56,25 @@ bsdtar_ms=$(best_ms bsdtar -xf vol.tar -C out "$target")
 dd_ms=$(best_ms dd_read)
 cmp out/dd.bin out/F.BIN
 
-"$tape" catalog /V=2 > /dev/null
+gz_catalog=$(best_ms "$tape" catalog /V=2)
+gz_points=$(best_ms "$tape" restore "C:\\$target" 'OUT\F.BIN' /V=2)
+cmp out/F.BIN <(tar -xOf vol.tar "$target")
+mv tapevol2.gzx tapevol2.gzx.aside
 gz_indexed=$(best_ms "$tape" restore "C:\\$target" 'OUT\F.BIN' /V=2)
+mv tapevol2.gzx.aside tapevol2.gzx
 gz_walked=$(best_ms restore_without_index "C:\\$target" 2)
 gz_gnutar=$(best_ms tar -xzf vol.tar.gz -C out "$target")
 gz_bsdtar=$(best_ms bsdtar -xf vol.tar.gz -C out "$target")
 
-printf '%-44s %8s\n' "$target (256 KiB), 100th from the end of 1 GiB" "ms"
-printf '%-44s %8d\n' "TAPE restore, uncompressed, with index" "$indexed" \
+printf '%-46s %8s\n' "$target (256 KiB), 100th from the end of 1 GiB" "ms"
+printf '%-46s %8d\n' "TAPE restore, uncompressed, with index" "$indexed" \
   "TAPE restore, uncompressed, without index" "$walked" \
   "GNU tar -x, uncompressed" "$gnutar" \
   "bsdtar -x, uncompressed" "$bsdtar_ms" \
   "dd of the member's bytes" "$dd_ms" \
-  "TAPE restore, gzip, with index" "$gz_indexed" \
+  "TAPE restore, gzip, with access points" "$gz_points" \
+  "TAPE restore, gzip, with index alone" "$gz_indexed" \
   "TAPE restore, gzip, without index" "$gz_walked" \
   "GNU tar -xz, gzip" "$gz_gnutar" \
-  "bsdtar -x, gzip" "$gz_bsdtar"
+  "bsdtar -x, gzip" "$gz_bsdtar" \
+  "TAPE catalog, gzip (index and access points)" "$gz_catalog"

@@ -53,9 +53,10 @@ void KeepIndex(int volume, const std::string& volumePath, const VolumeIndex& ind
   VolumeStamp now;
   if (!StampVolume(volumePath, &now) || !(now == index.stamp)) {
     err << "TAPE: " << volumeName << " changed while it was read; its index was not kept\n";
-  } else if (!SaveAccessPoints(volume, index.stamp, points) || !SaveIndex(volume, index)) {
-    err << "TAPE: the index of " << volumeName << " could not be written\n";
+    return;
   }
+  const bool pointsKept = SaveAccessPoints(volume, index.stamp, points);
+  if (!SaveIndex(volume, index) || !pointsKept) err << "TAPE: the index of " << volumeName << " could not be written\n";
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -13,80 +12,84 @@ namespace tape {
 
 namespace {
 
-constexpr char kHeading[] = "TAPE-GZIP-ACCESS 1";
-// The file ends with "crc32 " and eight hexadecimal digits on a line of their own.
-constexpr char kTrailerFormat[] = "crc32 %08lx\n";
-constexpr std::size_t kTrailerBytes = 15;
+constexpr char kHeading[] = "TAPE-GZIP-ACCESS 2";
+// The table ends with a line "crc32 " and eight hexadecimal digits.
+constexpr char kTableEndFormat[] = "crc32 %08lx";
+
+// A point's line of the table, with where its window lies after the table.
+struct TableRow {
+  AccessPoint point;  // without its window
+  std::size_t windowBytes = 0;
+  unsigned long windowCrc = 0;
+  std::int64_t windowAt = 0;  // from the end of the table
+};
+
+struct AccessTable {
+  std::vector<TableRow> rows;
+  std::int64_t windowsStart = 0;  // where the windows begin in the file
+  std::int64_t fileBytes = 0;     // how long the file must be
+};
 
 std::string AccessFileName(int volume) { return "tapevol" + std::to_string(volume) + ".gzx"; }
 
-unsigned long Crc32Of(const std::string& bytes) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  const auto* data = reinterpret_cast<const Bytef*>(bytes.data());
-  // zlib takes lengths as uInt, so a large file goes in pieces.
-  constexpr std::size_t kPiece = 1 << 30;
-  for (std::size_t done = 0; done < bytes.size(); done += kPiece) {
-    crc = crc32(crc, data + done, static_cast<uInt>(std::min(kPiece, bytes.size() - done)));
-  }
-  return crc;
+unsigned long Crc32Of(const void* bytes, std::size_t size) {
+  return crc32(crc32(0L, Z_NULL, 0), static_cast<const Bytef*>(bytes), static_cast<uInt>(size));
 }
 
-std::string Trailer(const std::string& body) {
-  char text[kTrailerBytes + 1];
-  std::snprintf(text, sizeof text, kTrailerFormat, Crc32Of(body));
+std::string TableEnd(const std::string& table) {
+  char text[32];
+  std::snprintf(text, sizeof text, kTableEndFormat, Crc32Of(table.data(), table.size()));
   return text;
 }
 
-// Reads the file's body after checking its trailer; false when the file is missing or damaged.
-bool ReadCheckedBody(const std::string& name, std::string* body) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream whole;
-  whole << in.rdbuf();
-  std::string bytes = whole.str();
-  if (bytes.size() < kTrailerBytes) return false;
-  const std::string trailer = bytes.substr(bytes.size() - kTrailerBytes);
-  bytes.resize(bytes.size() - kTrailerBytes);
-  if (trailer != Trailer(bytes)) return false;
-  *body = std::move(bytes);
-  return true;
+// Reads a row "uncompressed-offset compressed-bit window-bytes window-crc".
+bool ParseRow(const std::string& line, TableRow* row) {
+  std::istringstream fields(line);
+  if (!(fields >> row->point.uncompressedOffset >> row->point.compressedBit >> row->windowBytes >> row->windowCrc) ||
+      !fields.eof()) {
+    return false;
+  }
+  return row->point.uncompressedOffset >= 0 && row->point.compressedBit >= 0 &&
+         row->windowBytes <= kDeflateWindowBytes;
 }
 
-// Reads the body's parts in order.
-class BodyCursor {
- public:
-  explicit BodyCursor(const std::string& body) : body_(body) {}
-
-  bool Line(std::string* line) {
-    const std::size_t end = body_.find('\n', at_);
-    if (end == std::string::npos) return false;
-    *line = body_.substr(at_, end - at_);
-    at_ = end + 1;
-    return true;
+// Reads the table and checks it: its CRC, the stamp, the order of the points and the file's length.
+bool ReadTable(std::ifstream& in, const VolumeStamp& stamp, AccessTable* table) {
+  std::string heading, stampLine, countLine, line;
+  VolumeStamp written;
+  if (!std::getline(in, heading) || heading != kHeading || !std::getline(in, stampLine) ||
+      !ParseStampLine(stampLine, &written) || !(written == stamp) || !std::getline(in, countLine)) {
+    return false;
   }
-  bool Bytes(std::size_t count, std::vector<unsigned char>* bytes) {
-    if (body_.size() - at_ < count) return false;
-    bytes->assign(body_.begin() + static_cast<std::ptrdiff_t>(at_),
-                  body_.begin() + static_cast<std::ptrdiff_t>(at_ + count));
-    at_ += count;
-    return true;
+  std::string text = heading + '\n' + stampLine + '\n' + countLine + '\n';
+  std::size_t count = 0;
+  try {
+    count = std::stoul(countLine);
+  } catch (const std::exception&) {
+    return false;
   }
-  bool AtEnd() const { return at_ == body_.size(); }
+  std::int64_t windowAt = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    TableRow row;
+    if (!std::getline(in, line) || !ParseRow(line, &row)) return false;
+    if (!table->rows.empty() && row.point.uncompressedOffset <= table->rows.back().point.uncompressedOffset) {
+      return false;
+    }
+    text += line + '\n';
+    row.windowAt = windowAt;
+    windowAt += static_cast<std::int64_t>(row.windowBytes);
+    table->rows.push_back(std::move(row));
+  }
+  if (!std::getline(in, line) || line != TableEnd(text)) return false;
+  table->windowsStart = in.tellg();
+  in.seekg(0, std::ios::end);
+  table->fileBytes = in.tellg();
+  return table->fileBytes == table->windowsStart + windowAt;
+}
 
- private:
-  const std::string& body_;
-  std::size_t at_ = 0;
-};
-
-// Reads one point: its line "uncompressed-offset compressed-bit window-bytes", then the window.
-bool ReadPoint(BodyCursor& cursor, AccessPoint* point) {
-  std::string line;
-  if (!cursor.Line(&line)) return false;
-  std::istringstream fields(line);
-  std::size_t windowBytes = 0;
-  if (!(fields >> point->uncompressedOffset >> point->compressedBit >> windowBytes) || !fields.eof()) return false;
-  if (point->uncompressedOffset < 0 || point->compressedBit < 0 || windowBytes > kDeflateWindowBytes) return false;
-  return cursor.Bytes(windowBytes, &point->window);
+bool LoadTable(std::ifstream& in, int volume, const VolumeStamp& stamp, AccessTable* table) {
+  in.open(AccessFileName(volume), std::ios::binary);
+  return in && ReadTable(in, stamp, table);
 }
 
 }  // namespace
@@ -97,41 +100,44 @@ bool SaveAccessPoints(int volume, const VolumeStamp& stamp, const std::vector<Ac
     std::remove(name.c_str());
     return true;
   }
-  std::string body = std::string(kHeading) + '\n' + StampLine(stamp) + '\n' + std::to_string(points.size()) + '\n';
+  std::string table = std::string(kHeading) + '\n' + StampLine(stamp) + '\n' + std::to_string(points.size()) + '\n';
+  std::string windows;
   for (const AccessPoint& point : points) {
-    body += std::to_string(point.uncompressedOffset) + ' ' + std::to_string(point.compressedBit) + ' ' +
-            std::to_string(point.window.size()) + '\n';
-    body.append(point.window.begin(), point.window.end());
+    table += std::to_string(point.uncompressedOffset) + ' ' + std::to_string(point.compressedBit) + ' ' +
+             std::to_string(point.window.size()) + ' ' +
+             std::to_string(Crc32Of(point.window.data(), point.window.size())) + '\n';
+    windows.append(point.window.begin(), point.window.end());
   }
-  body += Trailer(body);
-  return ReplaceWholeFile(name, body);
+  table += TableEnd(table) + '\n';
+  return ReplaceWholeFile(name, table + windows);
 }
 
-bool LoadCurrentAccessPoints(int volume, const VolumeStamp& stamp, std::vector<AccessPoint>* points) {
-  std::string body;
-  if (!ReadCheckedBody(AccessFileName(volume), &body)) return false;
-  BodyCursor cursor(body);
-  std::string heading, stampLine, countLine;
-  VolumeStamp written;
-  if (!cursor.Line(&heading) || heading != kHeading || !cursor.Line(&stampLine) ||
-      !ParseStampLine(stampLine, &written) || !(written == stamp) || !cursor.Line(&countLine)) {
-    return false;
+bool LoadCurrentAccessTable(int volume, const VolumeStamp& stamp, std::vector<AccessPoint>* points) {
+  std::ifstream in;
+  AccessTable table;
+  if (!LoadTable(in, volume, stamp, &table)) return false;
+  points->clear();
+  for (const TableRow& row : table.rows) points->push_back(row.point);
+  return true;
+}
+
+bool LoadAccessPointBefore(int volume, const VolumeStamp& stamp, std::int64_t offset, AccessPoint* point) {
+  std::ifstream in;
+  AccessTable table;
+  if (!LoadTable(in, volume, stamp, &table)) return false;
+  const TableRow* chosen = nullptr;
+  for (const TableRow& row : table.rows) {
+    if (row.point.uncompressedOffset > offset) break;
+    chosen = &row;
   }
-  std::size_t count = 0;
-  try {
-    count = std::stoul(countLine);
-  } catch (const std::exception&) {
-    return false;
-  }
-  std::vector<AccessPoint> loaded;
-  for (std::size_t i = 0; i < count; ++i) {
-    AccessPoint point;
-    if (!ReadPoint(cursor, &point)) return false;
-    if (!loaded.empty() && point.uncompressedOffset <= loaded.back().uncompressedOffset) return false;
-    loaded.push_back(std::move(point));
-  }
-  if (!cursor.AtEnd()) return false;
-  *points = std::move(loaded);
+  if (chosen == nullptr) return false;
+  AccessPoint loaded = chosen->point;
+  loaded.window.resize(chosen->windowBytes);
+  in.clear();
+  in.seekg(table.windowsStart + chosen->windowAt);
+  in.read(reinterpret_cast<char*>(loaded.window.data()), static_cast<std::streamsize>(loaded.window.size()));
+  if (!in || Crc32Of(loaded.window.data(), loaded.window.size()) != chosen->windowCrc) return false;
+  *point = std::move(loaded);
   return true;
 }
 

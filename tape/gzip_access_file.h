@@ -1,8 +1,9 @@
 #pragma once
-// The access points of a gzip-compressed volume, kept beside its index as "tapevolN.gzx" with the
-// volume's stamp (points of a volume that has changed are ignored) and a CRC-32 of the whole file
-// (a damaged file, which could otherwise decompress to wrong data, is ignored too).
-#include <string>
+// The access points of a gzip-compressed volume, kept beside its index as "tapevolN.gzx": a table
+// of the points with the volume's stamp (points of a volume that has changed are ignored), then
+// their windows. The table and each window carry a CRC-32, so that a damaged file, which could
+// otherwise decompress to wrong data, is ignored; a restore reads the table and one window only.
+#include <cstdint>
 #include <vector>
 
 #include "tape/gzip_access_points.h"
@@ -14,7 +15,12 @@ namespace tape {
 // could not be written.
 bool SaveAccessPoints(int volume, const VolumeStamp& stamp, const std::vector<AccessPoint>& points);
 
-// Loads the points of a volume when they are whole and match the volume as it is now.
-bool LoadCurrentAccessPoints(int volume, const VolumeStamp& stamp, std::vector<AccessPoint>* points);
+// Loads the points of a volume, without their windows, when the table is whole and matches the
+// volume as it is now.
+bool LoadCurrentAccessTable(int volume, const VolumeStamp& stamp, std::vector<AccessPoint>* points);
+
+// Loads the last point at or before the offset of the decompressed stream, with its window; false
+// when there is none, or the file is stale or damaged.
+bool LoadAccessPointBefore(int volume, const VolumeStamp& stamp, std::int64_t offset, AccessPoint* point);
 
 }  // namespace tape

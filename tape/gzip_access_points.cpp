@@ -146,13 +146,4 @@ bool BuildAccessPoints(const std::string& path, std::vector<AccessPoint>* points
   return false;
 }
 
-const AccessPoint* LastPointAtOrBefore(const std::vector<AccessPoint>& points, std::int64_t offset) {
-  const AccessPoint* last = nullptr;
-  for (const AccessPoint& point : points) {
-    if (point.uncompressedOffset > offset) break;
-    last = &point;
-  }
-  return last;
-}
-
 }  // namespace tape

@@ -26,7 +26,4 @@ void SetAccessPointSpacing(std::int64_t bytes);
 // no points, for any other file or when the data is not sound.
 bool BuildAccessPoints(const std::string& path, std::vector<AccessPoint>* points);
 
-// The last point at or before the offset of the decompressed stream, or nullptr.
-const AccessPoint* LastPointAtOrBefore(const std::vector<AccessPoint>& points, std::int64_t offset);
-
 }  // namespace tape

@@ -113,12 +113,10 @@ std::optional<TapeResult> Restorer::RestoreAt(std::int64_t headerOffset, std::in
 // doubt about what it gives (the caller then walks the volume, which reports a fault of its own).
 std::optional<TapeResult> Restorer::RestoreThroughAccessPoint(const VolumeStamp& stamp, std::int64_t headerOffset,
                                                               std::int64_t* bytes) {
-  std::vector<AccessPoint> points;
-  if (!LoadCurrentAccessPoints(request_.volume, stamp, &points)) return std::nullopt;
-  const AccessPoint* point = LastPointAtOrBefore(points, headerOffset);
-  if (point == nullptr) return std::nullopt;
+  AccessPoint point;
+  if (!LoadAccessPointBefore(request_.volume, stamp, headerOffset, &point)) return std::nullopt;
   VolumeReader reader;
-  if (!reader.OpenGzipTarAt(volumePath_, *point, headerOffset).empty()) return std::nullopt;
+  if (!reader.OpenGzipTarAt(volumePath_, point, headerOffset).empty()) return std::nullopt;
   return RestoreFirstMember(reader, true, bytes);
 }
 

@@ -3,6 +3,7 @@
 // stale or damaged, or the volume is not one gzip member.
 #include <zlib.h>
 
+#include <limits>
 #include <random>
 
 #include "tape/gzip_access_file.h"
@@ -58,7 +59,7 @@ class GzipAccessTest : public TapeTest {
     VolumeStamp stamp;
     std::vector<AccessPoint> points;
     EXPECT_TRUE(StampVolume("vol.tar.gz", &stamp));
-    EXPECT_TRUE(LoadCurrentAccessPoints(1, stamp, &points));
+    EXPECT_TRUE(LoadCurrentAccessTable(1, stamp, &points));
     return points;
   }
 
@@ -146,9 +147,9 @@ TEST_P(DamagedAccessFileTest, RestoresByTheWalk) {
   GetParam().apply(bytes);
   WriteFile("tapevol1.gzx", bytes);
   VolumeStamp stamp;
-  std::vector<AccessPoint> points;
+  AccessPoint last;
   ASSERT_TRUE(StampVolume("vol.tar.gz", &stamp));
-  EXPECT_FALSE(LoadCurrentAccessPoints(1, stamp, &points));
+  EXPECT_FALSE(LoadAccessPointBefore(1, stamp, std::numeric_limits<std::int64_t>::max(), &last));
 
   ExpectEachRestored(members);
 }
@@ -157,11 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedAccessFileTest,
     ::testing::Values(Damage{"last window altered",
                              [](std::string& b) {
-                               // The newest output of the last point's window, just before the CRC line.
-                               const std::size_t windowEnd = b.rfind("crc32 ");
-                               for (std::size_t i = windowEnd - 4096; i < windowEnd; ++i) b[i] ^= 0x20;
+                               // The newest output of the last point's window, at the end of the file.
+                               for (std::size_t i = b.size() - 4096; i < b.size(); ++i) b[i] ^= 0x20;
                              }},
                       Damage{"cut short", [](std::string& b) { b.resize(b.size() * 2 / 3); }},
+                      Damage{"table altered", [](std::string& b) { b[b.find('\n', 40) + 1] ^= 1; }},
                       Damage{"empty", [](std::string& b) { b.clear(); }},
                       Damage{"heading only", [](std::string& b) { b = "TAPE-GZIP-ACCESS 1\n"; }}));
 
