@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <vector>
 
 namespace pc::dos {
@@ -27,21 +28,36 @@ std::string Join(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
+// The component in capitals, as DOS itself would have written the name.
+std::string Capitals(const std::string& component) {
+  std::string capitals = component;
+  for (char& c : capitals) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return capitals;
+}
+
 // The entry of directory whose name equals component without regard to case, or component itself.
+// When several differ only in case the choice must not depend on the order the filesystem lists
+// them in: the exact spelling, then the one in capitals, then the smallest name byte by byte.
 std::string MatchComponent(const std::string& directory, const std::string& component) {
   const std::string exact = Join(directory, component);
   if (component == "." || component == ".." || Exists(exact)) return component;
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return component;
-  std::string found = component;
+  const std::string capitals = Capitals(component);
+  std::string found;
   while (const dirent* entry = ::readdir(dir)) {
-    if (::strcasecmp(entry->d_name, component.c_str()) == 0) {
-      found = entry->d_name;
+    const std::string name = entry->d_name;
+    if (::strcasecmp(name.c_str(), component.c_str()) != 0) continue;
+    if (name == capitals) {
+      found = name;
       break;
     }
+    if (found.empty() || name < found) found = name;
   }
   ::closedir(dir);
-  return found;
+  return found.empty() ? component : found;
 }
 
 int RetryingClose(int fd) {

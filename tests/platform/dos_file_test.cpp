@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/temp_directory.h"
 
 namespace pc::dos {
@@ -17,6 +20,25 @@ TEST(DosFileTest, NamesAreMatchedWithoutRegardToCase) {
   EXPECT_EQ(HostPath("node1\\new.txt"), "Node1/new.txt");
   EXPECT_EQ(HostPath(dir.Path().string() + "\\NODE1\\DOOR.SYS"), dir.Path().string() + "/Node1/Door.Sys");
   EXPECT_EQ(HostPath("\\"), "/");
+}
+
+TEST(DosFileTest, NamesDifferingOnlyInCaseAreChosenTheSameWayEveryTime) {
+  struct Case {
+    std::vector<std::string> entries;
+    const char* asked;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {{"users", "USERS", "Users"}, "Users", "Users"},  // the exact spelling
+      {{"users", "USERS", "uSers"}, "Users", "USERS"},  // then the one in capitals
+      {{"users", "uSers", "usERS"}, "Users", "uSers"},  // then the smallest, byte by byte
+      {{"usERS", "uSers", "users"}, "USERs", "uSers"},
+  };
+  for (const Case& test : cases) {
+    testsupport::TempDirectory dir;
+    for (const std::string& entry : test.entries) dir.Write(entry, entry);
+    EXPECT_EQ(HostPath(test.asked), test.chosen) << test.asked;
+  }
 }
 
 TEST(DosFileTest, MissingFileAndMissingPathAreToldApart) {
