@@ -23,10 +23,17 @@ constexpr std::uint8_t kForegroundBits = 0x07;
 constexpr std::uint8_t kBrightBit = 0x08;
 constexpr std::uint8_t kBlinkBit = 0x80;
 constexpr int kBackgroundShift = 4;
+constexpr int kNormalIndex = 0x07;  // light grey on black among the colour combinations
+constexpr wchar_t kBlankGlyph = L' ';
 
 // The PC's colour numbers (blue in bit 0, red in bit 2) as curses numbers them (red in bit 0).
 constexpr std::array<short, kPcColours> kCursesColourOfPc = {
     COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN, COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// The curses number of a PC colour (0-15).
+short CursesColour(int pcColour) {
+  return static_cast<short>(kCursesColourOfPc[pcColour % kPcColours] + (pcColour >= kPcColours ? kPcColours : 0));
+}
 
 bool Usable(const char* capability) {
   const char* value = tigetstr(capability);
@@ -71,6 +78,48 @@ void StayOnNormalScreen() {
 
 }  // namespace
 
+TerminalColours ColoursFor(int colours, int pairs) {
+  TerminalColours result;
+  for (const int count : {2 * kPcColours, kPcColours}) {
+    if (colours >= count && pairs >= count * kPcColours) {
+      result.count = count;
+      break;
+    }
+  }
+  result.pairZeroNeeded = result.count != 0 && pairs <= result.count * kPcColours;
+  return result;
+}
+
+short PairOf(int colour, int background, TerminalColours colours) {
+  const int index = background * colours.count + colour;
+  if (!colours.pairZeroNeeded) return static_cast<short>(index + 1);
+  // Light grey on black and black on black trade places, so that pair 0 is the normal text.
+  if (index == kNormalIndex) return 0;
+  if (index == 0) return kNormalIndex;
+  return static_cast<short>(index);
+}
+
+CellLook LookOf(std::uint8_t attribute, TerminalColours colours) {
+  const int background = (attribute >> kBackgroundShift) & kForegroundBits;
+  const bool bright = (attribute & kBrightBit) != 0;
+  CellLook look;
+  look.attributes = (attribute & kBlinkBit) != 0 ? A_BLINK : A_NORMAL;
+  look.blank = !bright && (attribute & kForegroundBits) == background;
+  if (colours.count == 0) {
+    if (bright) look.attributes |= A_BOLD;
+    if (background != 0) look.attributes |= A_REVERSE;
+    return look;
+  }
+  int colour = attribute & kForegroundBits;
+  if (bright && colours.count > kPcColours) {
+    colour += kPcColours;
+  } else if (bright) {
+    look.attributes |= A_BOLD;
+  }
+  look.pair = PairOf(colour, background, colours);
+  return look;
+}
+
 std::unique_ptr<CursesDisplay> CursesDisplay::Open() {
   if (!TerminalCanShowScreen()) return nullptr;
   screen* terminal = newterm(nullptr, stdout, stdin);
@@ -103,44 +152,15 @@ void CursesDisplay::SetUpInput() {
 
 void CursesDisplay::SetUpColours() {
   if (!has_colors() || start_color() != OK) return;
-  colourCount_ = COLORS >= 2 * kPcColours ? 2 * kPcColours : kPcColours;
-  // With a pair for every combination, pair 0 (the terminal's own default colours) stays unused;
-  // a terminal with only 64 pairs shows black on black, the one that shows no text, as pair 0.
-  pairZeroInUse_ = COLOR_PAIRS <= colourCount_ * kPcColours;
+  colours_ = ColoursFor(COLORS, COLOR_PAIRS);
+  // ncurses paints pair 0 in the colours it assumes the terminal starts in: the PC's normal ones.
+  if (colours_.pairZeroNeeded) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   for (int background = 0; background < kPcColours; ++background) {
-    for (int colour = 0; colour < colourCount_; ++colour) {
-      const short pair = PairOf(colour, background);
+    for (int colour = 0; colour < colours_.count; ++colour) {
+      const short pair = PairOf(colour, background, colours_);
       if (pair != 0) init_pair(pair, CursesColour(colour), CursesColour(background));
     }
   }
-}
-
-short CursesDisplay::CursesColour(int pcColour) {
-  return static_cast<short>(kCursesColourOfPc[pcColour % kPcColours] + (pcColour >= kPcColours ? kPcColours : 0));
-}
-
-short CursesDisplay::PairOf(int colour, int background) const {
-  return static_cast<short>(background * colourCount_ + colour + (pairZeroInUse_ ? 0 : 1));
-}
-
-CursesDisplay::CellLook CursesDisplay::LookOf(std::uint8_t attribute) const {
-  const int background = (attribute >> kBackgroundShift) & kForegroundBits;
-  const bool bright = (attribute & kBrightBit) != 0;
-  CellLook look;
-  look.attributes = (attribute & kBlinkBit) != 0 ? A_BLINK : A_NORMAL;
-  if (colourCount_ == 0) {
-    if (bright) look.attributes |= A_BOLD;
-    if (background != 0) look.attributes |= A_REVERSE;
-    return look;
-  }
-  int colour = attribute & kForegroundBits;
-  if (bright && colourCount_ > kPcColours) {
-    colour += kPcColours;
-  } else if (bright) {
-    look.attributes |= A_BOLD;
-  }
-  look.pair = PairOf(colour, background);
-  return look;
 }
 
 void CursesDisplay::Beep() {
@@ -165,8 +185,9 @@ void CursesDisplay::PaintCells(const VideoMemory& cells) {
     for (int column = 0; column < visibleColumns; ++column) {
       const int offset = row * kRowBytes + column * 2;
       if (!repaintAll_ && cells[offset] == shown_[offset] && cells[offset + 1] == shown_[offset + 1]) continue;
-      const CellLook look = LookOf(cells[offset + 1]);
-      const wchar_t glyph[] = {static_cast<wchar_t>(Cp437ToUnicode(cells[offset])), L'\0'};
+      const CellLook look = LookOf(cells[offset + 1], colours_);
+      const wchar_t shown = look.blank ? kBlankGlyph : static_cast<wchar_t>(Cp437ToUnicode(cells[offset]));
+      const wchar_t glyph[] = {shown, L'\0'};
       cchar_t cell;
       setcchar(&cell, glyph, look.attributes, look.pair, nullptr);
       mvadd_wch(row, column, &cell);  // the terminal's last cell reports an error, but is painted

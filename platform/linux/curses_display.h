@@ -12,6 +12,30 @@ struct screen;
 
 namespace pc::linux_host {
 
+// How many of the PC's colours a terminal shows as colours of its own (0 for none, 8 with the
+// bright ones drawn bold, or 16), and whether it has so few colour pairs that pair 0, which
+// ncurses does not let a program define, must serve as one of them.
+struct TerminalColours {
+  int count = 0;
+  bool pairZeroNeeded = false;
+};
+
+// The colours a terminal with this many colours and colour pairs can give the PC.
+TerminalColours ColoursFor(int colours, int pairs);
+
+// How ncurses shows a PC attribute byte: its attributes (blink, bold, reverse), its colour pair,
+// and whether the cell shows no glyph, as on the PC when foreground and background are the same.
+struct CellLook {
+  unsigned attributes = 0;
+  short pair = 0;
+  bool blank = false;
+};
+CellLook LookOf(std::uint8_t attribute, TerminalColours colours);
+
+// The colour pair of a foreground (0-15, or 0-7 with bright by bold) on a background (0-7).
+// Short of pairs, pair 0 is light grey on black, the PC's normal text.
+short PairOf(int colour, int background, TerminalColours colours);
+
 class CursesDisplay : public DisplayDevice {
  public:
   // Takes over the terminal on stdin and stdout; nothing when there is none that ncurses can
@@ -45,24 +69,13 @@ class CursesDisplay : public DisplayDevice {
   void SetUpInput();
   // A colour pair for every foreground and background the terminal can show.
   void SetUpColours();
-  // How ncurses shows a PC attribute byte: its attributes (blink, bold) and colour pair.
-  struct CellLook {
-    unsigned attributes = 0;
-    short pair = 0;
-  };
-  CellLook LookOf(std::uint8_t attribute) const;
-  // The colour pair of a foreground (0-15, or 0-7 with bright by bold) on a background (0-7).
-  short PairOf(int colour, int background) const;
-  // The curses number of a PC colour (0-15).
-  static short CursesColour(int pcColour);
   // Puts the cells that differ from what is shown (all of them after RepaintAll) into ncurses.
   void PaintCells(const VideoMemory& cells);
   // The terminal's cursor where the PC's is, hidden when its shape says so or it is off screen.
   void PlaceCursor(const VideoHardware& video);
 
   screen* terminal_;
-  int colourCount_ = 0;         // 0 (monochrome), 8 (bright by bold) or 16
-  bool pairZeroInUse_ = false;  // too few pairs to leave pair 0 alone
+  TerminalColours colours_;
   VideoMemory shown_{};
   std::uint64_t shownChanges_ = 0;
   bool repaintAll_ = true;
