@@ -4,6 +4,8 @@
 #include <curses.h>
 #include <poll.h>
 
+#include <string>
+
 #include "platform/linux/curses_display.h"
 #include "platform/linux/key_decoding.h"
 
@@ -18,6 +20,14 @@ int ReadOne(unsigned& character) {
   wint_t read = 0;
   const int status = get_wch(&read);
   character = static_cast<unsigned>(read);
+  return status;
+}
+
+// One read that waits up to the escape delay: the rest of a key's sequence comes that soon.
+int ReadSoon(unsigned& character) {
+  timeout(get_escdelay());
+  const int status = ReadOne(character);
+  nodelay(stdscr, TRUE);
   return status;
 }
 
@@ -67,6 +77,10 @@ void CursesKeyboard::DecodeAfterEscape() {
   // ncurses has waited its escape delay already: what follows ESC now came with it.
   unsigned next = 0;
   const int status = ReadOne(next);
+  if (status == OK && OpensControlSequence(next)) {
+    DecodeControlSequenceFrom(next);
+    return;
+  }
   if (status == OK) {
     if (const auto alt = DecodeAltCharacter(next)) {
       keys_.push_back(*alt);
@@ -75,6 +89,35 @@ void CursesKeyboard::DecodeAfterEscape() {
   }
   keys_.push_back(KeyEvent{static_cast<std::uint8_t>(kEscapeCharacter), 0});
   if (status != ERR) Decode(status, next);
+}
+
+void CursesKeyboard::DecodeControlSequenceFrom(unsigned opener) {
+  std::u32string sequence(1, static_cast<char32_t>(opener));
+  ControlSequence state = ClassifyControlSequence(sequence);
+  while (state == ControlSequence::kUnfinished) {
+    unsigned next = 0;
+    const int status = ReadSoon(next);
+    if (status != OK) {
+      TakeAsTyped(sequence);
+      if (status != ERR) Decode(status, next);
+      return;
+    }
+    sequence += static_cast<char32_t>(next);
+    state = ClassifyControlSequence(sequence);
+  }
+  if (state == ControlSequence::kWhole) {
+    if (const auto key = DecodeControlSequence(sequence)) keys_.push_back(*key);
+    return;
+  }
+  // The last byte belongs to no control sequence: the ones before it were typed, and it is a key.
+  const char32_t last = sequence.back();
+  sequence.pop_back();
+  TakeAsTyped(sequence);
+  Decode(OK, static_cast<unsigned>(last));
+}
+
+void CursesKeyboard::TakeAsTyped(std::u32string_view afterEscape) {
+  for (const KeyEvent& key : DecodeAsTyped(afterEscape)) keys_.push_back(key);
 }
 
 }  // namespace pc::linux_host

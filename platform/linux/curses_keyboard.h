@@ -1,6 +1,7 @@
 #pragma once
 // The sysop's keyboard through ncurses: each key the terminal sends, as the PC's BIOS gives it.
 #include <deque>
+#include <string_view>
 
 #include "platform/devices.h"
 
@@ -23,6 +24,11 @@ class CursesKeyboard : public KeyboardDevice {
   // Decodes one read; ESC is looked at together with what follows it.
   void Decode(int status, unsigned character);
   void DecodeAfterEscape();
+  // Reads the rest of a control sequence that terminfo did not decode, up to its final byte, and
+  // takes the PC key it stands for; what the terminal sent stays typed keys when it is none.
+  void DecodeControlSequenceFrom(unsigned opener);
+  // Queues ESC and the bytes after it as the keys they are when typed.
+  void TakeAsTyped(std::u32string_view afterEscape);
 
   CursesDisplay& display_;
   std::deque<KeyEvent> keys_;

@@ -20,6 +20,10 @@ constexpr char32_t kDelete = 127;
 constexpr std::uint8_t kCtrl2Scan = 0x03;  // what the PC gives for NUL
 constexpr std::uint8_t kShiftTabScan = 0x0F;
 constexpr std::uint8_t kKeypadCentreScan = 0x4C;
+constexpr std::uint8_t kF2Scan = 0x3C;
+constexpr std::uint8_t kF3Scan = 0x3D;
+constexpr std::uint8_t kF4Scan = 0x3E;
+constexpr std::uint8_t kF5Scan = 0x3F;
 constexpr std::uint8_t kF11Scan = 0x85;
 constexpr std::uint8_t kF12Scan = 0x86;
 constexpr std::uint8_t kShiftF1Scan = 0x54;
@@ -41,6 +45,34 @@ constexpr std::array<KeyCodeScan, 17> kCursorKeys = {{
     {KEY_END, scan::kEnd},       {KEY_SELECT, scan::kEnd},   {KEY_C1, scan::kEnd},
     {KEY_DOWN, scan::kDown},     {KEY_NPAGE, scan::kPageDown}, {KEY_C3, scan::kPageDown},
     {KEY_IC, scan::kInsert},     {KEY_DC, scan::kDelete},
+}};
+
+constexpr char32_t kControlSequenceIntroducer = U'[';
+constexpr char32_t kSingleShiftThree = U'O';
+constexpr char32_t kFirstFinalByte = 0x40;
+constexpr char32_t kLastFinalByte = 0x7E;
+constexpr char32_t kFirstParameterByte = 0x20;  // intermediate bytes, then parameter bytes
+constexpr char32_t kLastParameterByte = 0x3F;
+constexpr std::size_t kLongestControlSequence = 16;  // far beyond any key's
+
+// The common sequences of the cursor and function keys, in the forms of xterm, the VT220 and the
+// Linux console (and PuTTY, which sends all of them), as they come after ESC.
+struct SequenceScan {
+  std::u32string_view sequence;
+  std::uint8_t scanCode;
+};
+constexpr std::array<SequenceScan, 42> kKeySequences = {{
+    {U"[1~", scan::kHome},    {U"[7~", scan::kHome},    {U"[H", scan::kHome},     {U"OH", scan::kHome},
+    {U"[4~", scan::kEnd},     {U"[8~", scan::kEnd},     {U"[F", scan::kEnd},      {U"OF", scan::kEnd},
+    {U"[2~", scan::kInsert},  {U"[3~", scan::kDelete},  {U"[5~", scan::kPageUp},  {U"[6~", scan::kPageDown},
+    {U"[A", scan::kUp},       {U"OA", scan::kUp},       {U"[B", scan::kDown},     {U"OB", scan::kDown},
+    {U"[C", scan::kRight},    {U"OC", scan::kRight},    {U"[D", scan::kLeft},     {U"OD", scan::kLeft},
+    {U"[11~", scan::kF1},     {U"[12~", kF2Scan},       {U"[13~", kF3Scan},       {U"[14~", kF4Scan},
+    {U"[15~", kF5Scan},       {U"[17~", scan::kF6},     {U"[18~", scan::kF7},     {U"[19~", scan::kF8},
+    {U"[20~", scan::kF9},     {U"[21~", scan::kF10},    {U"[23~", kF11Scan},      {U"[24~", kF12Scan},
+    {U"OP", scan::kF1},       {U"OQ", kF2Scan},         {U"OR", kF3Scan},         {U"OS", kF4Scan},
+    {U"[[A", scan::kF1},      {U"[[B", kF2Scan},        {U"[[C", kF3Scan},        {U"[[D", kF4Scan},
+    {U"[[E", kF5Scan},        {U"[Z", kShiftTabScan},
 }};
 
 // The PC's Alt scan codes follow the key rows: Q to P, A to L, Z to M, then 1 to 0.
@@ -76,7 +108,60 @@ std::optional<KeyEvent> DecodeFunctionKey(int number) {
   return std::nullopt;
 }
 
+bool IsFinalByte(char32_t character) { return character >= kFirstFinalByte && character <= kLastFinalByte; }
+
+bool IsParameterByte(char32_t character) {
+  return character >= kFirstParameterByte && character <= kLastParameterByte;
+}
+
+// The classification of a control sequence whose final byte is due at position finalAt.
+ControlSequence ClassifyFixedLength(std::u32string_view afterEscape, std::size_t finalAt) {
+  if (afterEscape.size() <= finalAt) return ControlSequence::kUnfinished;
+  return afterEscape.size() == finalAt + 1 && IsFinalByte(afterEscape.back()) ? ControlSequence::kWhole
+                                                                             : ControlSequence::kBroken;
+}
+
 }  // namespace
+
+bool OpensControlSequence(char32_t character) {
+  return character == kControlSequenceIntroducer || character == kSingleShiftThree;
+}
+
+ControlSequence ClassifyControlSequence(std::u32string_view afterEscape) {
+  if (afterEscape.empty() || !OpensControlSequence(afterEscape.front())) return ControlSequence::kBroken;
+  // SS3 takes one final byte; so do the Linux console's function keys, after "[[".
+  if (afterEscape.front() == kSingleShiftThree) return ClassifyFixedLength(afterEscape, 1);
+  if (afterEscape.starts_with(U"[[")) return ClassifyFixedLength(afterEscape, 2);
+  if (afterEscape.size() > kLongestControlSequence) return ControlSequence::kBroken;
+  const std::u32string_view between = afterEscape.substr(1);
+  for (std::size_t at = 0; at < between.size(); ++at) {
+    if (IsParameterByte(between[at])) continue;
+    return at + 1 == between.size() && IsFinalByte(between[at]) ? ControlSequence::kWhole : ControlSequence::kBroken;
+  }
+  return ControlSequence::kUnfinished;
+}
+
+std::optional<KeyEvent> DecodeControlSequence(std::u32string_view afterEscape) {
+  const auto* found = std::find_if(kKeySequences.begin(), kKeySequences.end(),
+                                   [afterEscape](const SequenceScan& key) { return key.sequence == afterEscape; });
+  if (found == kKeySequences.end()) return std::nullopt;
+  return Extended(found->scanCode);
+}
+
+std::vector<KeyEvent> DecodeAsTyped(std::u32string_view afterEscape) {
+  std::vector<KeyEvent> keys;
+  if (afterEscape.empty()) return {Character(static_cast<std::uint8_t>(kEscapeCharacter))};
+  if (const auto alt = DecodeAltCharacter(afterEscape.front())) {
+    keys.push_back(*alt);
+  } else {
+    keys.push_back(Character(static_cast<std::uint8_t>(kEscapeCharacter)));
+    if (const auto key = DecodeCharacter(afterEscape.front())) keys.push_back(*key);
+  }
+  for (const char32_t character : afterEscape.substr(1)) {
+    if (const auto key = DecodeCharacter(character)) keys.push_back(*key);
+  }
+  return keys;
+}
 
 std::optional<KeyEvent> DecodeKeyCode(int keyCode) {
   if (keyCode >= KEY_F(1) && keyCode <= KEY_F(63)) return DecodeFunctionKey(keyCode - KEY_F0);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace pc::linux_host {
 namespace {
@@ -104,6 +105,74 @@ TEST(KeyDecodingTest, EscapeBeforeAnythingElseIsNoAltKey) {
   EXPECT_FALSE(DecodeAltCharacter(U';').has_value());
   EXPECT_FALSE(DecodeAltCharacter(U'\x1B').has_value());
   EXPECT_FALSE(DecodeAltCharacter(U'é').has_value());
+}
+
+// Sequences of keys that terminfo does not know for the terminal in use (TERM=xterm in tmux or
+// PuTTY), as they come after ESC.
+struct SequenceCase {
+  const char* name;
+  std::u32string_view sequence;
+  std::uint8_t scanCode;
+};
+
+class ControlSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(ControlSequenceTest, IsWholeAndGivesThePcKey) {
+  EXPECT_EQ(ClassifyControlSequence(GetParam().sequence), ControlSequence::kWhole);
+  ExpectKey(DecodeControlSequence(GetParam().sequence), {0, GetParam().scanCode});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CursorAndFunctionKeys, ControlSequenceTest,
+    ::testing::Values(SequenceCase{"HomeVt220", U"[1~", 0x47}, SequenceCase{"HomeRxvt", U"[7~", 0x47},
+                      SequenceCase{"HomeCsi", U"[H", 0x47}, SequenceCase{"HomeSs3", U"OH", 0x47},
+                      SequenceCase{"EndVt220", U"[4~", 0x4F}, SequenceCase{"EndRxvt", U"[8~", 0x4F},
+                      SequenceCase{"EndCsi", U"[F", 0x4F}, SequenceCase{"EndSs3", U"OF", 0x4F},
+                      SequenceCase{"Insert", U"[2~", 0x52}, SequenceCase{"Delete", U"[3~", 0x53},
+                      SequenceCase{"PageUp", U"[5~", 0x49}, SequenceCase{"PageDown", U"[6~", 0x51},
+                      SequenceCase{"UpCsi", U"[A", 0x48}, SequenceCase{"DownSs3", U"OB", 0x50},
+                      SequenceCase{"RightCsi", U"[C", 0x4D}, SequenceCase{"LeftSs3", U"OD", 0x4B},
+                      SequenceCase{"F1Vt220", U"[11~", 0x3B}, SequenceCase{"F5Vt220", U"[15~", 0x3F},
+                      SequenceCase{"F6Vt220", U"[17~", 0x40}, SequenceCase{"F10Vt220", U"[21~", 0x44},
+                      SequenceCase{"F11Vt220", U"[23~", 0x85}, SequenceCase{"F12Vt220", U"[24~", 0x86},
+                      SequenceCase{"F1Ss3", U"OP", 0x3B}, SequenceCase{"F4Ss3", U"OS", 0x3E},
+                      SequenceCase{"F1Linux", U"[[A", 0x3B}, SequenceCase{"F5Linux", U"[[E", 0x3F},
+                      SequenceCase{"ShiftTab", U"[Z", 0x0F}),
+    [](const ::testing::TestParamInfo<SequenceCase>& param) { return std::string(param.param.name); });
+
+TEST(KeyDecodingTest, ControlSequencesAreReadUpToTheirFinalByte) {
+  EXPECT_TRUE(OpensControlSequence(U'['));
+  EXPECT_TRUE(OpensControlSequence(U'O'));
+  EXPECT_FALSE(OpensControlSequence(U'o'));
+  EXPECT_FALSE(OpensControlSequence(U'd'));
+  for (const std::u32string_view unfinished : {U"[", U"[1", U"[1;5", U"[[", U"O", U"[200"}) {
+    EXPECT_EQ(ClassifyControlSequence(unfinished), ControlSequence::kUnfinished);
+  }
+  for (const std::u32string_view whole : {U"[1;5C", U"[200~", U"[?1h", U"Ox", U"[[Z"}) {
+    EXPECT_EQ(ClassifyControlSequence(whole), ControlSequence::kWhole);
+  }
+  for (const std::u32string_view broken : {U"[1\x1B", U"[1\r", U"O1", U"O\x1B", U"[[1", U"[1é", U"[1111111111111111"}) {
+    EXPECT_EQ(ClassifyControlSequence(broken), ControlSequence::kBroken);
+  }
+}
+
+TEST(KeyDecodingTest, ControlSequencesWithoutAPcKeyAreDropped) {
+  for (const std::u32string_view sequence : {U"[1;5C", U"[200~", U"[16~", U"[25~", U"[?1h", U"Ox", U"[[Z"}) {
+    EXPECT_FALSE(DecodeControlSequence(sequence).has_value());
+  }
+}
+
+TEST(KeyDecodingTest, WhatIsNoWholeSequenceStaysTheKeysTyped) {
+  const auto typed = [](std::u32string_view afterEscape) {
+    std::vector<std::pair<int, int>> keys;
+    for (const KeyEvent& key : DecodeAsTyped(afterEscape)) keys.emplace_back(key.character, key.scanCode);
+    return keys;
+  };
+  using Keys = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(typed(U"["), (Keys{{27, 0}, {'[', 0}}));
+  EXPECT_EQ(typed(U"[1"), (Keys{{27, 0}, {'[', 0}, {'1', 0}}));
+  EXPECT_EQ(typed(U"O"), (Keys{{0, 0x18}}));  // Alt-O
+  EXPECT_EQ(typed(U""), (Keys{{27, 0}}));
 }
 
 }  // namespace
