@@ -151,7 +151,8 @@ TEST(KeyDecodingTest, ControlSequencesAreReadUpToTheirFinalByte) {
   for (const std::u32string_view whole : {U"[1;5C", U"[200~", U"[?1h", U"Ox", U"[[Z"}) {
     EXPECT_EQ(ClassifyControlSequence(whole), ControlSequence::kWhole);
   }
-  for (const std::u32string_view broken : {U"[1\x1B", U"[1\r", U"O1", U"O\x1B", U"[[1", U"[1é", U"[1111111111111111"}) {
+  for (const std::u32string_view broken :
+       {U"[1\x1B", U"[1\r", U"O1", U"O\x1B", U"[[1", U"[1é", U"[1111111111111111"}) {
     EXPECT_EQ(ClassifyControlSequence(broken), ControlSequence::kBroken);
   }
 }
