@@ -15,7 +15,9 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREELTROVE_TESTS=OFF >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: deps
+# The tests run on the sanitizer build; the optimised build the demo uses must compile too, since
+# the optimiser raises warnings of its own.
+test: deps build
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DREELTROVE_SANITIZE=ON >/dev/null
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
