@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ struct EndCase {
   int exitCode;
   std::vector<std::string> reports;
 };
+
+void PrintTo(const EndCase& end, std::ostream* out) { *out << end.name; }
 
 class HaltEndTest : public HaltTest, public ::testing::WithParamInterface<EndCase> {};
 
