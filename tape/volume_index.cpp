@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <zlib.h>
+
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -12,10 +15,16 @@ namespace tape {
 
 namespace {
 
-// Version 2 added the inode and change time to the stamp; an index of version 1 is not current.
-constexpr char kIndexHeading[] = "TAPE-INDEX 2";
+// Version 2 added the inode and change time to the stamp, version 3 the closing line that counts
+// the entries and checksums the file; an index of an earlier version is not current.
+constexpr char kIndexHeading[] = "TAPE-INDEX 3";
+constexpr char kClosingWord[] = "end";
 
 std::string IndexFileName(int volume) { return "tapevol" + std::to_string(volume) + ".idx"; }
+
+unsigned long Checksum(const std::string& text) {
+  return ::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+}
 
 // A text kept on one line: backslash, CR and LF escaped.
 std::string Escape(const std::string& text) {
@@ -72,7 +81,27 @@ std::string FormatIndex(const VolumeIndex& index) {
        << stamp.modifiedNanoseconds << ' ' << stamp.inode << ' ' << stamp.changedSeconds << ' '
        << stamp.changedNanoseconds << ' ' << (index.direct ? 1 : 0) << '\n';
   for (const IndexEntry& entry : index.entries) text << entry.headerOffset << ' ' << Escape(entry.key) << '\n';
-  return text.str();
+  // A cut-short or damaged index would name too few or wrong occurrences of a member, and so an
+  // older copy: the closing line lets a reader tell a whole index from any other.
+  const std::string body = text.str();
+  return body + kClosingWord + ' ' + std::to_string(index.entries.size()) + ' ' + std::to_string(Checksum(body)) + '\n';
+}
+
+// The index's text without its closing line, when that line says the text is whole; else false.
+bool TakeWholeBody(std::string text, std::string* body, std::size_t* entryCount) {
+  if (text.empty() || text.back() != '\n') return false;
+  text.pop_back();
+  const std::size_t lineStart = text.rfind('\n');
+  if (lineStart == std::string::npos) return false;
+  std::istringstream closing(text.substr(lineStart + 1));
+  std::string word;
+  std::size_t count = 0;
+  unsigned long checksum = 0;
+  if (!(closing >> word >> count >> checksum) || word != kClosingWord || !closing.eof()) return false;
+  *body = text.substr(0, lineStart + 1);
+  if (Checksum(*body) != checksum) return false;
+  *entryCount = count;
+  return true;
 }
 
 }  // namespace
@@ -86,7 +115,11 @@ bool StampVolume(const std::string& path, VolumeStamp* stamp) {
 }
 
 bool LoadCurrentIndex(int volume, const VolumeStamp& stamp, VolumeIndex* index) {
-  std::ifstream in(IndexFileName(volume), std::ios::binary);
+  std::ifstream file(IndexFileName(volume), std::ios::binary);
+  std::string body;
+  std::size_t entryCount = 0;
+  if (!TakeWholeBody(std::string(std::istreambuf_iterator<char>(file), {}), &body, &entryCount)) return false;
+  std::istringstream in(body);
   std::string heading, path;
   VolumeIndex loaded;
   int direct = 0;
@@ -101,7 +134,7 @@ bool LoadCurrentIndex(int volume, const VolumeStamp& stamp, VolumeIndex* index) 
     return false;
   }
   loaded.direct = direct == 1;
-  if (!(loaded.stamp == stamp) || !ReadEntries(in, &loaded.entries)) return false;
+  if (!(loaded.stamp == stamp) || !ReadEntries(in, &loaded.entries) || loaded.entries.size() != entryCount) return false;
   *index = std::move(loaded);
   return true;
 }

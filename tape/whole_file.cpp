@@ -41,7 +41,9 @@ bool ReplaceWholeFile(const std::string& name, const std::string& bytes) {
   temporary.push_back('\0');
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  const bool written = ::fchmod(fd, kOrdinaryFileMode & ~CurrentUmask()) == 0 && WriteAll(fd, bytes);
+  // On disk before it takes the name, so that a crash never leaves the name on a part-written file.
+  const bool written =
+      ::fchmod(fd, kOrdinaryFileMode & ~CurrentUmask()) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (written && closed && std::rename(temporary.data(), name.c_str()) == 0) return true;
   std::remove(temporary.data());

@@ -162,6 +162,28 @@ TEST_F(TapeTest, StaleIndexIsIgnored) {
   EXPECT_EQ(Tape({"restore", "C:\\FILES\\NEW.TXT", "new.txt", "/V=3"}).exitCode, 0);
 }
 
+// An index cut short or damaged anywhere (a full disk, a crash, an editor) is not taken for whole:
+// it would name too few copies of a member and so an older one.
+TEST_F(TapeTest, DamagedIndexIsIgnored) {
+  WriteVolume("vol.tar", {{"dup.txt", "v1"}, {"other.txt", "o"}, {"dup.txt", "v2"}});
+  WriteFile("tape.cfg", "1 vol.tar\n");
+  ASSERT_EQ(Tape({"catalog", "/V=1"}).exitCode, 0);
+  const std::string whole = ReadFile("tapevol1.idx");
+  std::vector<std::string> damaged;
+  for (std::size_t cut = 0; cut < whole.size(); ++cut) damaged.push_back(whole.substr(0, cut));
+  for (std::size_t flip = 0; flip < whole.size(); ++flip) {
+    std::string flipped = whole;
+    flipped[flip] = static_cast<char>(flipped[flip] ^ 0x04);
+    damaged.push_back(flipped);
+  }
+  for (const std::string& index : damaged) {
+    WriteFile("tapevol1.idx", index);
+    const TapeRun run = Tape({"restore", "DUP.TXT", "dup.out", "/V=1"});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    ASSERT_EQ(ReadFile("dup.out"), "v2") << "index: " << index;
+  }
+}
+
 TEST_F(TapeTest, IndexOfACompressedVolumeStillFindsTheMember) {
   WriteVolume("vol.tar.gz", {{"a.txt", "first"}, {"b.txt", "b"}, {"a.txt", "second"}}, Format::kPax, Filter::kGzip);
   WriteFile("tape.cfg", "1 vol.tar.gz\n");
