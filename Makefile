@@ -4,7 +4,9 @@ BUILD ?= build/release
 TEST_BUILD ?= build/test
 BENCH_BUILD ?= build/bench
 
-.PHONY: all deps build test demo bench clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps build test demo bench install clean
 
 all: build
 
@@ -29,6 +31,9 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DREELTROVE_TESTS=OFF -DREELTROVE_BENCH=ON >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@scripts/bench.sh $(BENCH_BUILD)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf build
