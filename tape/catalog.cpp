@@ -48,14 +48,14 @@ std::string FormatLine(const CatalogueLine& line) {
 // Saves the index of a volume file walked, and the access points of a gzip-compressed one, unless
 // the file changed during the walk (they would then not be those of the file the stamp describes).
 void KeepIndex(int volume, const std::string& volumePath, const VolumeIndex& index,
-               const std::vector<AccessPoint>& points, std::ostream& err) {
+               AccessPointWriter& points, std::ostream& err) {
   const std::string volumeName = "volume " + std::to_string(volume) + " (" + volumePath + ")";
   VolumeStamp now;
   if (!StampVolume(volumePath, &now) || !(now == index.stamp)) {
     err << "TAPE: " << volumeName << " changed while it was read; its index was not kept\n";
     return;
   }
-  const bool pointsKept = SaveAccessPoints(volume, index.stamp, points);
+  const bool pointsKept = points.Save(index.stamp);
   if (!SaveIndex(volume, index) || !pointsKept) err << "TAPE: the index of " << volumeName << " could not be written\n";
 }
 
@@ -114,7 +114,7 @@ TapeResult Catalog(int volume, std::ostream& out, std::ostream& err) {
   index.direct = reader.OffsetsAreFilePositions();
   if (stamped) {
     // A second pass, with zlib, as libarchive does not tell where its deflate blocks begin.
-    std::vector<AccessPoint> points;
+    AccessPointWriter points(volume);
     if (reader.IsGzipTar()) BuildAccessPoints(volumePath, &points);
     KeepIndex(volume, volumePath, index, points, err);
   }

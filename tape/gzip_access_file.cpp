@@ -1,7 +1,11 @@
 #include "tape/gzip_access_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -87,6 +91,23 @@ bool ReadTable(std::ifstream& in, const VolumeStamp& stamp, AccessTable* table) 
   return table->fileBytes == table->windowsStart + windowAt;
 }
 
+// The table's line for a point: "uncompressed-offset compressed-bit window-bytes window-crc".
+std::string RowOf(const AccessPoint& point) {
+  return std::to_string(point.uncompressedOffset) + ' ' + std::to_string(point.compressedBit) + ' ' +
+         std::to_string(point.window.size()) + ' ' + std::to_string(Crc32Of(point.window.data(), point.window.size())) +
+         '\n';
+}
+
+// A temporary file beside the volume's own, unlinked at once so that nothing is left of it, or -1.
+int OpenUnlinkedTemporary(int volume) {
+  const std::string pattern = "." + AccessFileName(volume) + "-windows-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.data());
+  return fd;
+}
+
 bool LoadTable(std::ifstream& in, int volume, const VolumeStamp& stamp, AccessTable* table) {
   in.open(AccessFileName(volume), std::ios::binary);
   return in && ReadTable(in, stamp, table);
@@ -94,22 +115,57 @@ bool LoadTable(std::ifstream& in, int volume, const VolumeStamp& stamp, AccessTa
 
 }  // namespace
 
-bool SaveAccessPoints(int volume, const VolumeStamp& stamp, const std::vector<AccessPoint>& points) {
-  const std::string name = AccessFileName(volume);
-  if (points.empty()) {
+AccessPointWriter::AccessPointWriter(int volume) : volume_(volume) {}
+
+AccessPointWriter::~AccessPointWriter() {
+  if (windowsFd_ >= 0) ::close(windowsFd_);
+}
+
+bool AccessPointWriter::Add(const AccessPoint& point) {
+  if (windowsFd_ < 0) windowsFd_ = OpenUnlinkedTemporary(volume_);
+  if (windowsFd_ < 0 || ::lseek(windowsFd_, windowBytes_, SEEK_SET) != windowBytes_ ||
+      !WriteAllBytes(windowsFd_, point.window.data(), point.window.size())) {
+    failed_ = true;
+    return false;
+  }
+  windowBytes_ += static_cast<std::int64_t>(point.window.size());
+  rows_ += RowOf(point);
+  ++pointCount_;
+  return true;
+}
+
+void AccessPointWriter::Clear() {
+  windowBytes_ = 0;
+  pointCount_ = 0;
+  rows_.clear();
+  if (windowsFd_ >= 0) static_cast<void>(::ftruncate(windowsFd_, 0));
+}
+
+// Copies the windows taken, in the order taken, to the end of the file being written.
+bool AccessPointWriter::CopyWindowsTo(int fd) const {
+  std::vector<unsigned char> buffer(kDeflateWindowBytes);
+  for (std::int64_t copied = 0; copied < windowBytes_;) {
+    const std::size_t wanted = static_cast<std::size_t>(
+        std::min<std::int64_t>(windowBytes_ - copied, static_cast<std::int64_t>(buffer.size())));
+    const ssize_t count = ::pread(windowsFd_, buffer.data(), wanted, copied);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0 || !WriteAllBytes(fd, buffer.data(), static_cast<std::size_t>(count))) return false;
+    copied += count;
+  }
+  return true;
+}
+
+bool AccessPointWriter::Save(const VolumeStamp& stamp) {
+  if (failed_) return false;
+  const std::string name = AccessFileName(volume_);
+  if (pointCount_ == 0) {
     std::remove(name.c_str());
     return true;
   }
-  std::string table = std::string(kHeading) + '\n' + StampLine(stamp) + '\n' + std::to_string(points.size()) + '\n';
-  std::string windows;
-  for (const AccessPoint& point : points) {
-    table += std::to_string(point.uncompressedOffset) + ' ' + std::to_string(point.compressedBit) + ' ' +
-             std::to_string(point.window.size()) + ' ' +
-             std::to_string(Crc32Of(point.window.data(), point.window.size())) + '\n';
-    windows.append(point.window.begin(), point.window.end());
-  }
+  std::string table = std::string(kHeading) + '\n' + StampLine(stamp) + '\n' + std::to_string(pointCount_) + '\n' + rows_;
   table += TableEnd(table) + '\n';
-  return ReplaceWholeFile(name, table + windows);
+  return ReplaceWholeFileWith(
+      name, [&](int fd) { return WriteAllBytes(fd, table.data(), table.size()) && CopyWindowsTo(fd); });
 }
 
 bool LoadCurrentAccessTable(int volume, const VolumeStamp& stamp, std::vector<AccessPoint>* points) {

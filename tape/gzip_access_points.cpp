@@ -73,11 +73,10 @@ class PointRecorder {
   PointRecorder(const PointRecorder&) = delete;
   PointRecorder& operator=(const PointRecorder&) = delete;
 
-  bool Run(int fd, std::vector<AccessPoint>* points);
+  bool Run(int fd, AccessPointSink* sink);
 
  private:
-  bool Step();
-  void NoteBoundary(std::vector<AccessPoint>* points);
+  bool NoteBoundary(AccessPointSink* sink);
 
   z_stream stream_{};
   bool started_ = false;
@@ -85,9 +84,10 @@ class PointRecorder {
   std::vector<unsigned char> input_;
   std::int64_t totalIn_ = 0;
   std::int64_t totalOut_ = 0;
+  std::int64_t lastPointOffset_ = -1;  // none yet
 };
 
-bool PointRecorder::Run(int fd, std::vector<AccessPoint>* points) {
+bool PointRecorder::Run(int fd, AccessPointSink* sink) {
   if (inflateInit2(&stream_, kGzipWindowBits) != Z_OK) return false;
   started_ = true;
   int status = Z_OK;
@@ -108,17 +108,17 @@ bool PointRecorder::Run(int fd, std::vector<AccessPoint>* points) {
     totalIn_ += inBefore - stream_.avail_in;
     totalOut_ += outBefore - stream_.avail_out;
     if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return false;
-    if (status == Z_OK) NoteBoundary(points);
+    if (status == Z_OK && !NoteBoundary(sink)) return false;
   }
   return OnlyZerosFollow(fd, stream_.next_in, stream_.avail_in, input_.data());
 }
 
 // Records a point where inflate stopped at the start of a block that is not past the last one,
-// once enough output has passed since the point before.
-void PointRecorder::NoteBoundary(std::vector<AccessPoint>* points) {
+// once enough output has passed since the point before; false when the sink refuses it.
+bool PointRecorder::NoteBoundary(AccessPointSink* sink) {
   const int state = stream_.data_type;
-  if ((state & kAtBlockBoundary) == 0 || (state & kInLastBlock) != 0) return;
-  if (!points->empty() && totalOut_ - points->back().uncompressedOffset < gAccessPointSpacing) return;
+  if ((state & kAtBlockBoundary) == 0 || (state & kInLastBlock) != 0) return true;
+  if (lastPointOffset_ >= 0 && totalOut_ - lastPointOffset_ < gAccessPointSpacing) return true;
   AccessPoint point;
   point.uncompressedOffset = totalOut_;
   point.compressedBit = totalIn_ * 8 - (state & kUnusedBitsMask);
@@ -128,7 +128,8 @@ void PointRecorder::NoteBoundary(std::vector<AccessPoint>* points) {
     point.window.assign(ring_.begin() + static_cast<std::ptrdiff_t>(filled), ring_.end());
   }
   point.window.insert(point.window.end(), ring_.begin(), ring_.begin() + static_cast<std::ptrdiff_t>(filled));
-  points->push_back(std::move(point));
+  lastPointOffset_ = totalOut_;
+  return sink->Add(point);
 }
 
 }  // namespace
@@ -137,12 +138,11 @@ std::int64_t AccessPointSpacing() { return gAccessPointSpacing; }
 
 void SetAccessPointSpacing(std::int64_t bytes) { gAccessPointSpacing = bytes; }
 
-bool BuildAccessPoints(const std::string& path, std::vector<AccessPoint>* points) {
-  points->clear();
+bool BuildAccessPoints(const std::string& path, AccessPointSink* sink) {
   const OpenFile file(path);
   PointRecorder recorder;
-  if (file.fd() >= 0 && recorder.Run(file.fd(), points)) return true;
-  points->clear();
+  if (file.fd() >= 0 && recorder.Run(file.fd(), sink)) return true;
+  sink->Clear();
   return false;
 }
 

@@ -21,9 +21,19 @@ constexpr std::size_t kDeflateWindowBytes = 32 * 1024;
 std::int64_t AccessPointSpacing();
 void SetAccessPointSpacing(std::int64_t bytes);
 
+// Takes access points one at a time as they are found, so that their windows need not all be held.
+class AccessPointSink {
+ public:
+  virtual ~AccessPointSink() = default;
+  // Takes the next point, further on than those before; false when it cannot be kept.
+  virtual bool Add(const AccessPoint& point) = 0;
+  // Forgets the points taken: the volume has turned out to have none that can be used.
+  virtual void Clear() = 0;
+};
+
 // Decompresses a volume file that is one gzip member (nothing but zero padding may follow it) and
-// records an access point at its start and then about every spacing bytes of output. False, and
-// no points, for any other file or when the data is not sound.
-bool BuildAccessPoints(const std::string& path, std::vector<AccessPoint>* points);
+// gives the sink an access point at its start and then about every spacing bytes of output. False,
+// and the sink cleared, for any other file, when the data is not sound or the sink refuses a point.
+bool BuildAccessPoints(const std::string& path, AccessPointSink* sink);
 
 }  // namespace tape

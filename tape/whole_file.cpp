@@ -15,17 +15,6 @@ namespace {
 // The mode a file made by an ordinary open gets, before the umask.
 constexpr mode_t kOrdinaryFileMode = 0666;
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    written += static_cast<std::size_t>(count);
-  }
-  return true;
-}
-
 // The umask, which can only be read by setting it.
 mode_t CurrentUmask() {
   const mode_t mask = ::umask(0);
@@ -35,7 +24,23 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
+bool WriteAllBytes(int fd, const void* bytes, std::size_t size) {
+  const char* next = static_cast<const char*>(bytes);
+  std::size_t written = 0;
+  while (written < size) {
+    const ssize_t count = ::write(fd, next + written, size - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    written += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
 bool ReplaceWholeFile(const std::string& name, const std::string& bytes) {
+  return ReplaceWholeFileWith(name, [&bytes](int fd) { return WriteAllBytes(fd, bytes.data(), bytes.size()); });
+}
+
+bool ReplaceWholeFileWith(const std::string& name, const std::function<bool(int fd)>& fill) {
   std::string pattern = "." + name + "-XXXXXX";
   std::vector<char> temporary(pattern.begin(), pattern.end());
   temporary.push_back('\0');
@@ -43,7 +48,7 @@ bool ReplaceWholeFile(const std::string& name, const std::string& bytes) {
   if (fd < 0) return false;
   // On disk before it takes the name, so that a crash never leaves the name on a part-written file.
   const bool written =
-      ::fchmod(fd, kOrdinaryFileMode & ~CurrentUmask()) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+      ::fchmod(fd, kOrdinaryFileMode & ~CurrentUmask()) == 0 && fill(fd) && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (written && closed && std::rename(temporary.data(), name.c_str()) == 0) return true;
   std::remove(temporary.data());

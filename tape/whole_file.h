@@ -1,11 +1,20 @@
 #pragma once
 // A file of TAPE's own (an index beside tape.cfg) replaced whole: written to a temporary file of
 // its own and renamed into place, so that runs at the same time never mix their contents.
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace tape {
 
 // Replaces the file with the bytes; false when it could not be written (it is then unchanged).
 bool ReplaceWholeFile(const std::string& name, const std::string& bytes);
+
+// Replaces the file with what fill writes to the descriptor it is given, for contents too large
+// to hold; false when fill fails or the file could not be written (it is then unchanged).
+bool ReplaceWholeFileWith(const std::string& name, const std::function<bool(int fd)>& fill);
+
+// Writes all the bytes to the descriptor; false when they could not be.
+bool WriteAllBytes(int fd, const void* bytes, std::size_t size);
 
 }  // namespace tape

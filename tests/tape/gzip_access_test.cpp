@@ -130,6 +130,56 @@ TEST_F(GzipAccessTest, VolumeChangedSinceItsCatalogueIsWalked) {
   ExpectEachRestored(members, 7);
 }
 
+// Keeps only what identifies each point, so that the build is seen to hand over one window at a time.
+class PointDigests : public AccessPointSink {
+ public:
+  struct Digest {
+    std::int64_t uncompressedOffset;
+    std::int64_t compressedBit;
+    unsigned long windowCrc;
+  };
+  bool Add(const AccessPoint& point) override {
+    digests.push_back({point.uncompressedOffset, point.compressedBit,
+                       crc32(0L, point.window.data(), static_cast<uInt>(point.window.size()))});
+    return true;
+  }
+  void Clear() override {
+    digests.clear();
+    ++clears;
+  }
+  std::vector<Digest> digests;
+  int clears = 0;
+};
+
+// The windows go to the sink as they are made and the file written holds each, in its place.
+TEST_F(GzipAccessTest, EachWindowReachesTheSinkAndTheFileAsItIsMade) {
+  Catalogue(ManyMembers());
+  PointDigests sink;
+  ASSERT_TRUE(BuildAccessPoints("vol.tar.gz", &sink));
+  ASSERT_GT(sink.digests.size(), 10u);
+  EXPECT_EQ(sink.clears, 0);
+  VolumeStamp stamp;
+  ASSERT_TRUE(StampVolume("vol.tar.gz", &stamp));
+  for (const PointDigests::Digest& digest : sink.digests) {
+    AccessPoint loaded;
+    ASSERT_TRUE(LoadAccessPointBefore(1, stamp, digest.uncompressedOffset, &loaded));
+    EXPECT_EQ(loaded.uncompressedOffset, digest.uncompressedOffset);
+    EXPECT_EQ(loaded.compressedBit, digest.compressedBit);
+    EXPECT_EQ(crc32(0L, loaded.window.data(), static_cast<uInt>(loaded.window.size())), digest.windowCrc);
+  }
+}
+
+// A sink that refuses a point stops the build, which then clears it.
+TEST_F(GzipAccessTest, RefusedPointStopsTheBuild) {
+  WriteVolume("vol.tar.gz", ManyMembers(), Format::kPax, Filter::kGzip);
+  class RefusesTheThird : public PointDigests {
+    bool Add(const AccessPoint& point) override { return digests.size() < 2 && PointDigests::Add(point); }
+  } sink;
+  EXPECT_FALSE(BuildAccessPoints("vol.tar.gz", &sink));
+  EXPECT_TRUE(sink.digests.empty());
+  EXPECT_EQ(sink.clears, 1);
+}
+
 struct Damage {
   const char* what;
   void (*apply)(std::string& bytes);
