@@ -123,8 +123,7 @@ AccessPointWriter::~AccessPointWriter() {
 
 bool AccessPointWriter::Add(const AccessPoint& point) {
   if (windowsFd_ < 0) windowsFd_ = OpenUnlinkedTemporary(volume_);
-  if (windowsFd_ < 0 || ::lseek(windowsFd_, windowBytes_, SEEK_SET) != windowBytes_ ||
-      !WriteAllBytes(windowsFd_, point.window.data(), point.window.size())) {
+  if (windowsFd_ < 0 || !WriteAllBytes(windowsFd_, point.window.data(), point.window.size())) {
     failed_ = true;
     return false;
   }
@@ -138,7 +137,7 @@ void AccessPointWriter::Clear() {
   windowBytes_ = 0;
   pointCount_ = 0;
   rows_.clear();
-  if (windowsFd_ >= 0) static_cast<void>(::ftruncate(windowsFd_, 0));
+  if (windowsFd_ >= 0 && (::ftruncate(windowsFd_, 0) != 0 || ::lseek(windowsFd_, 0, SEEK_SET) != 0)) failed_ = true;
 }
 
 // Copies the windows taken, in the order taken, to the end of the file being written.
