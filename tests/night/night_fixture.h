@@ -28,15 +28,8 @@ class NightTest : public ::testing::Test {
   }
   ~NightTest() override { ResetDuskTrove(); }
 
-  static void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  void WriteFile(const std::string& name, const std::string& bytes) const { directory_.Write(name, bytes); }
+  std::string ReadFile(const std::string& name) const { return directory_.Read(name); }
   static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
 
   // The text of a row of the runner's window (1-based), its 46 columns.

@@ -48,7 +48,7 @@ class GzipAccessTest : public TapeTest {
   void TearDown() override { SetAccessPointSpacing(previousSpacing_); }
 
   // Writes the volume as volume 1 and catalogues it.
-  static void Catalogue(const std::vector<Member>& members, Filter filter = Filter::kGzip) {
+  void Catalogue(const std::vector<Member>& members, Filter filter = Filter::kGzip) {
     const std::string name = filter == Filter::kGzip ? "vol.tar.gz" : "vol.tar.zst";
     WriteVolume(name, members, Format::kPax, filter);
     WriteFile("tape.cfg", "1 " + name + "\n");
@@ -64,7 +64,7 @@ class GzipAccessTest : public TapeTest {
   }
 
   // Restores each member and compares it with what was written.
-  static void ExpectEachRestored(const std::vector<Member>& members, std::size_t step = 1) {
+  void ExpectEachRestored(const std::vector<Member>& members, std::size_t step = 1) {
     for (std::size_t i = 0; i < members.size(); i += step) {
       const TapeRun run = Tape({"restore", SourceOf(members[i]), "out.txt", "/V=1"});
       ASSERT_EQ(run.exitCode, 0) << members[i].name << ": " << run.out;

@@ -67,15 +67,8 @@ class TapeTest : public ::testing::Test {
     archive_write_free(a);
   }
 
-  static void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  void WriteFile(const std::string& name, const std::string& bytes) const { directory_.Write(name, bytes); }
+  std::string ReadFile(const std::string& name) const { return directory_.Read(name); }
   static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
 
   // The names in a directory, hidden ones included (a temporary file would show here).

@@ -4,6 +4,7 @@
 // put back afterwards.
 #include "door/sysop/chat.h"
 #include "door/caller_bytes.h"
+#include "door/sysop/remote_menu_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,19 +35,8 @@ const std::string kEntry = kLightMagenta + Line("", kLightMagenta) + Line("Chat 
 const std::string kExit = kLightMagenta + Line("", kLightMagenta) + Line("Chat mode ended..........", kLightMagenta);
 
 // A remote call in graphics mode that has shown "Menu" in cyan at the top of a cleared screen.
-class ChatTest : public DoorTest {
+class ChatTest : public RemoteMenuTest {
  protected:
-  ChatTest() {
-    CallerInfo.BaudRate = 2400;
-    CallerInfo.ComPort = 1;
-    CallerInfo.UserName = "Joe Caller";
-    CallerInfo.StartHour = 12;
-    console::Window(1, 1, 80, 23);
-    DrawStatusLine(true);
-    DoorSetColor(3, 0);
-    DoorWrite("Menu");
-    CallerBytes();
-  }
 
   // What the caller receives when the chat ends: the exit text, then the screen of before.
   static std::string PutBack() {

@@ -3,6 +3,7 @@
 // and both screens put back, a directory that is gone, and the shell from inside a chat.
 #include "door/sysop/dos_shell.h"
 #include "door/caller_bytes.h"
+#include "door/sysop/remote_menu_fixture.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -44,21 +45,12 @@ struct AtRun {
 
 // A remote call in graphics mode that has shown "Menu" in cyan at the top, in a node directory
 // with COMSPEC naming a recorded interpreter.
-class DosShellTest : public DoorTest {
+class DosShellTest : public RemoteMenuTest {
  protected:
   DosShellTest() {
     ::setenv("COMSPEC", kInterpreter, 1);
     node.Write("sub/file", "x");
     home = pc::dos::GetCurrentDirectory();
-    CallerInfo.BaudRate = 2400;
-    CallerInfo.ComPort = 1;
-    CallerInfo.UserName = "Joe Caller";
-    CallerInfo.StartHour = 12;
-    console::Window(1, 1, 80, 23);
-    DrawStatusLine(true);
-    DoorSetColor(3, 0);
-    DoorWrite("Menu");
-    CallerBytes();
     machine.process.onRun = [this](const pc::sim::ProgramRun&) {
       atRun.callerBytes = CallerBytes();
       for (int row = 1; row <= 25; ++row) atRun.rows[row - 1] = ScreenText(row);
