@@ -5,24 +5,11 @@ meanwhile (from /proc/<pid>/stat, and /proc/<pid>/schedstat where the kernel kee
 in nanoseconds)."""
 import fcntl, os, select, struct, subprocess, sys, termios, time
 
+from process_cpu import cpu_seconds, report_idle_share
+
 NAME_PROMPT = b"Please enter your name: "
 SYSOP_NAME = b"Sam Sysop\r"
 MENU_PROMPT = b"Select ->"
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
-
-
-def cpu_seconds_from_stat(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime and stime
-
-
-def cpu_seconds_from_schedstat(pid):
-    try:
-        with open(f"/proc/{pid}/schedstat") as schedstat:
-            return int(schedstat.read().split()[0]) / 1e9
-    except (OSError, ValueError, IndexError):
-        return None
 
 
 def drain(master, seconds, wanted=None):
@@ -54,18 +41,12 @@ def main():
         if MENU_PROMPT not in drain(master, 20, MENU_PROMPT):
             sys.exit("idle_door: the menu never came up")
         drain(master, 0.5)  # let the first screen settle
-        stat_before, sched_before = cpu_seconds_from_stat(process.pid), cpu_seconds_from_schedstat(process.pid)
+        before = cpu_seconds(process.pid)
         wall_before = time.monotonic()
         drain(master, idle_seconds)
-        stat_used = cpu_seconds_from_stat(process.pid) - stat_before
-        sched_after = cpu_seconds_from_schedstat(process.pid)
+        after = cpu_seconds(process.pid)
         wall = time.monotonic() - wall_before
-        print(f"idle door at the menu for {wall:.1f} s:")
-        print(f"  /proc stat:      {stat_used * 1000:.0f} ms of CPU = {100 * stat_used / wall:.3f}% of one core")
-        if sched_before is not None and sched_after is not None:
-            sched_used = sched_after - sched_before
-            print(f"  /proc schedstat: {sched_used * 1000:.1f} ms of CPU = {100 * sched_used / wall:.3f}% of one core")
-        print("  goal: under 0.5% of one core")
+        report_idle_share(f"idle door at the menu for {wall:.1f} s:", wall, before, after)
         os.write(master, b"Q")
         drain(master, 5)
         process.wait(timeout=10)

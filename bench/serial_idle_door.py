@@ -6,19 +6,9 @@ the menu for a while, and reports the processor time it used meanwhile (/proc/<p
 Usage: serial_idle_door.py DOOR SECONDS"""
 import fcntl, os, select, struct, subprocess, sys, tempfile, termios, time
 
+from process_cpu import cpu_seconds, report_idle_share
+
 MENU_PROMPT = b"Select ->"
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    from_stat = (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
-    try:
-        with open(f"/proc/{pid}/schedstat") as schedstat:
-            return from_stat, int(schedstat.read().split()[0]) / 1e9
-    except (OSError, ValueError, IndexError):
-        return from_stat, None
 
 
 def drain(fds, seconds, wanted=None):
@@ -61,18 +51,13 @@ def main():
             if MENU_PROMPT not in drain([caller, sysop], 20, MENU_PROMPT):
                 sys.exit("serial_idle_door: the menu never came up on the caller's line")
             drain([caller, sysop], 0.5)
-            stat_before, sched_before = cpu_seconds(process.pid)
+            before = cpu_seconds(process.pid)
             wall_before = time.monotonic()
             drain([caller, sysop], idle_seconds)
-            stat_after, sched_after = cpu_seconds(process.pid)
+            after = cpu_seconds(process.pid)
             wall = time.monotonic() - wall_before
-            print(f"idle remote door at the menu for {wall:.1f} s (caller on a pty as COM1):")
-            print(f"  /proc stat:      {(stat_after - stat_before) * 1000:.0f} ms of CPU = "
-                  f"{100 * (stat_after - stat_before) / wall:.3f}% of one core")
-            if sched_before is not None and sched_after is not None:
-                used = sched_after - sched_before
-                print(f"  /proc schedstat: {used * 1000:.1f} ms of CPU = {100 * used / wall:.3f}% of one core")
-            print("  goal: under 0.5% of one core")
+            report_idle_share(f"idle remote door at the menu for {wall:.1f} s (caller on a pty as COM1):", wall,
+                              before, after)
             os.write(caller, b"Q")
             drain([caller, sysop], 3)
             process.wait(timeout=10)
