@@ -19,6 +19,7 @@
 #include "platform/linux/linux_process.h"
 #include "platform/linux/linux_serial.h"
 #include "platform/linux/signal_handlers.h"
+#include "platform/linux/syslog_sink.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/utf8_log.h"
 #include "platform/machine.h"
@@ -78,6 +79,7 @@ LinuxMachine::LinuxMachine() : parts_(std::make_unique<Parts>()) {
   console::Reset();
   SetUpLocale();
   InstallUtf8LogReport();
+  InstallSyslogSink();
   parts_->terminal = CursesDisplay::Open();
   Machine machine{&parts_->headlessDisplay, &parts_->headlessKeyboard, &parts_->clock, &parts_->process};
   if (parts_->terminal) {
@@ -107,6 +109,7 @@ void LinuxMachine::Shutdown() {
   parts_->serial.CloseLines();
   InstallMachine(Machine{});
   SetErrorReport(nullptr);
+  RemoveSyslogSink();
   for (const std::string& report : parts_->errorReports) std::fprintf(stderr, "%s\n", report.c_str());
   parts_->errorReports.clear();
 }
