@@ -6,6 +6,7 @@
 #include "door/main_menu.h"
 #include "door/setup/caller_info.h"
 #include "door/setup/door_init.h"
+#include "door/setup/node_name.h"
 #include "door/sysop/chat.h"
 #include "door/sysop/dos_shell.h"
 #include "door/sysop/status_line.h"
@@ -29,6 +30,7 @@ void ResetDoor() {
   ResetCatalogue();
   ResetChat();
   ResetDosShell();
+  ResetNodeName();
   SetCommandLine({});
   pc::ResetExitProcs();
 }

@@ -24,6 +24,8 @@ constexpr std::uint8_t kDown = 0x50;
 constexpr std::uint8_t kPageDown = 0x51;
 constexpr std::uint8_t kInsert = 0x52;
 constexpr std::uint8_t kDelete = 0x53;
+constexpr std::uint8_t kF11 = 0x85;
+constexpr std::uint8_t kF12 = 0x86;
 }  // namespace scan
 
 // True when a key (or the scan code half of an extended key) is waiting.

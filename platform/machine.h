@@ -7,6 +7,7 @@ namespace pc {
 class ProcessDevice;
 class HandlerDevice;
 class SerialHardware;
+class NodeBoard;
 
 // New devices are added at the end, so that older installers stay valid.
 struct Machine {
@@ -16,6 +17,7 @@ struct Machine {
   ProcessDevice* process = nullptr;
   HandlerDevice* handlers = nullptr;  // the program's own interrupt handlers and the system's
   SerialHardware* serial = nullptr;   // the UARTs, the 8259 and the interrupt vectors
+  NodeBoard* nodes = nullptr;         // where the running nodes are listed and watched
 };
 
 Machine& TheMachine();

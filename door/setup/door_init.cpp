@@ -3,6 +3,7 @@
 #include "door/io/serial_driver.h"
 #include "door/setup/caller_info.h"
 #include "door/setup/door_config.h"
+#include "door/setup/node_name.h"
 #include "door/sysop/door_exit.h"
 #include "door/sysop/status_line.h"
 #include "platform/clock.h"
@@ -54,6 +55,7 @@ void DoorInit() {
   pc::AddExitProc(DoorExit);  // first, so that every way out from here on runs it
   if (pc::Video().mode == pc::kMonoTextMode) CallerInfo.VideoSegment = kMonoVideoSegment;
   ReadDoorConfig();
+  AnnounceDoorNode();
   TakeFirstName();
   ComOpen(CallerInfo.ComPort);
   ComSetup(CallerInfo.LockedSpeed != 0 ? CallerInfo.LockedSpeed : CallerInfo.BaudRate, kDataBits, kNoParity,

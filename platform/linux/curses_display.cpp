@@ -169,9 +169,11 @@ void CursesDisplay::Beep() {
 
 void CursesDisplay::Show(const VideoHardware& video) {
   if (suspended_ || closed_) return;
-  if (!repaintAll_ && video.changes == shownChanges_) return;
+  NoticeSize();
+  if (!repaintAll_ && video.changes == shownChanges_ && !note_.Due()) return;
   if (repaintAll_) clearok(curscr, TRUE);
   PaintCells(video.mode == kMonoTextMode ? video.mono : video.colour);
+  note_.Paint();
   PlaceCursor(video);
   refresh();
   shownChanges_ = video.changes;
@@ -181,10 +183,12 @@ void CursesDisplay::Show(const VideoHardware& video) {
 void CursesDisplay::PaintCells(const VideoMemory& cells) {
   const int visibleRows = std::min(kScreenRows, LINES);
   const int visibleColumns = std::min(kScreenColumns, COLS);
+  const int coveredRow = note_.CoveredRow();
   for (int row = 0; row < visibleRows; ++row) {
+    const bool wholeRow = repaintAll_ || row == coveredRow;
     for (int column = 0; column < visibleColumns; ++column) {
       const int offset = row * kRowBytes + column * 2;
-      if (!repaintAll_ && cells[offset] == shown_[offset] && cells[offset + 1] == shown_[offset + 1]) continue;
+      if (!wholeRow && cells[offset] == shown_[offset] && cells[offset + 1] == shown_[offset + 1]) continue;
       const CellLook look = LookOf(cells[offset + 1], colours_);
       const wchar_t shown = look.blank ? kBlankGlyph : static_cast<wchar_t>(Cp437ToUnicode(cells[offset]));
       const wchar_t glyph[] = {shown, L'\0'};
@@ -194,6 +198,22 @@ void CursesDisplay::PaintCells(const VideoMemory& cells) {
     }
   }
   shown_ = cells;
+}
+
+bool CursesDisplay::ShowsWholeScreen() const { return LINES >= kScreenRows && COLS >= kScreenColumns; }
+
+int CursesDisplay::Lines() const { return LINES; }
+
+int CursesDisplay::Columns() const { return COLS; }
+
+void CursesDisplay::NoticeSize() {
+  if (LINES == seenLines_ && COLS == seenColumns_) return;
+  seenLines_ = LINES;
+  seenColumns_ = COLS;
+  if (!sayWhenSmall_ || ShowsWholeScreen()) return;
+  note_.Pass("This terminal is " + std::to_string(COLS) + "x" + std::to_string(LINES) + ", the screen " +
+             std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) +
+             ": what does not fit is not shown.");
 }
 
 void CursesDisplay::PlaceCursor(const VideoHardware& video) {

@@ -4,8 +4,10 @@
 // terminal's alternate screen, so the last screen stays when the program ends, as a PC's does.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/devices.h"
+#include "platform/linux/terminal_note.h"
 #include "platform/video.h"
 
 struct screen;
@@ -63,13 +65,28 @@ class CursesDisplay : public DisplayDevice {
 
   int InputDescriptor() const;
 
+  // A note to the person at the terminal beside the cells: passing (a few seconds) or standing
+  // (on the row below the screen, when the terminal has one).
+  void PassNote(std::string text) { note_.Pass(std::move(text)); }
+  void StandNote(std::string text) { note_.Stand(std::move(text)); }
+  // True when the terminal is large enough for all 80 x 25 cells.
+  bool ShowsWholeScreen() const;
+  // The terminal's size as it is now.
+  int Lines() const;
+  int Columns() const;
+  // Whether a terminal too small for the screen is told so in a passing note (on by default).
+  void SayWhenSmall(bool say) { sayWhenSmall_ = say; }
+
  private:
+  // A passing note when the terminal has just become too small for the screen.
+  void NoticeSize();
   explicit CursesDisplay(screen* terminal);
   // Keys as the PC gives them: raw, unechoed, decoded by terminfo, read without waiting.
   void SetUpInput();
   // A colour pair for every foreground and background the terminal can show.
   void SetUpColours();
-  // Puts the cells that differ from what is shown (all of them after RepaintAll) into ncurses.
+  // Puts the cells that differ from what is shown (all of them after RepaintAll, and the whole
+  // row a note covered) into ncurses.
   void PaintCells(const VideoMemory& cells);
   // The terminal's cursor where the PC's is, hidden when its shape says so or it is off screen.
   void PlaceCursor(const VideoHardware& video);
@@ -82,6 +99,10 @@ class CursesDisplay : public DisplayDevice {
   int cursorVisibility_ = -1;  // as last given to curs_set, -1 before the first time
   bool suspended_ = false;
   bool closed_ = false;
+  TerminalNote note_;
+  bool sayWhenSmall_ = true;
+  int seenLines_ = -1;
+  int seenColumns_ = -1;
 };
 
 }  // namespace pc::linux_host

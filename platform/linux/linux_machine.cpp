@@ -1,13 +1,10 @@
 #include "platform/linux/linux_machine.h"
 
-#include <langinfo.h>
 #include <signal.h>
 
 #include <atomic>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,12 +18,31 @@
 #include "platform/linux/signal_handlers.h"
 #include "platform/linux/syslog_sink.h"
 #include "platform/linux/system_clock.h"
+#include "platform/linux/terminal_locale.h"
 #include "platform/linux/utf8_log.h"
+#include "platform/linux/watch_server.h"
+#include "platform/linux/watched_devices.h"
 #include "platform/machine.h"
+#include "platform/system_log.h"
 #include "platform/termination.h"
 #include "platform/video.h"
 
 namespace pc::linux_host {
+
+namespace {
+
+// Why the screen cannot be watched goes to the system log, and to the sysop: on a headless node
+// at once (stderr is the BBS's log), on a terminal once the terminal is the shell's again.
+void ReportWatchProblem(std::vector<std::string>& laterReports, bool headless, const std::string& text) {
+  SystemLog(LogPriority::kWarning, text);
+  if (headless) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  } else {
+    laterReports.push_back(text);
+  }
+}
+
+}  // namespace
 
 struct LinuxMachine::Parts {
   SystemClock clock;
@@ -39,6 +55,10 @@ struct LinuxMachine::Parts {
   LinuxSerialHardware serial{[this] { clock.Wake(); }};
   // A run-time error's report waits until the terminal is the shell's again, below the last screen.
   std::vector<std::string> errorReports;
+  WatchServer watch{[this](const std::string& text) { ReportWatchProblem(errorReports, !terminal, text); },
+                    [this] { clock.Wake(); }};
+  std::unique_ptr<WatchedDisplay> watchedDisplay;
+  std::unique_ptr<WatchedKeyboard> watchedKeyboard;
 };
 
 namespace {
@@ -63,21 +83,12 @@ void InstallTerminationHandlers() {
 std::atomic<SystemClock*> installedClock{nullptr};
 CursesDisplay* installedTerminal = nullptr;
 
-// The terminal's character set from the environment, UTF-8 when the environment names none that
-// is (the glyphs need it, and every terminal of today speaks it). Numbers stay as the DOS
-// run-time library writes and reads them, whatever the locale.
-void SetUpLocale() {
-  std::setlocale(LC_ALL, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-  std::setlocale(LC_NUMERIC, "C");
-}
-
 }  // namespace
 
 LinuxMachine::LinuxMachine() : parts_(std::make_unique<Parts>()) {
   ResetVideo();
   console::Reset();
-  SetUpLocale();
+  SetUpTerminalLocale();
   InstallUtf8LogReport();
   InstallSyslogSink();
   parts_->terminal = CursesDisplay::Open();
@@ -89,8 +100,13 @@ LinuxMachine::LinuxMachine() : parts_(std::make_unique<Parts>()) {
     machine.display = parts_->terminal.get();
     machine.keyboard = parts_->terminalKeyboard.get();
   }
+  parts_->watchedDisplay = std::make_unique<WatchedDisplay>(*machine.display, parts_->watch);
+  parts_->watchedKeyboard = std::make_unique<WatchedKeyboard>(*machine.keyboard, parts_->watch);
+  machine.display = parts_->watchedDisplay.get();
+  machine.keyboard = parts_->watchedKeyboard.get();
   machine.handlers = &parts_->handlers;
   machine.serial = &parts_->serial;
+  machine.nodes = &parts_->watch;
   InstallMachine(machine);
   installedTerminal = parts_->terminal.get();
   installedClock = &parts_->clock;
@@ -106,6 +122,7 @@ void LinuxMachine::Shutdown() {
     installedTerminal = nullptr;
   }
   if (parts_->terminal) parts_->terminal->Close();
+  parts_->watch.Close(Video());
   parts_->serial.CloseLines();
   InstallMachine(Machine{});
   SetErrorReport(nullptr);
