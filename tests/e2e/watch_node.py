@@ -56,9 +56,13 @@ class Screen:
         return "".join(self.screen.buffer[row][column].data for column in range(self.screen.columns))
 
     def cells(self, rows=25):
-        """Every cell's glyph and look, for comparing two screens."""
-        return [[(c.data, c.fg, c.bg, c.bold, c.blink, c.reverse)
-                 for c in (self.screen.buffer[row][column] for column in range(80))] for row in range(rows)]
+        """Every cell's glyph, colours, bold and reverse (this pyte keeps no blink), for comparing two
+        screens. The display tells ncurses the terminal's default colours are the PC's light grey on
+        black, so ncurses may paint one cell with them and another with the colours named: the same."""
+        def look(c):
+            return (c.data, "white" if c.fg == "default" else c.fg, "black" if c.bg == "default" else c.bg,
+                    c.bold, c.reverse)
+        return [[look(self.screen.buffer[row][column]) for column in range(80)] for row in range(rows)]
 
     def text(self):
         return "\n".join(self.row(row) for row in range(self.screen.lines))
