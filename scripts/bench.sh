@@ -10,6 +10,8 @@ case $build in
   *) build="$root/$build" ;;
 esac
 idle_seconds=${IDLE_SECONDS:-10}
+# The doors the benchmarks start serve their screens in a run directory of the build's own.
+export REELTROVE_RUN_DIR="$build/run"
 
 echo "== The local ANSI interpreter: bytes a second into the screen cells"
 "$build/bench/ansi_interpreter_bench"
@@ -36,3 +38,7 @@ echo "   (a 115200 bit/s line moves 11,520 bytes a second)"
 echo
 echo "== An idle remote door at the menu (the caller on a pty as COM1)"
 python3 "$root/bench/serial_idle_door.py" "$build/reeltrove" "$idle_seconds"
+
+echo
+echo "== The sysop's watch: an idle door with a watcher, and a flooding caller with a stalled watcher"
+python3 "$root/bench/watch_door.py" "$build/reeltrove" "$idle_seconds"

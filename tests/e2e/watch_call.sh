@@ -158,13 +158,17 @@ if node.process.poll() is not None:
 quit_call(node, test)
 node.finish()
 
-# A terminal smaller than the screen is told so rather than shown a part of it.
+# A watcher's terminal smaller than the screen is told so rather than shown a part of it; the
+# door's own terminal is told so and shows what fits.
 test = "small terminal"
-node = Node(door, work)
+node = Node(door, work, own_terminal=True, terminal_rows=24)
 at_menu(node, test)
 small = node.watch(rows=24)
 if not node.until(shows(small, "This terminal is 80x24"), 10) or "Select ->" in small.text():
     node.fail(test, "a watcher on 80x24 is not told its terminal is too small")
+said = "This terminal is 80x24, the screen 80x25: what does not fit is not shown."
+if not node.until(lambda: node.terminal.row(23).startswith(said) and "Select ->" in node.terminal.text(), 10):
+    node.fail(test, "the door's own terminal of 80x24 does not say it is too small, or shows nothing")
 quit_call(node, test)
 node.finish()
 

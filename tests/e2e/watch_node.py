@@ -74,7 +74,7 @@ class Screen:
 class Node:
     """A call on one node: the caller's pty, the door, and any number of watchers."""
 
-    def __init__(self, door, work, name="node1", own_terminal=False, caller="Caller 1", extra_args=()):
+    def __init__(self, door, work, name="node1", own_terminal=False, caller="Caller 1", extra_args=(), terminal_rows=25):
         self.door, self.work, self.name = door, work, name
         directory = lay_out_node(work, name, caller)
         self.caller, caller_slave = os.openpty()
@@ -87,7 +87,7 @@ class Node:
         self.watchers = []
         argv = [door, os.path.join(directory, "reeltrove.cfg"), *extra_args]
         if own_terminal:
-            self.terminal = Screen(argv, environment(), cwd=os.path.join(work, "door"))
+            self.terminal = Screen(argv, environment(), rows=terminal_rows, cwd=os.path.join(work, "door"))
             self.process = self.terminal.process
         else:
             self.terminal = None
