@@ -32,14 +32,16 @@ namespace pc::linux_host {
 namespace {
 
 // Why the screen cannot be watched goes to the system log, and to the sysop: on a headless node
-// at once (stderr is the BBS's log), on a terminal once the terminal is the shell's again.
-void ReportWatchProblem(std::vector<std::string>& laterReports, bool headless, const std::string& text) {
+// at once (stderr is the BBS's log); on a terminal in a passing note, and again once the terminal
+// is the shell's.
+void ReportWatchProblem(std::vector<std::string>& laterReports, CursesDisplay* terminal, const std::string& text) {
   SystemLog(LogPriority::kWarning, text);
-  if (headless) {
+  if (terminal == nullptr) {
     std::fprintf(stderr, "%s\n", text.c_str());
-  } else {
-    laterReports.push_back(text);
+    return;
   }
+  terminal->PassNote(text);
+  laterReports.push_back(text);
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ struct LinuxMachine::Parts {
   LinuxSerialHardware serial{[this] { clock.Wake(); }};
   // A run-time error's report waits until the terminal is the shell's again, below the last screen.
   std::vector<std::string> errorReports;
-  WatchServer watch{[this](const std::string& text) { ReportWatchProblem(errorReports, !terminal, text); },
+  WatchServer watch{[this](const std::string& text) { ReportWatchProblem(errorReports, terminal.get(), text); },
                     [this] { clock.Wake(); }};
   std::unique_ptr<WatchedDisplay> watchedDisplay;
   std::unique_ptr<WatchedKeyboard> watchedKeyboard;

@@ -195,6 +195,22 @@ if "node1" not in node.who().stdout:
     node.fail(test, "a door did not replace the socket a killed door left")
 quit_call(node, test)
 node.finish()
+
+# The socket goes however the door ends: SIGTERM, SIGHUP, a caller who hangs up.
+for how in ("SIGTERM", "SIGHUP", "hang-up"):
+    test = f"socket gone after {how}"
+    node = Node(door, work)
+    at_menu(node, test)
+    if not os.path.exists(socket_path):
+        node.fail(test, "the door serves no socket")
+    if how == "hang-up":
+        os.close(node.caller)
+        node.caller = None
+    else:
+        node.process.send_signal(getattr(signal, how))
+    if node.wait_end() != 0 or os.path.exists(socket_path):
+        node.fail(test, "the door did not end with exit code 0 and its socket removed")
+    node.finish()
 print("watch_call: the watcher shows the door's cells; F6, F7, F10 and F9 act from it, Alt-D is refused in "
       "words; a killed or detached watcher leaves the call; --who lists, stale sockets go; small terminals are told")
 PYTHON
