@@ -1,12 +1,12 @@
 #include "door/catalogue.h"
 
+#include "door/caller_info.h"
 #include "door/catalogue_lookup.h"
 #include "door/flag_queue.h"
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
 #include "door/io/file_display.h"
 #include "door/io/line_input.h"
-#include "door/setup/caller_info.h"
 #include "door/volume_keys.h"
 #include "platform/clock.h"
 #include "platform/console.h"

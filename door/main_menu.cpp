@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "door/caller_info.h"
 #include "door/catalogue.h"
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
-#include "door/setup/caller_info.h"
 #include "platform/clock.h"
 #include "platform/halt.h"
 

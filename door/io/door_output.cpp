@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
+#include "door/caller_info.h"
 #include "door/io/ansi_interpreter.h"
 #include "door/io/serial_driver.h"
-#include "door/setup/caller_info.h"
 #include "door/sysop/status_line.h"
 #include "platform/console.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "door/setup/caller_info.h"
+#include "door/caller_info.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/io_ports.h"

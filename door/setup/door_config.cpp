@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "door/setup/caller_info.h"
+#include "door/caller_info.h"
 #include "door/setup/door_init.h"
 #include "door/setup/local_logon.h"
 #include "door/setup/pcboard_drop_file.h"

@@ -1,6 +1,6 @@
 #include "door/setup/drop_file.h"
 
-#include "door/setup/caller_info.h"
+#include "door/caller_info.h"
 #include "door/setup/file_exists.h"
 #include "door/setup/startup_failure.h"
 #include "door/setup/upper_case.h"

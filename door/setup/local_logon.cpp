@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "door/setup/caller_info.h"
+#include "door/caller_info.h"
 #include "door/setup/startup_failure.h"
 #include "platform/clock.h"
 #include "platform/console.h"

@@ -3,10 +3,11 @@
 #include <array>
 #include <string>
 
+#include "door/call_time.h"
+#include "door/caller_info.h"
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
 #include "door/io/serial_driver.h"
-#include "door/setup/caller_info.h"
 #include "door/sysop/screen_copy.h"
 #include "door/sysop/screen_return.h"
 #include "door/sysop/status_line.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "door/io/door_input.h"
-#include "door/setup/caller_info.h"
+#include "door/call_time.h"
+#include "door/caller_info.h"
 #include "platform/console.h"
 #include "platform/video.h"
 

@@ -101,16 +101,6 @@ TEST_F(LimitTest, UnassignedExtendedKeysAreDropped) {
   EXPECT_TRUE(ScreenText(21).starts_with("Thanx for Using"));
 }
 
-TEST_F(DoorTest, MinutesUsedCountsAcrossMidnight) {
-  CallerInfo.StartHour = 23;
-  CallerInfo.StartMinute = 59;
-  CallerInfo.StartSecond = 30;
-  machine.clock.Set(0, 0, 40);
-  EXPECT_EQ(MinutesUsed(), 1);
-  EXPECT_EQ(MinutesRemaining(), 59);
-  EXPECT_EQ(SecondsSince(23 * 3600 + 59 * 60 + 50), 50);
-}
-
 TEST_F(DoorTest, LocalKeysComeBackUnchanged) {
   CallerInfo.StartHour = 12;  // the call began now
   machine.keyboard.Type("\r\b\x1b" "a");

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "door/caller_info.h"
 #include "door/door_fixture.h"
-#include "door/setup/caller_info.h"
 #include "door/setup/door_config.h"
 #include "door/setup/door_init.h"
 #include "platform/console.h"
