@@ -4,7 +4,7 @@
 
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
-#include "door/setup/upper_case.h"
+#include "door/upper_case.h"
 #include "platform/halt.h"
 #include "platform/text_file.h"
 

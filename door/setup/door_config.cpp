@@ -8,7 +8,7 @@
 #include "door/setup/pcboard_drop_file.h"
 #include "door/setup/startup_failure.h"
 #include "door/setup/text_drop_files.h"
-#include "door/setup/upper_case.h"
+#include "door/upper_case.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 

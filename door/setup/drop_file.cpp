@@ -3,7 +3,7 @@
 #include "door/caller_info.h"
 #include "door/setup/file_exists.h"
 #include "door/setup/startup_failure.h"
-#include "door/setup/upper_case.h"
+#include "door/upper_case.h"
 
 namespace reeltrove {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "door/setup/setup_fixture.h"
-#include "door/setup/upper_case.h"
+#include "door/upper_case.h"
 #include "platform/keyboard.h"
 
 namespace reeltrove::testing {
