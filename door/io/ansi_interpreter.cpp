@@ -2,18 +2,15 @@
 
 #include <array>
 
+#include "platform/ascii.h"
 #include "platform/console.h"
 
 namespace reeltrove {
 
+namespace ascii = pc::ascii;
+
 namespace {
 
-constexpr std::uint8_t kNul = 0;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kTab = 9;
-constexpr std::uint8_t kFormFeed = 12;
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kDelete = 127;
 constexpr int kTabWidth = 8;
 
 // ANSI colour order (red-green-blue) to the PC's (blue-green-red).
@@ -48,21 +45,21 @@ void ApplyAttribute(std::uint16_t parameter) {
 
 void PlainCharacter(std::uint8_t c) {
   switch (c) {
-    case kEscape:
-      AnsiPending = static_cast<char>(kEscape);
+    case ascii::kEscape:
+      AnsiPending = static_cast<char>(ascii::kEscape);
       return;
-    case kNul:
+    case ascii::kNul:
       return;
-    case kBackspace:
-    case kDelete:
+    case ascii::kBackspace:
+    case ascii::kDelete:
       if (console::WhereX() != 1) console::Write("\b \b");
       return;
-    case kTab:
+    case ascii::kTab:
       do {
         console::PutChar(' ');
       } while (console::WhereX() % kTabWidth != 1);
       return;
-    case kFormFeed:
+    case ascii::kFormFeed:
       console::ClrScr();
       return;
     default:
@@ -75,8 +72,8 @@ void AfterEscape(std::uint8_t c) {
     AnsiPending += '[';
     return;
   }
-  ShowGlyph(kEscape);
-  if (c == kEscape) return;  // the second ESC may begin a sequence
+  ShowGlyph(ascii::kEscape);
+  if (c == ascii::kEscape) return;  // the second ESC may begin a sequence
   ShowGlyph(c);
   AnsiPending.clear();
 }

@@ -9,8 +9,11 @@
 #include "platform/clock.h"
 #include "platform/halt.h"
 #include "platform/keyboard.h"
+#include "platform/pc_colour.h"
 
 namespace reeltrove {
+
+namespace colour = pc::colour;
 
 namespace {
 
@@ -19,7 +22,7 @@ constexpr int kInactivityPeriodsAllowed = 3;
 constexpr std::uint32_t kExpiryPauseMs = 1000;
 
 [[noreturn]] void Expire(std::string_view message) {
-  DoorSetColor(14, 0);
+  DoorSetColor(colour::kYellow, colour::kBlack);
   DoorWriteLn("");
   DoorWriteLn(message);
   pc::Delay(kExpiryPauseMs);

@@ -7,14 +7,18 @@
 #include "door/io/ansi_interpreter.h"
 #include "door/io/serial_driver.h"
 #include "door/sysop/status_line.h"
+#include "platform/ascii.h"
 #include "platform/console.h"
+#include "platform/pc_colour.h"
 
 namespace reeltrove {
 
+namespace colour = pc::colour;
+
+namespace ascii = pc::ascii;
+
 namespace {
 
-constexpr char kEscape = 27;
-constexpr char kFormFeed = 12;
 constexpr std::string_view kLineEnd = "\r\n";
 
 // PC colour number (blue-green-red) to the ANSI codes (red-green-blue).
@@ -30,7 +34,7 @@ bool RemoteCall() { return CallerInfo.BaudRate != 0; }
 }  // namespace
 
 pc::ShortText AnsiColorCode(std::uint16_t attribute) {
-  pc::ShortText code{kEscape};
+  pc::ShortText code{static_cast<char>(ascii::kEscape)};
   code += "[0";
   if (attribute & 0x80) code += ";5";
   if (attribute & 0x08) code += ";1";
@@ -50,7 +54,7 @@ void DoorWrite(std::string_view text) {
 void DoorWriteLn(std::string_view text) {
   DoorWrite(text);
   const std::uint8_t attribute = pc::console::TextAttr();
-  DoorSetColor(7, 0);
+  DoorSetColor(colour::kLightGrey, colour::kBlack);
   LocalWrite(kLineEnd);
   if (RemoteCall()) ComSendString(kLineEnd);
   DoorSetColor(attribute & 15, attribute >> 4);
@@ -72,16 +76,16 @@ int CurrentBackground() { return pc::console::TextAttr() >> 4; }
 
 void DoorClearScreen() {
   if (CallerInfo.GraphicsMode != 0) {
-    DoorWrite(std::string{kEscape} + "[2J");
+    DoorWrite(std::string(1, static_cast<char>(ascii::kEscape)) + "[2J");
   } else {
-    DoorWrite(std::string(1, kFormFeed));
+    DoorWrite(std::string(1, static_cast<char>(ascii::kFormFeed)));
   }
   DrawStatusLine(false);
 }
 
 void DoorGotoXY(int x, int y) {
   if (CallerInfo.GraphicsMode == 0) return;
-  DoorWrite(std::string{kEscape} + "[" + std::to_string(y) + ";" + std::to_string(x) + "H");
+  DoorWrite(std::string(1, static_cast<char>(ascii::kEscape)) + "[" + std::to_string(y) + ";" + std::to_string(x) + "H");
 }
 
 }  // namespace reeltrove

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/linux/curses_display.h"
 #include "platform/linux/key_decoding.h"
 
@@ -66,7 +67,7 @@ void CursesKeyboard::Decode(int status, unsigned character) {
     if (const auto key = DecodeKeyCode(static_cast<int>(character))) keys_.push_back(*key);
     return;
   }
-  if (character == kEscapeCharacter) {
+  if (character == ascii::kEscape) {
     DecodeAfterEscape();
     return;
   }
@@ -87,7 +88,7 @@ void CursesKeyboard::DecodeAfterEscape() {
       return;
     }
   }
-  keys_.push_back(KeyEvent{static_cast<std::uint8_t>(kEscapeCharacter), 0});
+  keys_.push_back(KeyEvent{ascii::kEscape, 0});
   if (status != ERR) Decode(status, next);
 }
 
