@@ -10,6 +10,7 @@
 #include "door/sysop/dos_shell.h"
 #include "door/sysop/status_line.h"
 #include "platform/halt.h"
+#include "platform/platform_reset.h"
 
 namespace reeltrove {
 
@@ -30,7 +31,7 @@ void ResetDoor() {
   ResetChat();
   ResetDosShell();
   SetCommandLine({});
-  pc::ResetExitProcs();
+  pc::ResetPlatform();
 }
 
 }  // namespace reeltrove

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/halt.h"
 #include "platform/linux/curses_display.h"
 #include "platform/linux/curses_keyboard.h"
@@ -23,8 +22,8 @@
 #include "platform/linux/system_clock.h"
 #include "platform/linux/utf8_log.h"
 #include "platform/machine.h"
+#include "platform/platform_reset.h"
 #include "platform/termination.h"
-#include "platform/video.h"
 
 namespace pc::linux_host {
 
@@ -75,8 +74,7 @@ void SetUpLocale() {
 }  // namespace
 
 LinuxMachine::LinuxMachine() : devices_(std::make_unique<Devices>()) {
-  ResetVideo();
-  console::Reset();
+  ResetPlatform();
   SetUpLocale();
   InstallUtf8LogReport();
   InstallSyslogSink();
