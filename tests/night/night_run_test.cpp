@@ -4,6 +4,7 @@
 
 #include "night_fixture.h"
 #include "platform/console.h"
+#include "support/case_name.h"
 
 namespace dusktrove::testing {
 namespace {
@@ -77,7 +78,10 @@ TEST_P(MultiVolumeSpellingTest, AnythingButExactlyNoIsMultiVolume) {
   EXPECT_EQ(WindowRow(10), "          Multi-Volume Mode Active            ");
 }
 
-INSTANTIATE_TEST_SUITE_P(Spellings, MultiVolumeSpellingTest, ::testing::Values("no", "No", "NO ", " NO", "", "YES"));
+INSTANTIATE_TEST_SUITE_P(Spellings, MultiVolumeSpellingTest, ::testing::Values("no", "No", "NO ", " NO", "", "YES"),
+                         [](const ::testing::TestParamInfo<const char*>& test) {
+                           return testsupport::SpeltName(test.param);
+                         });
 
 TEST_F(NightRunTest, SourcePathWithoutBackslashIsJoinedUnchanged) {
   WriteFile("dusktrov.cfg", "C:\\FILES\r\nRESTORE\r\nNO\r\n");

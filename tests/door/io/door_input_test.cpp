@@ -9,6 +9,7 @@
 #include "platform/halt.h"
 #include "platform/keyboard.h"
 #include "platform/sim/sim_machine.h"
+#include "support/case_name.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -169,8 +170,11 @@ TEST_P(CarrierLostWhileWaitingTest, EndsTheCallAtOnceWithoutAMessage) {
 
 // Within the first period, just after a period ran out, and with two periods gone, when the
 // third would end the call by the limit.
-INSTANTIATE_TEST_SUITE_P(WaitedMs, CarrierLostWhileWaitingTest, ::testing::Values(100, 30 * kSecond, 61 * kSecond + 100,
-                                                                                 150 * kSecond));
+INSTANTIATE_TEST_SUITE_P(WaitedMs, CarrierLostWhileWaitingTest,
+                         ::testing::Values(100, 30 * kSecond, 61 * kSecond + 100, 150 * kSecond),
+                         [](const ::testing::TestParamInfo<std::int64_t>& test) {
+                           return "HangUpAfter" + std::to_string(test.param) + "Ms";
+                         });
 
 }  // namespace
 }  // namespace reeltrove::testing
