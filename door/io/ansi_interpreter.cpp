@@ -12,6 +12,9 @@ namespace ascii = pc::ascii;
 
 namespace {
 
+// True for the decimal digits 0 to 9.
+bool IsDigit(std::uint8_t character) { return character >= '0' && character <= '9'; }
+
 constexpr int kTabWidth = 8;
 
 // ANSI colour order (red-green-blue) to the PC's (blue-green-red).
@@ -205,9 +208,17 @@ void InParameters(std::uint8_t c) {
   Dispatch(c);
 }
 
-}  // namespace
+// Interprets one character.
+void LocalPutChar(std::uint8_t character) {
+  switch (AnsiPending.size()) {
+    case 0: PlainCharacter(character); break;
+    case 1: AfterEscape(character); break;
+    case 2: AfterBracket(character); break;
+    default: InParameters(character); break;
+  }
+}
 
-bool IsDigit(std::uint8_t character) { return character >= '0' && character <= '9'; }
+}  // namespace
 
 pc::ShortText TakeNumber(const pc::ShortText& text, std::uint16_t& number) {
   number = 0;
@@ -217,15 +228,6 @@ pc::ShortText TakeNumber(const pc::ShortText& text, std::uint16_t& number) {
     ++taken;
   }
   return text.substr(taken);
-}
-
-void LocalPutChar(std::uint8_t character) {
-  switch (AnsiPending.size()) {
-    case 0: PlainCharacter(character); break;
-    case 1: AfterEscape(character); break;
-    case 2: AfterBracket(character); break;
-    default: InParameters(character); break;
-  }
 }
 
 void LocalWrite(std::string_view text) {

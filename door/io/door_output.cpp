@@ -20,6 +20,8 @@ namespace ascii = pc::ascii;
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+// ESC [, which begins the cursor sequences.
+const std::string kSequenceStart = {static_cast<char>(ascii::kEscape), '['};
 
 // PC colour number (blue-green-red) to the ANSI codes (red-green-blue).
 constexpr std::array<std::string_view, 8> kForegroundCode = {";30", ";34", ";32", ";36", ";31", ";35", ";33", ";37"};
@@ -30,6 +32,9 @@ std::uint16_t AttributeOf(int foreground, int background) {
 }
 
 bool RemoteCall() { return CallerInfo.BaudRate != 0; }
+
+// The local colour only, through the interpreter.
+void LocalSetColor(int foreground, int background) { LocalWrite(AnsiColorCode(AttributeOf(foreground, background))); }
 
 }  // namespace
 
@@ -43,8 +48,6 @@ pc::ShortText AnsiColorCode(std::uint16_t attribute) {
   code += 'm';
   return code;
 }
-
-void LocalSetColor(int foreground, int background) { LocalWrite(AnsiColorCode(AttributeOf(foreground, background))); }
 
 void DoorWrite(std::string_view text) {
   LocalWrite(text);
@@ -60,10 +63,6 @@ void DoorWriteLn(std::string_view text) {
   DoorSetColor(attribute & 15, attribute >> 4);
 }
 
-void DoorWriteNum(std::int16_t number) { DoorWrite(std::to_string(number)); }
-
-void DoorWriteLnNum(std::int16_t number) { DoorWriteLn(std::to_string(number)); }
-
 void DoorSetColor(int foreground, int background) {
   if (CallerInfo.GraphicsMode == 0) return;
   LocalSetColor(foreground, background);
@@ -76,7 +75,7 @@ int CurrentBackground() { return pc::console::TextAttr() >> 4; }
 
 void DoorClearScreen() {
   if (CallerInfo.GraphicsMode != 0) {
-    DoorWrite(std::string(1, static_cast<char>(ascii::kEscape)) + "[2J");
+    DoorWrite(kSequenceStart + "2J");
   } else {
     DoorWrite(std::string(1, static_cast<char>(ascii::kFormFeed)));
   }
@@ -85,7 +84,7 @@ void DoorClearScreen() {
 
 void DoorGotoXY(int x, int y) {
   if (CallerInfo.GraphicsMode == 0) return;
-  DoorWrite(std::string(1, static_cast<char>(ascii::kEscape)) + "[" + std::to_string(y) + ";" + std::to_string(x) + "H");
+  DoorWrite(kSequenceStart + std::to_string(y) + ";" + std::to_string(x) + "H");
 }
 
 }  // namespace reeltrove

@@ -15,6 +15,11 @@ std::string ShownPath(std::string_view shownName) {
   return UpperCase(CallerInfo.DropFilePath) + std::string(shownName);
 }
 
+// The low 16 bits of a number, as a 16-bit field stores it.
+std::int16_t Low16(std::int32_t number) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(number));
+}
+
 }  // namespace
 
 std::string NotFoundMessage(std::string_view shownName) {
@@ -27,10 +32,6 @@ std::string CannotOpenMessage(std::string_view shownName) {
 
 std::string ReadFailureMessage(std::string_view beginning, std::string_view shownName, std::string_view ending) {
   return std::string(1, kMessageMark) + std::string(beginning) + ShownPath(shownName) + std::string(ending);
-}
-
-std::int16_t Low16(std::int32_t number) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(number));
 }
 
 TextDropFileReader::TextDropFileReader(const TextDropFile& file) : file_(file) {

@@ -30,7 +30,6 @@ constexpr int kMessageColour = pc::colour::kLightMagenta;
 constexpr int kSysopColour = pc::colour::kWhite;
 constexpr int kCallerColour = pc::colour::kLightCyan;
 
-
 constexpr std::int32_t kStatusRefreshSeconds = 60;
 constexpr std::uint32_t kEndPauseMs = 1000;
 
@@ -45,6 +44,36 @@ ScreenCopy ChatScreenBuffer{};
 bool RemoteCall() { return CallerInfo.BaudRate != 0; }
 
 void WriteCharacter(std::uint8_t character) { DoorWrite(std::string(1, static_cast<char>(character))); }
+
+// Writes one typed character to both sides; at the last column the unfinished word is moved to
+// the next line.
+void ChatPutChar(std::uint8_t character) {
+  if (console::WhereX() != kLastColumn) {
+    WriteCharacter(character);
+    return;
+  }
+  const int row = console::CurrentWindow().top + console::WhereY() - 1;
+  std::array<std::uint8_t, kWrapColumns * 2> line{};
+  SaveScreenArea(1, row, kWrapColumns, row, line);
+
+  int breakColumn = 0;
+  for (int column = kWrapColumns; column >= kFirstBreakColumn && breakColumn == 0; --column) {
+    if (line[static_cast<std::size_t>(column - 1) * 2] == ascii::kSpace) breakColumn = column;
+  }
+  if (breakColumn == 0) {  // one long word: the console's own wrap breaks it
+    WriteCharacter(character);
+    return;
+  }
+
+  std::string word;
+  for (int column = breakColumn + 1; column <= kWrapColumns; ++column) {
+    word += static_cast<char>(line[static_cast<std::size_t>(column - 1) * 2]);
+  }
+  for (std::size_t i = 0; i < word.size(); ++i) DoorWrite("\b \b");
+  DoorWriteLn(" ");
+  DoorWrite(word);
+  WriteCharacter(character);
+}
 
 // Enter on either side: the line ends and one empty line follows.
 void LineEndAndEmptyLine() {
@@ -128,34 +157,6 @@ void ChatMode() {
   WriteMessage("Chat mode ended..........");
   pc::Delay(kEndPauseMs);
   PutScreensBack(ChatScreenBuffer, place);
-}
-
-void ChatPutChar(std::uint8_t character) {
-  if (console::WhereX() != kLastColumn) {
-    WriteCharacter(character);
-    return;
-  }
-  const int row = console::CurrentWindow().top + console::WhereY() - 1;
-  std::array<std::uint8_t, kWrapColumns * 2> line{};
-  SaveScreenArea(1, row, kWrapColumns, row, line);
-
-  int breakColumn = 0;
-  for (int column = kWrapColumns; column >= kFirstBreakColumn && breakColumn == 0; --column) {
-    if (line[static_cast<std::size_t>(column - 1) * 2] == ascii::kSpace) breakColumn = column;
-  }
-  if (breakColumn == 0) {  // one long word: the console's own wrap breaks it
-    WriteCharacter(character);
-    return;
-  }
-
-  std::string word;
-  for (int column = breakColumn + 1; column <= kWrapColumns; ++column) {
-    word += static_cast<char>(line[static_cast<std::size_t>(column - 1) * 2]);
-  }
-  for (std::size_t i = 0; i < word.size(); ++i) DoorWrite("\b \b");
-  DoorWriteLn(" ");
-  DoorWrite(word);
-  WriteCharacter(character);
 }
 
 void ResetChat() { ChatScreenBuffer.fill(0); }

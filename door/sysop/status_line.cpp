@@ -61,6 +61,18 @@ void DrawKeyLegend() {
   WriteAt(30, 2, "[F10] Chat Mode");
 }
 
+// The cursor hidden while the status rows are drawn, its shape remembered.
+void HideCursor() {
+  RememberCursorShape();
+  pc::SetCursorShape(kHiddenCursorShape);
+}
+
+// The cursor shown again in the shape it had.
+void ShowCursor() {
+  RememberCursorShape();
+  pc::SetCursorShape(SavedCursorShape);
+}
+
 }  // namespace
 
 void DrawStatusLine(bool clearFirst) {
@@ -83,16 +95,6 @@ void DrawStatusLine(bool clearFirst) {
   console::GotoXY(column, row);
   console::SetTextAttr(attribute);
   ShowCursor();
-}
-
-void HideCursor() {
-  RememberCursorShape();
-  pc::SetCursorShape(kHiddenCursorShape);
-}
-
-void ShowCursor() {
-  RememberCursorShape();
-  pc::SetCursorShape(SavedCursorShape);
 }
 
 void ResetStatusLine() { SavedCursorShape = kCursorShapeUnread; }

@@ -94,16 +94,6 @@ TEST_F(RemoteOutputTest, GotoSendsRowFirstAndMovesTheLocalCursor) {
   EXPECT_EQ(console::WhereY(), 5);
 }
 
-TEST_F(RemoteOutputTest, NumbersHaveNoPadding) {
-  DoorWriteNum(-5);
-  DoorWriteNum(32767);
-  EXPECT_EQ(CallerBytes(), "-532767");
-  DoorSetColor(7, 0);
-  CallerBytes();
-  DoorWriteLnNum(0);
-  EXPECT_EQ(CallerBytes(), "0\x1b[0;37;40m\r\n\x1b[0;37;40m");
-}
-
 TEST_F(RemoteOutputTest, PlainModeSendsNoSequences) {
   CallerInfo.GraphicsMode = 0;
   console::SetTextAttr(0x1E);
