@@ -7,6 +7,7 @@
 #include "door/setup/node_name.h"
 #include "platform/linux/linux_machine.h"
 #include "platform/linux/watch_client.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ void PrintHelp() {
       "       reeltrove --who                       lists the running doors\n"
       "       reeltrove --watch [NODE]              shows a running door's local screen on this terminal\n"
       "                                             and makes it the node's keyboard; %s detaches\n"
+      "       reeltrove --version                   says which version this is\n"
       "\n"
       "--node N names the node where --who lists it and --watch finds it (else the drop file's\n"
       "node, the drop-file directory's last component, or the process id).\n",
@@ -38,6 +40,11 @@ std::vector<std::string> TakeNodeOption(std::vector<std::string> parameters) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> parameters(argv + 1, argv + argc);
+  // Answered before the machine takes the terminal, so that asking for the version starts nothing.
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("reeltrove %s\n", pc::kProductVersion);
+    return 0;
+  }
   if (!parameters.empty() && parameters[0] == "--help") {
     PrintHelp();
     return 0;

@@ -1,16 +1,17 @@
 #include "door/reeltrove.h"
 
+#include "door/caller_info.h"
 #include "door/catalogue.h"
 #include "door/io/ansi_interpreter.h"
 #include "door/io/serial_driver.h"
 #include "door/main_menu.h"
-#include "door/setup/caller_info.h"
 #include "door/setup/door_init.h"
 #include "door/setup/node_name.h"
 #include "door/sysop/chat.h"
 #include "door/sysop/dos_shell.h"
 #include "door/sysop/status_line.h"
 #include "platform/halt.h"
+#include "platform/platform_reset.h"
 
 namespace reeltrove {
 
@@ -32,7 +33,7 @@ void ResetDoor() {
   ResetDosShell();
   ResetNodeName();
   SetCommandLine({});
-  pc::ResetExitProcs();
+  pc::ResetPlatform();
 }
 
 }  // namespace reeltrove

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "door/io/door_input.h"
-#include "door/setup/caller_info.h"
+#include "door/call_time.h"
+#include "door/caller_info.h"
 #include "platform/node_board.h"
 
 namespace reeltrove {

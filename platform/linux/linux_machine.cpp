@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/halt.h"
 #include "platform/linux/curses_display.h"
 #include "platform/linux/curses_keyboard.h"
@@ -23,6 +22,7 @@
 #include "platform/linux/watch_server.h"
 #include "platform/linux/watched_devices.h"
 #include "platform/machine.h"
+#include "platform/platform_reset.h"
 #include "platform/system_log.h"
 #include "platform/termination.h"
 #include "platform/video.h"
@@ -46,7 +46,7 @@ void ReportWatchProblem(std::vector<std::string>& laterReports, CursesDisplay* t
 
 }  // namespace
 
-struct LinuxMachine::Parts {
+struct LinuxMachine::Devices {
   SystemClock clock;
   std::unique_ptr<CursesDisplay> terminal;
   std::unique_ptr<CursesKeyboard> terminalKeyboard;
@@ -87,50 +87,49 @@ CursesDisplay* installedTerminal = nullptr;
 
 }  // namespace
 
-LinuxMachine::LinuxMachine() : parts_(std::make_unique<Parts>()) {
-  ResetVideo();
-  console::Reset();
+LinuxMachine::LinuxMachine() : devices_(std::make_unique<Devices>()) {
+  ResetPlatform();
   SetUpTerminalLocale();
   InstallUtf8LogReport();
   InstallSyslogSink();
-  parts_->terminal = CursesDisplay::Open();
-  Machine machine{&parts_->headlessDisplay, &parts_->headlessKeyboard, &parts_->clock, &parts_->process};
-  if (parts_->terminal) {
-    parts_->terminalKeyboard = std::make_unique<CursesKeyboard>(*parts_->terminal);
+  devices_->terminal = CursesDisplay::Open();
+  Machine machine{&devices_->headlessDisplay, &devices_->headlessKeyboard, &devices_->clock, &devices_->process};
+  if (devices_->terminal) {
+    devices_->terminalKeyboard = std::make_unique<CursesKeyboard>(*devices_->terminal);
     // The sysop's terminal gone (closed without a SIGHUP reaching us) ends the program as SIGHUP does.
-    parts_->clock.WatchDescriptor(parts_->terminal->InputDescriptor(), RequestTermination);
-    machine.display = parts_->terminal.get();
-    machine.keyboard = parts_->terminalKeyboard.get();
+    devices_->clock.WatchDescriptor(devices_->terminal->InputDescriptor(), RequestTermination);
+    machine.display = devices_->terminal.get();
+    machine.keyboard = devices_->terminalKeyboard.get();
   }
-  parts_->watchedDisplay = std::make_unique<WatchedDisplay>(*machine.display, parts_->watch);
-  parts_->watchedKeyboard = std::make_unique<WatchedKeyboard>(*machine.keyboard, parts_->watch);
-  machine.display = parts_->watchedDisplay.get();
-  machine.keyboard = parts_->watchedKeyboard.get();
-  machine.handlers = &parts_->handlers;
-  machine.serial = &parts_->serial;
-  machine.nodes = &parts_->watch;
+  devices_->watchedDisplay = std::make_unique<WatchedDisplay>(*machine.display, devices_->watch);
+  devices_->watchedKeyboard = std::make_unique<WatchedKeyboard>(*machine.keyboard, devices_->watch);
+  machine.display = devices_->watchedDisplay.get();
+  machine.keyboard = devices_->watchedKeyboard.get();
+  machine.handlers = &devices_->handlers;
+  machine.serial = &devices_->serial;
+  machine.nodes = &devices_->watch;
   InstallMachine(machine);
-  installedTerminal = parts_->terminal.get();
-  installedClock = &parts_->clock;
+  installedTerminal = devices_->terminal.get();
+  installedClock = &devices_->clock;
   InstallTerminationHandlers();
-  SetErrorReport([parts = parts_.get()](const std::string& text) { parts->errorReports.push_back(text); });
+  SetErrorReport([devices = devices_.get()](const std::string& text) { devices->errorReports.push_back(text); });
 }
 
 LinuxMachine::~LinuxMachine() { Shutdown(); }
 
 void LinuxMachine::Shutdown() {
-  if (installedClock == &parts_->clock) {
+  if (installedClock == &devices_->clock) {
     installedClock = nullptr;
     installedTerminal = nullptr;
   }
-  if (parts_->terminal) parts_->terminal->Close();
-  parts_->watch.Close(Video());
-  parts_->serial.CloseLines();
+  if (devices_->terminal) devices_->terminal->Close();
+  devices_->watch.Close(Video());
+  devices_->serial.CloseLines();
   InstallMachine(Machine{});
   SetErrorReport(nullptr);
   RemoveSyslogSink();
-  for (const std::string& report : parts_->errorReports) std::fprintf(stderr, "%s\n", report.c_str());
-  parts_->errorReports.clear();
+  for (const std::string& report : devices_->errorReports) std::fprintf(stderr, "%s\n", report.c_str());
+  devices_->errorReports.clear();
 }
 
 void WakeRests() {

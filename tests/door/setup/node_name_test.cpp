@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "door/caller_info.h"
 #include "door/door_fixture.h"
-#include "door/setup/caller_info.h"
 #include "platform/machine.h"
 #include "platform/node_board.h"
 
