@@ -123,7 +123,8 @@ def idle_with_watcher(door, work, seconds):
 
 
 def flood_rate(door, work, stalled_watcher):
-    """The caller's bytes a second while the door shows the catalogue non-stop."""
+    """The caller's bytes a second while the door shows the catalogue non-stop, and the door's
+    processor seconds for each megabyte (steadier than the rate on a busy machine)."""
     call = Call(door, work)
     try:
         if not call.pump(20, MENU_PROMPT):
@@ -140,12 +141,14 @@ def flood_rate(door, work, stalled_watcher):
         if not call.pump(20, PAGE_PROMPT):
             sys.exit("watch_door: no page prompt in the catalogue")
         start_at = len(call.received)
+        cpu_before = cpu_seconds(call.process.pid)[0]
         os.write(call.caller, b"N")
         started = time.monotonic()
         if not call.pump(300, AFTER_CATALOGUE, start_at):
             sys.exit("watch_door: the catalogue never ended")
         took = time.monotonic() - started
-        return (len(call.received) - start_at) / took
+        megabytes = (len(call.received) - start_at) / 1e6
+        return megabytes * 1e6 / took, (cpu_seconds(call.process.pid)[0] - cpu_before) / megabytes
     finally:
         call.end()
 
@@ -155,16 +158,22 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         lay_out(work)
         idle_with_watcher(door, work, idle_seconds)
+        flood_rate(door, work, False)  # the first run of a fresh node is slow whatever it has; not counted
         rates = {False: [], True: []}
+        costs = {False: [], True: []}
         for run in range(FLOOD_RUNS):
             for stalled in ((False, True) if run % 2 == 0 else (True, False)):
-                rates[stalled].append(flood_rate(door, work, stalled))
+                rate, cost = flood_rate(door, work, stalled)
+                rates[stalled].append(rate)
+                costs[stalled].append(cost)
         alone, stalled = statistics.median(rates[False]), statistics.median(rates[True])
         print(f"a caller shown {CATALOGUE_LINES:,} catalogue lines non-stop (median of {FLOOD_RUNS} runs each):")
         spread = lambda values: f"(runs from {min(values) / 1e6:.2f} to {max(values) / 1e6:.2f})"
         print(f"  without a watcher:        {alone / 1e6:.2f} MB/s {spread(rates[False])}")
         print(f"  with a stalled watcher:   {stalled / 1e6:.2f} MB/s {spread(rates[True])} = "
               f"{100 * stalled / alone:.1f}% of the rate without (goal: within 10%)")
+        print(f"  the door's processor time for each MB: {1000 * statistics.median(costs[False]):.0f} ms without a "
+              f"watcher, {1000 * statistics.median(costs[True]):.0f} ms with the stalled one")
 
 
 if __name__ == "__main__":
