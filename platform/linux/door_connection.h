@@ -39,6 +39,7 @@ class DoorConnection {
   bool Send(watch::Type type, std::string_view payload);
 
  private:
+  // Sends this side's hello and reads the door's; Problem() says what went wrong.
   void SayHello(const DoorSocket& door, watch::Purpose purpose);
 
   int fd_ = -1;

@@ -15,6 +15,7 @@ namespace {
 constexpr mode_t kRunDirectoryMode = 0700;
 constexpr mode_t kGroupAndOtherAccess = 077;
 
+// The variable's value; empty when it is not set.
 std::string FromEnvironment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? std::string(value) : std::string();

@@ -24,10 +24,12 @@ namespace {
 constexpr int kListWaitMs = 2000;
 constexpr int kPollTickMs = 250;  // often enough for a passing note to go on time
 constexpr std::uint8_t kNormalAttribute = 0x07;
+constexpr std::uint16_t kHiddenCursorShape = 0x2000;
 constexpr char kNoDoor[] = "No door is running.";
 
 std::atomic<bool> stopRequested{false};
 
+// Notes a stop for the watch's loop.
 void OnStopSignal(int) { stopRequested = true; }
 
 // SIGTERM, SIGHUP and the rest end the watch with the terminal put back (in raw mode, Ctrl-C is a
@@ -78,11 +80,13 @@ std::vector<ListedDoor> ListDoors(const std::string& directory) {
   return doors;
 }
 
+// A field of the node's details; empty when the door sent none.
 std::string Field(const watch::NodeFields& fields, const std::string& name) {
   const auto found = fields.find(name);
   return found != fields.end() ? found->second : std::string();
 }
 
+// How the list says whether anyone watches.
 std::string WatchedText(const std::string& watchers) {
   if (watchers.empty() || watchers == "0") return "no";
   return watchers == "1" ? "1 watcher" : watchers + " watchers";
@@ -90,32 +94,36 @@ std::string WatchedText(const std::string& watchers) {
 
 // The words of a terminal too small for the screen, wrapped to its width, in place of the screen.
 void ShowTooSmall(int lines, int columns, const std::string& node) {
-  VideoHardware& video = Video();
   ResetVideo();
+  VideoHardware& video = Video();
+  video.cursorShape = kHiddenCursorShape;
+  ++video.changes;
   const std::string words = "This terminal is " + std::to_string(columns) + "x" + std::to_string(lines) +
-                            ". The screen of " + watch::NodeLabel(node) + " needs 80x25: make the terminal larger to watch it. " +
-                            kDetachKeyName + " detaches.";
+                            ". The screen of " + watch::NodeLabel(node) +
+                            " needs 80x25: make the terminal larger to watch it. " + kDetachKeyName + " detaches.";
   const int width = std::max(1, std::min(columns, kScreenColumns));
   int row = 0;
   int column = 0;
   std::size_t at = 0;
-  while (at < words.size() && row < kScreenRows) {
-    std::size_t end = words.find(' ', at);
-    if (end == std::string::npos) end = words.size();
-    const int length = static_cast<int>(end - at);
-    if (column > 0 && column + length > width) row += 1, column = 0;
-    for (std::size_t i = at; i < end && row < kScreenRows; ++i) {
-      if (column >= width) row += 1, column = 0;
-      if (row >= kScreenRows) break;
+  while (at < words.size()) {
+    const std::size_t end = std::min(words.find(' ', at), words.size());
+    if (column > 0 && column + static_cast<int>(end - at) > width) {  // the word goes on the next row
+      ++row;
+      column = 0;
+    }
+    for (std::size_t i = at; i < end; ++i) {
+      if (column >= width) {  // a word longer than the row breaks
+        ++row;
+        column = 0;
+      }
+      if (row >= kScreenRows) return;
       video.colour[row * kRowBytes + column * 2] = static_cast<std::uint8_t>(words[i]);
       video.colour[row * kRowBytes + column * 2 + 1] = kNormalAttribute;
       ++column;
     }
-    if (column < width) ++column;  // the space after the word
+    ++column;  // the space after the word
     at = end + 1;
   }
-  video.cursorShape = 0x2000;
-  ++video.changes;
 }
 
 // Picks the only running door when no node was named; nothing (and why, on stderr) otherwise.
@@ -228,6 +236,7 @@ bool Watch::SendKeys() {
   return true;
 }
 
+// Shows the door's frame, or the words of a too small terminal in its place.
 void Watch::Paint() {
   const bool whole = display_.ShowsWholeScreen();
   if (whole && (frameChanged_ || !wasWhole_)) {

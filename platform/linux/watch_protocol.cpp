@@ -15,22 +15,26 @@ constexpr std::uint16_t kHiddenCursorShape = 0x2000;
 // Unchanged cells this close between two changed ones cost less sent than a new run's header.
 constexpr int kJoinedGap = 2;
 
+// Two bytes, high byte first.
 void PutTwo(std::string& out, std::size_t value) {
   out += static_cast<char>((value >> 8) & 0xFF);
   out += static_cast<char>(value & 0xFF);
 }
 
+// The two bytes at a place, high byte first.
 std::size_t TakeTwo(std::string_view bytes, std::size_t at) {
   return (static_cast<std::size_t>(static_cast<std::uint8_t>(bytes[at])) << 8) |
          static_cast<std::uint8_t>(bytes[at + 1]);
 }
 
+// The cursor's row, column and whether it shows.
 void PutCursor(std::string& out, const Frame& frame) {
   out += static_cast<char>(frame.cursorRow);
   out += static_cast<char>(frame.cursorColumn);
   out += static_cast<char>(frame.cursorShown ? 1 : 0);
 }
 
+// Reads the cursor's three bytes; false when they put it off the screen.
 bool TakeCursor(std::string_view bytes, Frame& frame) {
   if (bytes.size() != kCursorBytes) return false;
   frame.cursorRow = static_cast<std::uint8_t>(bytes[0]);
@@ -39,6 +43,7 @@ bool TakeCursor(std::string_view bytes, Frame& frame) {
   return frame.cursorRow < kScreenRows && frame.cursorColumn < kScreenColumns;
 }
 
+// True when a cell holds the same character and attribute in both frames.
 bool SameCell(const Frame& before, const Frame& after, int cell) {
   return before.cells[cell * 2] == after.cells[cell * 2] && before.cells[cell * 2 + 1] == after.cells[cell * 2 + 1];
 }

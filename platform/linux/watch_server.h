@@ -58,15 +58,22 @@ class WatchServer : public NodeBoard {
   // Binds the socket at its path, replacing one left by a door that was killed; false (and the
   // reason reported) when it cannot.
   bool Bind(const std::string& path);
+  // The server's thread: accepts, reads, sends, drops, until Close.
   void Serve();
+  // Takes every waiting connection of the door's own user or root; closes any other at once.
   void Accept(std::deque<Client>& clients);
+  // Reads what a client has sent and acts on each whole message.
   void Receive(Client& client);
   void TakeMessage(Client& client, const watch::Message& message);
+  // Queues what a watcher has not seen yet: the node's details, and the newest screen once the
+  // last one has gone.
   void Update(Client& client, const Latest& latest, std::size_t watchers);
+  // Sends what is queued without waiting.
   void Flush(Client& client);
   // Gives every watcher the last screen and the end, for a moment at most.
   void SayGoodbye(std::deque<Client>& clients, const Latest& latest);
   std::string NodePayload(const NodeDetails& details, std::size_t watchers) const;
+  // Wakes the server's thread.
   void Signal();
 
   std::function<void(const std::string&)> report_;
