@@ -29,6 +29,7 @@ void RunSysopKey(std::uint8_t scanCode) {
     case pc::scan::kF9:
       pc::Halt(0);
     case pc::scan::kHome:
+      StatusNoticeSeen();
       CallerInfo.SysopHelpShown = !CallerInfo.SysopHelpShown;
       DrawStatusLine(true);
       break;
