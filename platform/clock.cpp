@@ -8,6 +8,8 @@ namespace pc {
 
 TimeOfDay GetTime() { return TheMachine().clock->Now(); }
 
+DateOfDay GetDate() { return TheMachine().clock->Today(); }
+
 std::int32_t SecondsOfDay(const TimeOfDay& time) {
   return time.hour * 3600 + time.minute * 60 + time.second;
 }

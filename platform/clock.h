@@ -8,6 +8,8 @@
 namespace pc {
 
 TimeOfDay GetTime();
+// Today's date.
+DateOfDay GetDate();
 // Whole seconds since midnight of a time of day.
 std::int32_t SecondsOfDay(const TimeOfDay& time);
 // The low 16 bits of the BIOS tick count (segment 0x40, offset 0x6C).
