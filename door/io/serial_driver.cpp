@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/io_ports.h"
+#include "platform/keyboard.h"
 #include "platform/pic_8259.h"
 #include "platform/serial_hardware.h"
 
@@ -96,9 +97,11 @@ class SendBudget {
   int left_ = kSendBudgetTicks;
 };
 
-// While an XOFF holds output and the carrier is there, waits; no time limit.
+// While an XOFF holds output and the carrier is there, waits; no time limit. A key waiting at the
+// sysop's keyboard lets output go on, so that a caller who never sends XON cannot lock the sysop
+// out of the call: the key then acts where the door next reads one (F9 ends the call).
 void WaitWhilePaused() {
-  while (SerialDriver.OutputPaused && CarrierPresent()) pc::Idle();
+  while (SerialDriver.OutputPaused && CarrierPresent() && !pc::KeyPressed()) pc::Idle();
 }
 
 // The character as the handler stores it: XON and XOFF steer output instead.
@@ -245,6 +248,8 @@ std::uint8_t ComReadChar() {
   SerialDriver.RingHead.store(NextSlot(head), std::memory_order_release);
   return character;
 }
+
+void ComLiftPause() { SerialDriver.OutputPaused = false; }
 
 bool CarrierPresent() { return SerialDriver.PortOpen && (In(kModemStatus) & kCarrierDetect) != 0; }
 

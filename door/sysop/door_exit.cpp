@@ -7,6 +7,8 @@
 namespace reeltrove {
 
 void DoorExit() {
+  // A caller who sent XOFF and never XON must not keep the door from ending.
+  ComLiftPause();
   DoorSetColor(7, 0);
   ComClose();
   pc::console::SetTextAttr(pc::console::kNormalAttribute);

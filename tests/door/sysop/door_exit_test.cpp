@@ -119,6 +119,20 @@ TEST_F(DoorExitTest, TheSysopsF9) {
   ExpectPortHandedBackOnce();
 }
 
+// A caller's XOFF that no XON follows holds the door's output, but not its end: F9 ends the call
+// at once, and the closing colour still goes out.
+TEST_F(DoorExitTest, TheSysopsF9WhileTheCallersXoffHoldsOutput) {
+  SetUpRemoteCallOverAnEarlierHandler();
+  const std::int64_t start = machine.clock.NowMs();
+  machine.com1.PushAt(start + 1000, "\x13");
+  machine.keyboard.PressAt(start + 2000, pc::scan::kF9);
+  machine.com1.PushAt(start + 600000, "\x11");  // ten minutes on: an XON the call must not wait for
+  EXPECT_EQ(Run(), 0);
+  EXPECT_LT(machine.clock.NowMs() - start, 10000);
+  ExpectClosingColourOnce(CallerBytes());
+  ExpectPortHandedBackOnce();
+}
+
 TEST_F(DoorExitTest, ALostCarrier) {
   SetUpRemoteCallOverAnEarlierHandler();
   machine.com1.HangUpAt(machine.clock.NowMs() + 2000);
