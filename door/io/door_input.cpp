@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/halt.h"
 #include "platform/keyboard.h"
+#include "platform/system_log.h"
 
 namespace reeltrove {
 
@@ -59,13 +60,18 @@ std::int16_t MinutesUsed() {
 
 std::int16_t MinutesRemaining() { return static_cast<std::int16_t>(CallerInfo.MinutesLeft - MinutesUsed()); }
 
+void CallerHungUp() {
+  pc::SystemLog(pc::LogPriority::kNotice, "caller " + CallerInfo.UserName + " hung up");
+  pc::Halt(0);
+}
+
 std::uint8_t DoorReadKey() {
   for (;;) {
     InactivityPeriod period{SecondsNow(), 0};
     DrawStatusLine(false);
     for (;;) {
       // A caller who hangs up ends the call at once, whether the wait has just begun or not.
-      if (RemoteCall() && !CarrierPresent()) pc::Halt(0);
+      if (RemoteCall() && !CarrierPresent()) CallerHungUp();
       WaitPass(period);
       if (pc::KeyPressed()) break;
       if (RemoteCall() && ComCharReady()) {

@@ -15,6 +15,7 @@ namespace {
 class RestoreFailureTest : public NightTest {
  protected:
   RestoreFailureTest() {
+    WriteFile("dusktrov.cfg", "\r\n\r\n\r\n");  // bare file names, multi-volume mode
     pc::SetErrorReport([this](const std::string& text) { reports.push_back(text); });
   }
   ~RestoreFailureTest() override { pc::SetErrorReport(nullptr); }
@@ -113,6 +114,14 @@ TEST_F(RestoreFailureTest, ARunThatRestoredEverythingSaysSoInTheSystemLogAlone) 
   EXPECT_TRUE(reports.empty());
   EXPECT_EQ(log.Messages(), (std::vector<std::string>{"restored: volume 1 file \"FOO.ZIP\" for Ann",
                                                       "night run: 1 request, 1 restored, 0 failed"}));
+}
+
+TEST_F(RestoreFailureTest, AMissingConfigurationIsInTheSystemLog) {
+  std::filesystem::remove("dusktrov.cfg");
+  EXPECT_EQ(DuskTroveMain(), 0);
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"night run: cannot read dusktrov.cfg (DOS error 2: No such file or "
+                                                      "directory): source and target paths are empty",
+                                                      "night run: nothing to do"}));
 }
 
 TEST_F(RestoreFailureTest, NothingToDoIsInTheSystemLog) {

@@ -20,6 +20,7 @@
 #include "platform/keyboard.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/video.h"
+#include "support/system_log_capture.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -143,6 +144,20 @@ TEST_F(DoorExitTest, ALostCarrier) {
   ExpectClosingColourOnce(bytes);
   ExpectStatusRowsBlank();
   ExpectPortHandedBackOnce();
+}
+
+// A sysop of a headless board reads afterwards how calls ended: a hang-up, F9, a start-up failure.
+TEST_F(DoorExitTest, HangUpsF9AndStartUpFailuresGoToTheSystemLog) {
+  testsupport::SystemLogCapture log;
+  SetUpRemoteCallOverAnEarlierHandler();
+  machine.keyboard.PressAt(machine.clock.NowMs() + 2000, pc::scan::kF9);
+  Run();
+  SetUpRemoteCallOverAnEarlierHandler();
+  machine.com1.HangUpAt(machine.clock.NowMs() + 2000);
+  Run();
+  ReelTroveMain({"node/missing.cfg"});
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"the sysop ended the call of Joe Caller (F9)", "caller Joe Caller hung up",
+                                                      "cannot start: * Error- Unable to open file 'node/missing.cfg'!"}));
 }
 
 TEST_F(DoorExitTest, AStartUpFailureAfterTheCallersSpeedWasRead) {
