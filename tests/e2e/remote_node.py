@@ -12,9 +12,9 @@ SYSOP_F9 = b"\x1b[20~"
 SYSOP_HOME = b"\x1b[H"
 
 
-def lay_out_node(work, caller_name="Fault Caller"):
-    """A board in work: door/ (the working directory) and bbs/node1/ with its configuration and DOOR.SYS."""
-    node = os.path.join(work, "bbs", "node1")
+def lay_out_node(work, caller_name="Fault Caller", number=1):
+    """A board in work: door/ (the working directory) and bbs/nodeN/ with its configuration and DOOR.SYS."""
+    node = os.path.join(work, "bbs", f"node{number}")
     os.makedirs(node, exist_ok=True)
     os.makedirs(os.path.join(work, "door"), exist_ok=True)
     with open(os.path.join(node, "reeltrove.cfg"), "wb") as f:
@@ -29,9 +29,9 @@ def lay_out_node(work, caller_name="Fault Caller"):
 class RemoteCall:
     """The door started for a caller on COM1."""
 
-    def __init__(self, label, door, work):
+    def __init__(self, label, door, work, number=1):
         self.label = label
-        node = os.path.join(work, "bbs", "node1")
+        node = os.path.join(work, "bbs", f"node{number}")
         self.caller, caller_slave = os.openpty()
         link = os.path.join(node, "COM1")
         if os.path.lexists(link):
@@ -41,6 +41,7 @@ class RemoteCall:
         self._received = bytearray()
         self._lock = threading.Lock()
         self._reading = True
+        self._to_the_end = False
         self._reader = threading.Thread(target=self._read_caller, daemon=True)
         self._reader.start()
         self.sysop = Terminal(label, [door, os.path.join(node, "reeltrove.cfg")], cwd=os.path.join(work, "door"))
@@ -54,6 +55,8 @@ class RemoteCall:
             except OSError:
                 chunk = b""
             if not chunk:
+                if self._to_the_end:
+                    return  # the door is gone and everything it wrote has been read
                 time.sleep(0.01)
                 continue
             with self._lock:
@@ -87,6 +90,15 @@ class RemoteCall:
 
     def type(self, keys):
         os.write(self.caller, keys)
+
+    def kill(self):
+        """SIGKILL, as a crash or a power cut ends the door, and whatever it wrote before is read."""
+        self.sysop.process.kill()
+        self.sysop.process.wait()
+        self._to_the_end = True
+        self._reader.join(5)
+        self._reading = False
+        os.close(self.caller)
 
     def hang_up(self):
         self._reading = False
