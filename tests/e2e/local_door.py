@@ -35,8 +35,8 @@ class LocalCall:
         self.terminal.type(answer)
         # The menu comes back on cells the screen already showed, so the terminal may be sent none
         # of its text: what follows the answer is read for the length of the door's message pause.
-        self.terminal.read_until(NOT_RECORDED, 3)
-        self.terminal.drain(1.2)
+        if self.terminal.read_until(NOT_RECORDED, 1):
+            self.terminal.drain(1.1)  # the message's pause, then the menu
         return self.terminal.seen
 
     def quit(self):
