@@ -52,10 +52,10 @@ kills = 0
 while kills < 5:
     run = subprocess.Popen([runner], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, start_new_session=True)
-    # Wait for a command to start, then kill the run and its command a moment into the restore.
-    started = sum(kind == "start" for kind, _ in commands())
+    # Wait for the first to third command of this run to start, then kill a moment into it.
+    kill_at = sum(kind == "start" for kind, _ in commands()) + rng.randrange(1, 4)
     deadline = time.monotonic() + 20
-    while sum(kind == "start" for kind, _ in commands()) <= started + rng.randrange(0, 2):
+    while sum(kind == "start" for kind, _ in commands()) < kill_at:
         if run.poll() is not None or time.monotonic() > deadline:
             break
         time.sleep(0.002)
