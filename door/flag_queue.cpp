@@ -11,8 +11,7 @@ namespace {
 constexpr std::string_view kRecordSeparator = "************************";
 constexpr std::string_view kLineEnd = "\r\n";
 
-}  // namespace
-
+// The record's four lines as they stand in the file, each ended by CR LF.
 std::string FlagRecordText(const FlagRecord& record) {
   std::string text;
   for (std::string_view line : {std::string_view(record.Volume), std::string_view(record.FileName),
@@ -22,6 +21,8 @@ std::string FlagRecordText(const FlagRecord& record) {
   }
   return text;
 }
+
+}  // namespace
 
 int AppendFlagRecord(std::string_view queueName, const FlagRecord& record) {
   return pc::AppendWholeRecord(queueName, FlagRecordText(record));

@@ -255,9 +255,4 @@ std::string DescribeError(int dosError) {
   return text;
 }
 
-bool IsRegularFile(std::string_view dosName) {
-  struct stat info {};
-  return ::stat(HostPath(dosName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }  // namespace pc::dos

@@ -26,6 +26,20 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The word single-quoted for the POSIX shell, so that none of its characters acts as syntax.
+std::string ShellQuote(std::string_view word) {
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += '\'';
+  return quoted;
+}
+
 bool IsRedirection(std::string_view word) { return !word.empty() && word.front() == kRedirect; }
 
 // How many of the last words form the text's own closing redirection: 1 for a last word that begins
@@ -80,19 +94,6 @@ std::vector<std::string> SplitArgumentText(std::string_view text) {
   }
   if (!current.empty()) words.push_back(std::move(current));
   return words;
-}
-
-std::string ShellQuote(std::string_view word) {
-  std::string quoted = "'";
-  for (char c : word) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  quoted += '\'';
-  return quoted;
 }
 
 std::vector<std::string> HostArguments(std::string_view program, std::string_view argumentText) {

@@ -14,12 +14,4 @@ std::uint8_t LocalReadKey();
 // The caller's carrier is gone: the system log hears of it and the call ends (exit code 0).
 [[noreturn]] void CallerHungUp();
 
-std::int16_t MinutesUsed();
-std::int16_t MinutesRemaining();
-
-// Seconds since midnight now.
-std::int32_t SecondsNow();
-// Seconds from a start reading to now, across midnight.
-std::int32_t SecondsSince(std::int32_t start);
-
 }  // namespace reeltrove

@@ -11,8 +11,6 @@ constexpr std::uint8_t kStatusAttribute = 0x70;
 // Draws the layout SysopHelpShown chooses into rows 24 and 25; the text window, cursor and colour
 // are as they were afterwards.
 void DrawStatusLine(bool clearFirst);
-void HideCursor();
-void ShowCursor();
 
 // Puts a line for the sysop's attention (a request that could not be recorded, say) on the second
 // status row in place of the caller's security level and speed, until the sysop switches the rows

@@ -34,8 +34,8 @@ class ProgressMarkTest : public NightTest {
 };
 
 TEST_F(ProgressMarkTest, AKilledRunIsTakenUpAfterTheLastFinishedRequest) {
-  WriteFile("flagfile", FlagRecordText("1", "A.ZIP", "Ann") + FlagRecordText("2", "B.ZIP", "Bo") +
-                            FlagRecordText("3", "C.ZIP", "Cy"));
+  WriteFile("flagfile", FlagfileRecord("1", "A.ZIP", "Ann") + FlagfileRecord("2", "B.ZIP", "Bo") +
+                            FlagfileRecord("3", "C.ZIP", "Cy"));
   RunKilledDuring(2);
   EXPECT_TRUE(Exists("flagfile.run"));
   EXPECT_EQ(ReadFile("flagfile.don"), "1\r\n");
@@ -49,8 +49,8 @@ TEST_F(ProgressMarkTest, AKilledRunIsTakenUpAfterTheLastFinishedRequest) {
 }
 
 TEST_F(ProgressMarkTest, RunsKilledAgainAndAgainStillGetThrough) {
-  WriteFile("flagfile", FlagRecordText("1", "A.ZIP", "Ann") + FlagRecordText("2", "B.ZIP", "Bo") +
-                            FlagRecordText("3", "C.ZIP", "Cy"));
+  WriteFile("flagfile", FlagfileRecord("1", "A.ZIP", "Ann") + FlagfileRecord("2", "B.ZIP", "Bo") +
+                            FlagfileRecord("3", "C.ZIP", "Cy"));
   RunKilledDuring(2);  // request 1 done, 2 killed
   RunKilledDuring(4);  // 2 done, 3 killed
   EXPECT_EQ(DuskTroveMain(), 0);
@@ -59,14 +59,14 @@ TEST_F(ProgressMarkTest, RunsKilledAgainAndAgainStillGetThrough) {
 
 TEST_F(ProgressMarkTest, AMarkLeftWithoutItsWorkFileCountsNothingOfTheNextQueue) {
   WriteFile("flagfile.don", "5\r\n");
-  WriteFile("flagfile", FlagRecordText("1", "A.ZIP", "Ann"));
+  WriteFile("flagfile", FlagfileRecord("1", "A.ZIP", "Ann"));
   EXPECT_EQ(DuskTroveMain(), 0);
   EXPECT_EQ(Volumes(), (std::vector<std::string>{"1"}));
   EXPECT_FALSE(Exists("flagfile.don"));
 }
 
 TEST_F(ProgressMarkTest, AMarkThatIsNoCountRedoesTheWholeWorkFile) {
-  WriteFile("flagfile.run", FlagRecordText("1", "A.ZIP", "Ann"));
+  WriteFile("flagfile.run", FlagfileRecord("1", "A.ZIP", "Ann"));
   WriteFile("flagfile.don", "\xff\x00garbled");
   EXPECT_EQ(DuskTroveMain(), 0);
   EXPECT_EQ(Volumes(), (std::vector<std::string>{"1"}));

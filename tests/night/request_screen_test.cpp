@@ -20,7 +20,7 @@ class RequestScreenTest : public NightTest {
  protected:
   void RunOneRequest() {
     WriteFile("dusktrov.cfg", "C:\\FILES\\\r\nC:\\RESTORE\\\r\nYES\r\n");
-    WriteFile("flagfile", FlagRecordText("3", "FOO.ZIP     ", "JOHN DOE"));
+    WriteFile("flagfile", FlagfileRecord("3", "FOO.ZIP     ", "JOHN DOE"));
     machine.process.onRun = [this](const pc::sim::ProgramRun&) {
       for (int row = 1; row <= 14; ++row) rows_.push_back(WindowRow(row));
       for (int row = 1; row <= 14; ++row) {
@@ -69,7 +69,7 @@ TEST_F(RequestScreenTest, EachRowHasItsTextAndColour) {
 // Run from a terminal, the sysop sees the whole request window while the restore runs (minutes, on
 // a tape), not only once the command has returned.
 TEST_F(RequestScreenTest, TheWindowIsInViewWhileTheCommandRuns) {
-  WriteFile("flagfile", FlagRecordText("3", "FOO.ZIP     ", "JOHN DOE") + FlagRecordText("4", "BAR.ZIP", "ANN LEE"));
+  WriteFile("flagfile", FlagfileRecord("3", "FOO.ZIP     ", "JOHN DOE") + FlagfileRecord("4", "BAR.ZIP", "ANN LEE"));
   std::vector<bool> inView;
   machine.process.onRun = [this, &inView](const pc::sim::ProgramRun&) {
     inView.push_back(machine.display.shown == pc::ActiveScreen());

@@ -39,8 +39,8 @@ class RestoreFailureTest : public NightTest {
 };
 
 TEST_F(RestoreFailureTest, FailedRequestsGoBackToTheQueueWithTheirReasons) {
-  WriteFile("flagfile", FlagRecordText("1", "FOO.ZIP", "Ann") + FlagRecordText("2", "BAR.ZIP", "Bo") +
-                            FlagRecordText("3", "BAZ.ZIP", "Cy"));
+  WriteFile("flagfile", FlagfileRecord("1", "FOO.ZIP", "Ann") + FlagfileRecord("2", "BAR.ZIP", "Bo") +
+                            FlagfileRecord("3", "BAZ.ZIP", "Cy"));
   machine.process.onRun = [this](const pc::sim::ProgramRun&) {
     const std::size_t run = machine.process.runs.size();
     if (run == 1) WriteFile("TLOG.LOG", "TAPE: no directory RESTORED for RESTORED/FOO.ZIP\n");
@@ -50,7 +50,7 @@ TEST_F(RestoreFailureTest, FailedRequestsGoBackToTheQueueWithTheirReasons) {
 
   EXPECT_EQ(DuskTroveMain(), 1);
 
-  EXPECT_EQ(ReadFile("flagfile"), FlagRecordText("1", "FOO.ZIP", "Ann") + FlagRecordText("3", "BAZ.ZIP", "Cy"));
+  EXPECT_EQ(ReadFile("flagfile"), FlagfileRecord("1", "FOO.ZIP", "Ann") + FlagfileRecord("3", "BAZ.ZIP", "Cy"));
   EXPECT_FALSE(Exists("flagfile.run"));
   EXPECT_EQ(ReadFile("dusklog.log"), "Ann\r\nFOO.ZIP\r\n1\r\nBo\r\nBAR.ZIP\r\n2\r\nCy\r\nBAZ.ZIP\r\n3\r\n");
   EXPECT_EQ(FailureLog(), (std::vector<std::string>{
@@ -77,11 +77,11 @@ TEST_F(RestoreFailureTest, FailedRequestsGoBackToTheQueueWithTheirReasons) {
 TEST_F(RestoreFailureTest, AnInterpreterThatCannotStartFailsEveryRequest) {
   ::setenv("COMSPEC", "/no/such/shell", 1);
   machine.process.outcome = pc::ExecOutcome{2, 0};
-  WriteFile("flagfile", FlagRecordText("1", "FOO.ZIP", "Ann"));
+  WriteFile("flagfile", FlagfileRecord("1", "FOO.ZIP", "Ann"));
 
   EXPECT_EQ(DuskTroveMain(), 1);
 
-  EXPECT_EQ(ReadFile("flagfile"), FlagRecordText("1", "FOO.ZIP", "Ann"));
+  EXPECT_EQ(ReadFile("flagfile"), FlagfileRecord("1", "FOO.ZIP", "Ann"));
   EXPECT_EQ(FailureLog(), (std::vector<std::string>{"volume 1 file \"FOO.ZIP\" for Ann: the command interpreter "
                                                     "/no/such/shell could not be started (not found); put back in "
                                                     "flagfile for the next run"}));
@@ -89,26 +89,26 @@ TEST_F(RestoreFailureTest, AnInterpreterThatCannotStartFailsEveryRequest) {
 
 TEST_F(RestoreFailureTest, AnEmptyComspecRunsNothingAndKeepsTheRequest) {
   ::setenv("COMSPEC", "", 1);
-  WriteFile("flagfile", FlagRecordText("1", "FOO.ZIP", "Ann"));
+  WriteFile("flagfile", FlagfileRecord("1", "FOO.ZIP", "Ann"));
   EXPECT_EQ(DuskTroveMain(), 1);
   EXPECT_TRUE(Commands().empty());
-  EXPECT_EQ(ReadFile("flagfile"), FlagRecordText("1", "FOO.ZIP", "Ann"));
+  EXPECT_EQ(ReadFile("flagfile"), FlagfileRecord("1", "FOO.ZIP", "Ann"));
   EXPECT_EQ(FailureLog(), (std::vector<std::string>{"volume 1 file \"FOO.ZIP\" for Ann: COMSPEC is set but empty: no "
                                                     "command interpreter to run; put back in flagfile for the next run"}));
 }
 
 TEST_F(RestoreFailureTest, AFailureGoesBehindRequestsDoorsAppendedMeanwhile) {
-  WriteFile("flagfile", FlagRecordText("1", "FOO.ZIP", "Ann"));
+  WriteFile("flagfile", FlagfileRecord("1", "FOO.ZIP", "Ann"));
   machine.process.onRun = [this](const pc::sim::ProgramRun&) {
-    WriteFile("flagfile", FlagRecordText("4", "LATE.ZIP", "Di"));  // a door, while TAPE ran
+    WriteFile("flagfile", FlagfileRecord("4", "LATE.ZIP", "Di"));  // a door, while TAPE ran
     return pc::ExecOutcome{0, 2};
   };
   EXPECT_EQ(DuskTroveMain(), 1);
-  EXPECT_EQ(ReadFile("flagfile"), FlagRecordText("4", "LATE.ZIP", "Di") + FlagRecordText("1", "FOO.ZIP", "Ann"));
+  EXPECT_EQ(ReadFile("flagfile"), FlagfileRecord("4", "LATE.ZIP", "Di") + FlagfileRecord("1", "FOO.ZIP", "Ann"));
 }
 
 TEST_F(RestoreFailureTest, ARunThatRestoredEverythingSaysSoInTheSystemLogAlone) {
-  WriteFile("flagfile", FlagRecordText("1", "FOO.ZIP", "Ann"));
+  WriteFile("flagfile", FlagfileRecord("1", "FOO.ZIP", "Ann"));
   EXPECT_EQ(DuskTroveMain(), 0);
   EXPECT_FALSE(Exists("duskfail.log"));
   EXPECT_TRUE(reports.empty());
