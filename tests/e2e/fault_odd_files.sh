@@ -10,12 +10,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 mounted=""
 cleanup() {
-  if [ -n "$mounted" ]; then umount -l "$work/readonly" || true; fi
+  if [ -n "$mounted" ]; then umount -l "$work/readonly" || true; else chmod 755 "$work/readonly" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 mkdir -p "$work/readonly"
 if mount -t tmpfs -o size=1m reeltrove-ro "$work/readonly" 2>/dev/null; then mounted=yes; fi
+# The read-only working directory: a catalogue and a queue, then no more writing (as root only a
+# read-only mount is read-only; without one the mode stands in).
+printf 'FOO.ZIP     183422  01-02-93  Foo utilities\r\n' >"$work/readonly/DIR3"
+printf '3\r\nFOO.ZIP     \r\nEarlier\r\n************************\r\n' >"$work/readonly/flagfile"
+: >"$work/readonly/dusklog.log"
+if [ -n "$mounted" ]; then mount -o remount,ro "$work/readonly"; else chmod 555 "$work/readonly"; fi
 
 PYTHONPATH="$here" python3 - "$build" "$work" "$mounted" <<'PYTHON'
 import io, os, stat, subprocess, sys, tarfile
@@ -229,15 +235,6 @@ def read_only_directory():
     # A read-only working directory: the door tells the caller, the night run says it cannot take the
     # queue and leaves it. (As root only a read-only mount is read-only; without one the mode stands in.)
     directory = os.path.join(work, "readonly")
-    with open(os.path.join(directory, "DIR3"), "wb") as f:
-        f.write(FOO_LINE)
-    with open(os.path.join(directory, "flagfile"), "wb") as f:
-        f.write(b"3\r\nFOO.ZIP     \r\nEarlier\r\n************************\r\n")
-    open(os.path.join(directory, "dusklog.log"), "wb").close()
-    if mounted:
-        subprocess.run(["mount", "-o", "remount,ro", directory], check=True)
-    else:
-        os.chmod(directory, 0o555)
     if mounted or os.geteuid() != 0:
         session = call(directory)
         if NOT_RECORDED not in session.request(b"3", b"foo.zip"):
@@ -250,8 +247,6 @@ def read_only_directory():
             if f.read() != b"3\r\nFOO.ZIP     \r\nEarlier\r\n************************\r\n":
                 fail("a read-only directory: the queue changed")
         checked.append("read-only directory")
-    if mounted:
-        subprocess.run(["mount", "-o", "remount,rw", directory], check=True)
 
 
 def help_and_version():
