@@ -29,8 +29,10 @@ int LockExclusive(File& file) {
   if (!file.IsOpen()) return error::kFileNotOpen;
   if (RetryingFlock(file.Descriptor(), LOCK_EX | LOCK_NB) == 0) return error::kNone;
   if (errno != EWOULDBLOCK) return error::kAccessDenied;
-  // Someone else holds it, perhaps for long (a night run): the screen is shown while we wait.
+  // Someone else holds it, perhaps for long (a night run): the screen is shown while we wait, and a
+  // request to end that came before the wait ends the program now.
   RefreshDisplay();
+  HaltIfTerminationRequested();
   return RetryingFlock(file.Descriptor(), LOCK_EX) == 0 ? error::kNone : error::kAccessDenied;
 }
 
