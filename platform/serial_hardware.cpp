@@ -1,6 +1,8 @@
 #include "platform/serial_hardware.h"
 
+#include "platform/clock.h"
 #include "platform/machine.h"
+#include "platform/termination.h"
 
 namespace pc {
 
@@ -42,7 +44,33 @@ void SerialHardware::Out(std::uint16_t port, std::uint8_t value) {
     pic_.Command(value);
   } else if (Uart8250* uart = UartAt(port, &offset)) {
     uart->Write(offset, value);
+    if (holdDepth_ == 0) uart->EndTransmitBurst();
   }
+}
+
+void SerialHardware::HoldBus() {
+  bus_.lock();
+  ++holdDepth_;
+}
+
+void SerialHardware::ReleaseBus() {
+  if (--holdDepth_ == 0) EndTransmitBursts();
+  bus_.unlock();
+}
+
+void SerialHardware::EndTransmitBursts() {
+  for (Uart8250& uart : uarts_) uart.EndTransmitBurst();
+}
+
+bool SerialHardware::WaitForTransmitRoom(std::uint16_t port) {
+  UartLine* line = nullptr;
+  {
+    std::lock_guard guard(bus_);
+    std::uint16_t offset = 0;
+    if (Uart8250* uart = UartAt(port, &offset)) line = uart->Line();
+  }
+  // Lines are attached and unplugged by the program's own thread, so this one stays while it waits.
+  return line != nullptr && line->WaitForRoom();
 }
 
 void SerialHardware::AttachLine(int com, UartLine* line) {
@@ -90,6 +118,21 @@ void SerialHardware::DeliverInterrupts() {
 
 void ConnectComLine(int com, std::string_view nodeDirectory) {
   if (SerialHardware* serial = TheMachine().serial) serial->ConnectLine(com, nodeDirectory);
+}
+
+void HoldPortBus() {
+  if (SerialHardware* serial = TheMachine().serial) serial->HoldBus();
+}
+
+void ReleasePortBus() {
+  if (SerialHardware* serial = TheMachine().serial) serial->ReleaseBus();
+}
+
+void RestForTransmitter(std::uint16_t port, std::uint32_t pauseMs) {
+  HaltIfTerminationRequested();
+  RefreshDisplayAtFrameRate();
+  SerialHardware* serial = TheMachine().serial;
+  if (serial == nullptr || !serial->WaitForTransmitRoom(port)) TheMachine().clock->Delay(pauseMs);
 }
 
 }  // namespace pc

@@ -11,14 +11,23 @@
 #include <chrono>
 #include <cstring>
 #include <span>
+#include <string>
 
 #include "platform/linux/tty_speed.h"
+#include "platform/log_report.h"
+#include "platform/system_log.h"
 
 namespace pc::linux_host {
 
 namespace {
 
 constexpr std::size_t kTransmitQueueBytes = 4096;
+// A queue this full wakes the thread before the burst ends, so a long burst goes out as it comes.
+constexpr std::size_t kTransmitWakeBytes = kTransmitQueueBytes / 4;
+// A door waiting for room is woken once the queue has drained to this.
+constexpr std::size_t kTransmitRoomBytes = kTransmitQueueBytes / 2;
+// The longest wait for room: well inside a timer tick, so the door's time limit still counts.
+constexpr auto kRoomWaitLimit = std::chrono::milliseconds(20);
 constexpr std::size_t kReadChunkBytes = 4096;
 // While received data waits for the door to enable its interrupt, look again this often.
 constexpr int kHeldDataRetryMs = 5;
@@ -27,11 +36,7 @@ constexpr auto kCloseDrainStep = std::chrono::milliseconds(5);
 constexpr std::uint32_t kDivisorClock = 115200;
 
 constexpr std::array<tcflag_t, 4> kWordLength = {CS5, CS6, CS7, CS8};
-constexpr std::uint8_t kWordLengthBits = 0x03;
-constexpr std::uint8_t kTwoStopBits = 0x04;
-constexpr std::uint8_t kParityOn = 0x08;
-constexpr std::uint8_t kEvenParity = 0x10;
-constexpr std::uint8_t kStickParity = 0x20;
+constexpr tcflag_t kFormatFlags = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR;
 
 int RetryingTcsetattr(int fd, int when, const termios& settings) {
   int result;
@@ -57,13 +62,13 @@ termios RawSettings(const termios& original) {
 }  // namespace
 
 void ApplyLineControl(termios& settings, std::uint8_t lineControl) {
-  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
-  settings.c_cflag |= kWordLength[lineControl & kWordLengthBits];
-  if (lineControl & kTwoStopBits) settings.c_cflag |= CSTOPB;
-  if (lineControl & kParityOn) {
+  settings.c_cflag &= ~kFormatFlags;
+  settings.c_cflag |= kWordLength[lineControl & uart::kLineControlWordLengthBits];
+  if (lineControl & uart::kLineControlTwoStopBits) settings.c_cflag |= CSTOPB;
+  if (lineControl & uart::kLineControlParityOn) {
     settings.c_cflag |= PARENB;
-    if ((lineControl & kEvenParity) == 0) settings.c_cflag |= PARODD;
-    if (lineControl & kStickParity) settings.c_cflag |= CMSPAR;
+    if ((lineControl & uart::kLineControlEvenParity) == 0) settings.c_cflag |= PARODD;
+    if (lineControl & uart::kLineControlStickParity) settings.c_cflag |= CMSPAR;
   }
 }
 
@@ -112,6 +117,7 @@ TtyLine::TtyLine(int fd, int wakeFd, const termios& original, bool hasModemLines
       thread_([this] { ReceiveLoop(); }) {}
 
 TtyLine::~TtyLine() {
+  if (TransmitQueued()) RequestWrite();
   const auto giveUp = std::chrono::steady_clock::now() + kCloseDrainLimit;
   while (carrier_ && TransmitQueued() && std::chrono::steady_clock::now() < giveUp) {
     std::this_thread::sleep_for(kCloseDrainStep);
@@ -130,16 +136,46 @@ void TtyLine::Transmit(std::uint8_t byte) {
   // After a hang-up nothing goes out any more: bytes would only fill a queue nobody empties.
   if (!carrier_) return;
   if (pendingBytes_ >= kTransmitQueueBytes) return;
-  bool wasEmpty = false;
+  std::size_t queued = 0;
   {
     std::lock_guard guard(transmitMutex_);
     transmitQueue_ += static_cast<char>(byte);
-    wasEmpty = pendingBytes_.fetch_add(1) == 0;  // counted under the lock the writer takes too
+    queued = transmitQueue_.size();
+    pendingBytes_.fetch_add(1);  // counted under the lock the writer takes too
   }
-  if (wasEmpty) WakeThread();
+  if (queued >= kTransmitWakeBytes && !writeRequested_.load()) RequestWrite();
 }
 
 bool TtyLine::TransmitterReady() { return pendingBytes_ < kTransmitQueueBytes; }
+
+void TtyLine::TransmitBurstEnds() {
+  if (TransmitQueued()) RequestWrite();
+}
+
+void TtyLine::RequestWrite() {
+  // The thread marks itself resting before it takes a last request, and a request is made before
+  // the mark is looked at: one of the two always sees the other.
+  writeRequested_ = true;
+  if (writerResting_.exchange(false)) WakeThread();
+}
+
+bool TtyLine::WaitForRoom() {
+  std::unique_lock lock(transmitMutex_);
+  roomWanted_ = true;
+  // Woken when the queue is half empty, not at every byte of room: the door then fills it again in
+  // one burst instead of a byte or two per wake-up.
+  room_.wait_for(lock, kRoomWaitLimit,
+                 [this] { return pendingBytes_ <= kTransmitRoomBytes || !carrier_ || stopping_; });
+  roomWanted_ = false;
+  return true;
+}
+
+void TtyLine::SignalRoom() {
+  if (!roomWanted_.load() || (pendingBytes_ > kTransmitRoomBytes && carrier_)) return;
+  // Taking the lock orders this after the waiter's last look at the queue, so the signal is not lost.
+  { std::lock_guard guard(transmitMutex_); }
+  room_.notify_all();
+}
 
 void TtyLine::SetModemLine(int line, bool on) {
   if (!hasModemLines_) return;
@@ -154,10 +190,27 @@ void TtyLine::SetModemControl(bool dtr, bool rts) {
 
 void TtyLine::ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl) {
   termios settings{};
-  if (::tcgetattr(fd_, &settings) != 0) return;
-  ApplyLineControl(settings, lineControl);
-  RetryingTcsetattr(fd_, TCSANOW, settings);
-  if (divisor != 0) SetTtySpeed(fd_, kDivisorClock / divisor);
+  if (::tcgetattr(fd_, &settings) != 0) {
+    ReportRefused("any setting", errno);
+  } else {
+    ApplyLineControl(settings, lineControl);
+    const tcflag_t wanted = settings.c_cflag & kFormatFlags;
+    // tcsetattr succeeds when any part of a change took, so what the tty took is read back.
+    if (RetryingTcsetattr(fd_, TCSANOW, settings) != 0) {
+      ReportRefused("its format", errno);
+    } else if (::tcgetattr(fd_, &settings) == 0 && (settings.c_cflag & kFormatFlags) != wanted) {
+      ReportRefused("its format", EINVAL);
+    }
+  }
+  if (divisor != 0 && !SetTtySpeed(fd_, kDivisorClock / divisor)) {
+    ReportRefused("a speed of " + std::to_string(kDivisorClock / divisor) + " bit/s", errno);
+  }
+}
+
+void TtyLine::ReportRefused(const std::string& setting, int error) const {
+  const std::string text = "COM" + std::to_string(com_) + ": the line refused " + setting + ": " + std::strerror(error);
+  SystemLog(LogPriority::kWarning, text);
+  ReportToLog(text);
 }
 
 std::uint8_t TtyLine::ModemStatus() {
@@ -181,6 +234,7 @@ void TtyLine::WakeThread() {
 void TtyLine::HangUp() {
   carrier_ = false;
   discardOutgoing_ = true;
+  SignalRoom();
   if (onReceive_) onReceive_();
 }
 
@@ -194,6 +248,7 @@ void TtyLine::WriteQueued(std::string& outgoing) {
   if (written > 0) {
     outgoing.erase(0, static_cast<std::size_t>(written));
     pendingBytes_ -= static_cast<std::size_t>(written);
+    SignalRoom();
   } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
     discardOutgoing_ = true;  // the tty is gone; the read side notices and drops the carrier
   }
@@ -206,6 +261,7 @@ void TtyLine::DiscardOutgoing(std::string& outgoing) {
   outgoing.clear();
   transmitQueue_.clear();
   discardOutgoing_ = false;
+  room_.notify_all();
 }
 
 void TtyLine::ReceiveLoop() {
@@ -218,17 +274,30 @@ void TtyLine::ReceiveLoop() {
     const bool hungUp = !carrier_;
     short events = 0;
     if (!hungUp && heldCount == 0) events |= POLLIN;
-    if (!hungUp && TransmitQueued()) events |= POLLOUT;
+    if (!hungUp && !outgoing.empty()) {
+      events |= POLLOUT;  // what was taken from the queue goes on as the tty allows
+    } else if (!hungUp) {
+      // The queue is written once the door ends a burst or fills it (and wakes a resting thread).
+      writerResting_ = true;
+      if (writeRequested_.exchange(false)) {
+        writerResting_ = false;
+        events |= POLLOUT;
+      }
+    }
     std::array<pollfd, 2> fds = {pollfd{wakeFd_, POLLIN, 0}, pollfd{fd_, events, 0}};
     const bool holding = heldCount > 0 || hardware_.DataWaiting(com_);
     const nfds_t watched = events != 0 ? 2 : 1;
-    if (::poll(fds.data(), watched, holding ? kHeldDataRetryMs : -1) < 0 && errno != EINTR) return;
+    if (::poll(fds.data(), watched, holding ? kHeldDataRetryMs : -1) < 0 && errno != EINTR) {
+      HangUp();  // the line can no longer be watched: as good as gone
+      return;
+    }
+    writerResting_ = false;
 
     if (fds[0].revents & POLLIN) {
       std::uint64_t count = 0;
       [[maybe_unused]] const ssize_t ignored = ::read(wakeFd_, &count, sizeof count);
     }
-    if (fds[1].revents & POLLOUT) WriteQueued(outgoing);
+    if ((fds[1].revents & POLLOUT) || writeRequested_.exchange(false)) WriteQueued(outgoing);
     // Bytes held back for the UART are never read over: the next read waits until they are taken.
     if (heldCount == 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
       const ssize_t count = ::read(fd_, buffer.data(), buffer.size());

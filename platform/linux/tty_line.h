@@ -4,10 +4,13 @@
 // become TIOCMBIS/TIOCMBIC, and the modem status comes from TIOCMGET. A pty has no modem lines:
 // there CTS is always up and the carrier is there while the other side is open. A receive thread
 // moves what the tty receives into the UART and so runs the port's interrupt; it also writes out
-// what the UART transmitted, from a small queue, so the door never blocks on a slow caller.
+// what the UART transmitted, from a small queue, so the door never blocks on a slow caller. The
+// thread is woken for output at the end of a burst or when the queue fills past a threshold, so it
+// writes in large pieces; a door waiting for room in a full queue is told when there is some.
 #include <termios.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +45,8 @@ class TtyLine : public UartLine {
   void SetModemControl(bool dtr, bool rts) override;
   void ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl) override;
   std::uint8_t ModemStatus() override;
+  void TransmitBurstEnds() override;
+  bool WaitForRoom() override;
 
   // The tty's descriptor.
   int Descriptor() const { return fd_; }
@@ -60,6 +65,12 @@ class TtyLine : public UartLine {
   // The other side is gone: no carrier, nothing more to send.
   void HangUp();
   void WakeThread();
+  // Asks the thread to write the queue, waking it if it rests.
+  void RequestWrite();
+  // Tells a door waiting in WaitForRoom to look again.
+  void SignalRoom();
+  // Says (at start-up, through the logs) that the line refused a setting.
+  void ReportRefused(const std::string& setting, int error) const;
   void SetModemLine(int line, bool on);
 
   const int fd_;
@@ -76,6 +87,10 @@ class TtyLine : public UartLine {
   std::string transmitQueue_;              // bytes the UART sent, not yet taken by the thread
   std::atomic<std::size_t> pendingBytes_ = 0;  // those and the ones the thread has yet to write
   std::atomic<bool> discardOutgoing_ = false;
+  std::atomic<bool> writeRequested_ = false;  // the door ended a burst or filled the queue
+  std::atomic<bool> writerResting_ = false;   // the thread rests until woken, writing nothing
+  std::atomic<bool> roomWanted_ = false;     // a door waits in WaitForRoom
+  std::condition_variable room_;             // with transmitMutex_: room in the queue, or a hang-up
   std::thread thread_;
 };
 
