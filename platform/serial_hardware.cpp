@@ -27,7 +27,7 @@ Uart8250* SerialHardware::UartAt(std::uint16_t port, std::uint16_t* offset) {
 }
 
 std::uint8_t SerialHardware::In(std::uint16_t port) {
-  std::lock_guard guard(bus_);
+  const auto guard = Access();
   if (port == kPicMaskPort) return pic_.Mask();
   std::uint16_t offset = 0;
   if (Uart8250* uart = UartAt(port, &offset)) return uart->Read(offset);
@@ -35,7 +35,7 @@ std::uint8_t SerialHardware::In(std::uint16_t port) {
 }
 
 void SerialHardware::Out(std::uint16_t port, std::uint8_t value) {
-  std::lock_guard guard(bus_);
+  const auto guard = Access();
   if (writeLog_ != nullptr) writeLog_->push_back(PortWrite{port, value});
   std::uint16_t offset = 0;
   if (port == kPicMaskPort) {
@@ -44,17 +44,30 @@ void SerialHardware::Out(std::uint16_t port, std::uint8_t value) {
     pic_.Command(value);
   } else if (Uart8250* uart = UartAt(port, &offset)) {
     uart->Write(offset, value);
-    if (holdDepth_ == 0) uart->EndTransmitBurst();
+    if (!HeldHere()) uart->EndTransmitBurst();
   }
 }
 
+bool SerialHardware::HeldHere() const { return holder_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+
+std::unique_lock<std::mutex> SerialHardware::Access() {
+  // Only this thread can have put its own id there, so a holder sees itself without a race.
+  if (HeldHere()) return {};
+  return std::unique_lock(bus_);
+}
+
 void SerialHardware::HoldBus() {
-  bus_.lock();
+  if (!HeldHere()) {
+    bus_.lock();
+    holder_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  }
   ++holdDepth_;
 }
 
 void SerialHardware::ReleaseBus() {
-  if (--holdDepth_ == 0) EndTransmitBursts();
+  if (--holdDepth_ > 0) return;
+  EndTransmitBursts();
+  holder_.store(std::thread::id(), std::memory_order_relaxed);
   bus_.unlock();
 }
 
@@ -65,7 +78,7 @@ void SerialHardware::EndTransmitBursts() {
 bool SerialHardware::WaitForTransmitRoom(std::uint16_t port) {
   UartLine* line = nullptr;
   {
-    std::lock_guard guard(bus_);
+    const auto guard = Access();
     std::uint16_t offset = 0;
     if (Uart8250* uart = UartAt(port, &offset)) line = uart->Line();
   }
@@ -75,7 +88,7 @@ bool SerialHardware::WaitForTransmitRoom(std::uint16_t port) {
 
 void SerialHardware::AttachLine(int com, UartLine* line) {
   if (!ValidCom(com)) return;
-  std::lock_guard guard(bus_);
+  const auto guard = Access();
   uarts_[com - 1].Attach(line);
 }
 
@@ -86,7 +99,7 @@ std::size_t SerialHardware::Receive(int com, std::span<const std::uint8_t> bytes
   std::lock_guard interruptsOff(interrupts_.Lock());
   std::size_t taken = 0;
   {
-    std::lock_guard guard(bus_);
+    const auto guard = Access();
     taken = uarts_[com - 1].Receive(bytes);
   }
   DeliverInterrupts();
@@ -95,7 +108,7 @@ std::size_t SerialHardware::Receive(int com, std::span<const std::uint8_t> bytes
 
 bool SerialHardware::DataWaiting(int com) {
   if (!ValidCom(com)) return false;
-  std::lock_guard guard(bus_);
+  const auto guard = Access();
   return uarts_[com - 1].DataWaiting();
 }
 
@@ -103,7 +116,7 @@ void SerialHardware::DeliverInterrupts() {
   for (int index = 0; index < kComPorts; ++index) {
     const int irq = kComIrqs[index];
     {
-      std::lock_guard guard(bus_);
+      const auto guard = Access();
       if (!uarts_[index].InterruptLine() || !pic_.Accepts(irq)) continue;
       pic_.Acknowledge(irq);
     }

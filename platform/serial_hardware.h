@@ -8,11 +8,13 @@
 // hold the bus across a run of accesses (taking it once, not per access); the lines behind the
 // UARTs learn where a run of transmitted bytes ends.
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/interrupts.h"
@@ -74,8 +76,14 @@ class SerialHardware {
   // Tells the lines of every UART that transmitted since the last time that their burst ended.
   void EndTransmitBursts();
 
-  std::recursive_mutex bus_;  // one register access at a time, between the main line and the line side
-  int holdDepth_ = 0;         // the nesting of HoldBus, changed only by the thread holding the bus
+  // True when this thread holds the bus (see HoldBus).
+  bool HeldHere() const;
+  // The bus for one access: taken, unless this thread holds it already.
+  std::unique_lock<std::mutex> Access();
+
+  std::mutex bus_;  // one register access at a time, between the main line and the line side
+  std::atomic<std::thread::id> holder_;  // the thread holding the bus across accesses, if any
+  int holdDepth_ = 0;                    // the nesting of its holds
   std::array<Uart8250, kComPorts> uarts_;
   Pic8259 pic_;
   std::vector<PortWrite>* writeLog_ = nullptr;

@@ -150,9 +150,8 @@ void SendCharacter(std::uint8_t character, OutputRun& run) {
     run.End();
     pc::RestForTransmitter(SerialDriver.PortBase, kSendPollRestMs);
   }
-  pc::DisableInterrupts();
+  run.Begin();  // interrupts off for the write, as they stay for the rest of the run
   Out(kData, character);
-  pc::EnableInterrupts();
 }
 
 // The character as the handler stores it: XON and XOFF steer output instead.

@@ -22,8 +22,12 @@ namespace pc::linux_host {
 namespace {
 
 constexpr std::size_t kTransmitQueueBytes = 4096;
-// A queue this full wakes the thread before the burst ends, so a long burst goes out as it comes.
+// A burst this long goes to the thread before it ends, and a queue this long is written at once, so
+// that long output goes out as it comes.
 constexpr std::size_t kTransmitWakeBytes = kTransmitQueueBytes / 4;
+// Shorter bursts are written this long after the first of them, together with those that follow:
+// text sent in many short strings goes out in a few large writes, and a prompt still goes at once.
+constexpr int kGatherMs = 1;
 // A door waiting for room is woken once the queue has drained to this.
 constexpr std::size_t kTransmitRoomBytes = kTransmitQueueBytes / 2;
 // The longest wait for room: well inside a timer tick, so the door's time limit still counts.
@@ -117,7 +121,7 @@ TtyLine::TtyLine(int fd, int wakeFd, const termios& original, bool hasModemLines
       thread_([this] { ReceiveLoop(); }) {}
 
 TtyLine::~TtyLine() {
-  if (TransmitQueued()) RequestWrite();
+  QueueBurst(true);
   const auto giveUp = std::chrono::steady_clock::now() + kCloseDrainLimit;
   while (carrier_ && TransmitQueued() && std::chrono::steady_clock::now() < giveUp) {
     std::this_thread::sleep_for(kCloseDrainStep);
@@ -135,28 +139,33 @@ TtyLine::~TtyLine() {
 void TtyLine::Transmit(std::uint8_t byte) {
   // After a hang-up nothing goes out any more: bytes would only fill a queue nobody empties.
   if (!carrier_) return;
-  if (pendingBytes_ >= kTransmitQueueBytes) return;
-  std::size_t queued = 0;
-  {
+  if (!TransmitterReady()) return;
+  burst_ += static_cast<char>(byte);
+  if (burst_.size() >= kTransmitWakeBytes) QueueBurst(true);
+}
+
+bool TtyLine::TransmitterReady() { return pendingBytes_ + burst_.size() < kTransmitQueueBytes; }
+
+void TtyLine::TransmitBurstEnds() { QueueBurst(false); }
+
+void TtyLine::QueueBurst(bool urgent) {
+  if (burst_.empty()) return;
+  if (carrier_) {
     std::lock_guard guard(transmitMutex_);
-    transmitQueue_ += static_cast<char>(byte);
-    queued = transmitQueue_.size();
-    pendingBytes_.fetch_add(1);  // counted under the lock the writer takes too
+    transmitQueue_ += burst_;
+    pendingBytes_ += burst_.size();  // counted under the lock the writer takes too
+    if (transmitQueue_.size() >= kTransmitWakeBytes) urgent = true;
   }
-  if (queued >= kTransmitWakeBytes && !writeRequested_.load()) RequestWrite();
-}
-
-bool TtyLine::TransmitterReady() { return pendingBytes_ < kTransmitQueueBytes; }
-
-void TtyLine::TransmitBurstEnds() {
-  if (TransmitQueued()) RequestWrite();
-}
-
-void TtyLine::RequestWrite() {
-  // The thread marks itself resting before it takes a last request, and a request is made before
-  // the mark is looked at: one of the two always sees the other.
-  writeRequested_ = true;
-  if (writerResting_.exchange(false)) WakeThread();
+  burst_.clear();
+  // The thread says how it rests before it looks at the queue a last time, and bytes are counted
+  // before that is looked at: one of the two always sees the other.
+  if (urgent) {
+    writeNow_ = true;
+    if (writer_.exchange(WriterState::kBusy) != WriterState::kBusy) WakeThread();
+  } else {
+    WriterState resting = WriterState::kResting;
+    if (writer_.compare_exchange_strong(resting, WriterState::kBusy)) WakeThread();
+  }
 }
 
 bool TtyLine::WaitForRoom() {
@@ -269,35 +278,47 @@ void TtyLine::ReceiveLoop() {
   std::string outgoing;
   std::size_t heldFirst = 0;
   std::size_t heldCount = 0;
+  bool uartHolding = false;  // received data waited in the UART when it was last handed bytes
   while (!stopping_) {
     if (discardOutgoing_) DiscardOutgoing(outgoing);
     const bool hungUp = !carrier_;
     short events = 0;
     if (!hungUp && heldCount == 0) events |= POLLIN;
+    bool gathering = false;
+    bool writing = false;
     if (!hungUp && !outgoing.empty()) {
       events |= POLLOUT;  // what was taken from the queue goes on as the tty allows
     } else if (!hungUp) {
-      // The queue is written once the door ends a burst or fills it (and wakes a resting thread).
-      writerResting_ = true;
-      if (writeRequested_.exchange(false)) {
-        writerResting_ = false;
-        events |= POLLOUT;
+      writer_ = WriterState::kGathering;
+      if (writeNow_.exchange(false)) {
+        writing = true;
+      } else if (TransmitQueued()) {
+        gathering = true;
+      } else {
+        writer_ = WriterState::kResting;
+        gathering = TransmitQueued();  // a burst queued meanwhile, which may not have woken the thread
       }
+      if (writing) writer_ = WriterState::kBusy;
     }
     std::array<pollfd, 2> fds = {pollfd{wakeFd_, POLLIN, 0}, pollfd{fd_, events, 0}};
-    const bool holding = heldCount > 0 || hardware_.DataWaiting(com_);
+    const bool holding = heldCount > 0 || uartHolding;
     const nfds_t watched = events != 0 ? 2 : 1;
-    if (::poll(fds.data(), watched, holding ? kHeldDataRetryMs : -1) < 0 && errno != EINTR) {
+    int timeoutMs = holding ? kHeldDataRetryMs : -1;
+    if (gathering) timeoutMs = kGatherMs;
+    if (writing) timeoutMs = 0;
+    const int ready = ::poll(fds.data(), watched, timeoutMs);
+    if (ready < 0 && errno != EINTR) {
       HangUp();  // the line can no longer be watched: as good as gone
       return;
     }
-    writerResting_ = false;
+    writer_ = WriterState::kBusy;
 
     if (fds[0].revents & POLLIN) {
       std::uint64_t count = 0;
       [[maybe_unused]] const ssize_t ignored = ::read(wakeFd_, &count, sizeof count);
     }
-    if ((fds[1].revents & POLLOUT) || writeRequested_.exchange(false)) WriteQueued(outgoing);
+    // Written: what the tty has room for again, a long burst, and short ones gathered long enough.
+    if ((fds[1].revents & POLLOUT) || writing || gathering || writeNow_.exchange(false)) WriteQueued(outgoing);
     // Bytes held back for the UART are never read over: the next read waits until they are taken.
     if (heldCount == 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
       const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
@@ -316,6 +337,8 @@ void TtyLine::ReceiveLoop() {
         heldFirst += taken;
         heldCount -= taken;
       } while (taken > 0 && heldCount > 0);
+      // Only this thread hands the UART bytes, so it looks again only after handing some over.
+      uartHolding = hardware_.DataWaiting(com_);
       if (onReceive_) onReceive_();
     }
   }

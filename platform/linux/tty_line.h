@@ -65,8 +65,9 @@ class TtyLine : public UartLine {
   // The other side is gone: no carrier, nothing more to send.
   void HangUp();
   void WakeThread();
-  // Asks the thread to write the queue, waking it if it rests.
-  void RequestWrite();
+  // Moves the burst under way into the queue for the thread, at once when urgent, else soon; wakes
+  // it if it rests.
+  void QueueBurst(bool urgent);
   // Tells a door waiting in WaitForRoom to look again.
   void SignalRoom();
   // Says (at start-up, through the logs) that the line refused a setting.
@@ -84,11 +85,15 @@ class TtyLine : public UartLine {
   std::atomic<bool> carrier_ = true;
   std::atomic<bool> stopping_ = false;
   std::mutex transmitMutex_;
-  std::string transmitQueue_;              // bytes the UART sent, not yet taken by the thread
+  std::string burst_;  // bytes the UART sent in the burst under way (touched only under the bus lock)
+  std::string transmitQueue_;              // bytes of ended bursts, not yet taken by the thread
   std::atomic<std::size_t> pendingBytes_ = 0;  // those and the ones the thread has yet to write
   std::atomic<bool> discardOutgoing_ = false;
-  std::atomic<bool> writeRequested_ = false;  // the door ended a burst or filled the queue
-  std::atomic<bool> writerResting_ = false;   // the thread rests until woken, writing nothing
+  std::atomic<bool> writeNow_ = false;        // a long burst waits to be written at once
+  // How the thread rests: busy (it looks at the queue before it rests again), gathering short bursts
+  // (woken early only for a long one), or resting with nothing to write (woken by any burst).
+  enum class WriterState { kBusy, kGathering, kResting };
+  std::atomic<WriterState> writer_ = WriterState::kBusy;
   std::atomic<bool> roomWanted_ = false;     // a door waits in WaitForRoom
   std::condition_variable room_;             // with transmitMutex_: room in the queue, or a hang-up
   std::thread thread_;
