@@ -56,8 +56,11 @@ void Out(std::uint16_t offset, std::uint8_t value) {
 // The ring index after index, wrapping from 1023 to 0.
 std::uint16_t NextSlot(std::uint16_t index) { return static_cast<std::uint16_t>((index + 1) % kReceiveRingSize); }
 
-// Modem control: DTR, RTS and OUT2 set, the other bits kept.
-void RaiseDtrRtsOut2() { Out(kModemControl, In(kModemControl) | kDtrRtsOut2); }
+// Modem control: DTR, RTS and OUT2 set, the other bits kept (unwritten when they are set already).
+void RaiseDtrRtsOut2() {
+  const std::uint8_t modemControl = In(kModemControl);
+  if ((modemControl & kDtrRtsOut2) != kDtrRtsOut2) Out(kModemControl, modemControl | kDtrRtsOut2);
+}
 
 // The node directory the BBS gave, where the port's line may lie as a file named COMn.
 std::string NodeDirectory() {

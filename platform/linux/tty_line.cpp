@@ -30,8 +30,8 @@ constexpr std::size_t kTransmitWakeBytes = kTransmitQueueBytes / 4;
 constexpr int kGatherMs = 1;
 // A door waiting for room is woken once the queue has drained to this.
 constexpr std::size_t kTransmitRoomBytes = kTransmitQueueBytes / 2;
-// The longest wait for room: well inside a timer tick, so the door's time limit still counts.
-constexpr auto kRoomWaitLimit = std::chrono::milliseconds(20);
+// The longest wait for room: inside one timer tick, so the door's time limit sees every tick.
+constexpr auto kRoomWaitLimit = std::chrono::milliseconds(50);
 constexpr std::size_t kReadChunkBytes = 4096;
 // While received data waits for the door to enable its interrupt, look again this often.
 constexpr int kHeldDataRetryMs = 5;
