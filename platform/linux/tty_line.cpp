@@ -63,6 +63,23 @@ termios RawSettings(const termios& original) {
   return raw;
 }
 
+// A UART line control value in words, as a sysop reads it in a log.
+std::string FormatName(std::uint8_t lineControl) {
+  std::string parity = "no";
+  if (lineControl & uart::kLineControlParityOn) {
+    const bool even = (lineControl & uart::kLineControlEvenParity) != 0;
+    if (lineControl & uart::kLineControlStickParity) {
+      parity = even ? "space" : "mark";
+    } else {
+      parity = even ? "even" : "odd";
+    }
+  }
+  const int dataBits = 5 + (lineControl & uart::kLineControlWordLengthBits);
+  std::string stopBits = "1 stop bit";
+  if (lineControl & uart::kLineControlTwoStopBits) stopBits = dataBits == 5 ? "1.5 stop bits" : "2 stop bits";
+  return std::to_string(dataBits) + " data bits, " + parity + " parity, " + stopBits;
+}
+
 }  // namespace
 
 void ApplyLineControl(termios& settings, std::uint8_t lineControl) {
@@ -77,7 +94,7 @@ void ApplyLineControl(termios& settings, std::uint8_t lineControl) {
 }
 
 std::unique_ptr<TtyLine> TtyLine::Open(const std::string& path, SerialHardware& hardware, int com,
-                                       std::function<void()> onReceive, std::string* reason) {
+                                       std::function<void()> onReceive, std::string* reason, PollFunction poll) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -106,11 +123,11 @@ std::unique_ptr<TtyLine> TtyLine::Open(const std::string& path, SerialHardware& 
   int status = 0;
   const bool hasModemLines = ::ioctl(fd, TIOCMGET, &status) == 0;
   return std::unique_ptr<TtyLine>(
-      new TtyLine(fd, wakeFd, original, hasModemLines, hardware, com, std::move(onReceive)));
+      new TtyLine(fd, wakeFd, original, hasModemLines, hardware, com, std::move(onReceive), poll));
 }
 
 TtyLine::TtyLine(int fd, int wakeFd, const termios& original, bool hasModemLines, SerialHardware& hardware,
-                 int com, std::function<void()> onReceive)
+                 int com, std::function<void()> onReceive, PollFunction poll)
     : fd_(fd),
       wakeFd_(wakeFd),
       original_(original),
@@ -118,6 +135,7 @@ TtyLine::TtyLine(int fd, int wakeFd, const termios& original, bool hasModemLines
       hardware_(hardware),
       com_(com),
       onReceive_(std::move(onReceive)),
+      poll_(poll),
       thread_([this] { ReceiveLoop(); }) {}
 
 TtyLine::~TtyLine() {
@@ -200,24 +218,24 @@ void TtyLine::SetModemControl(bool dtr, bool rts) {
 void TtyLine::ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl) {
   termios settings{};
   if (::tcgetattr(fd_, &settings) != 0) {
-    ReportRefused("any setting", errno);
+    ReportRefused(FormatName(lineControl), std::strerror(errno));
   } else {
     ApplyLineControl(settings, lineControl);
     const tcflag_t wanted = settings.c_cflag & kFormatFlags;
     // tcsetattr succeeds when any part of a change took, so what the tty took is read back.
     if (RetryingTcsetattr(fd_, TCSANOW, settings) != 0) {
-      ReportRefused("its format", errno);
+      ReportRefused(FormatName(lineControl), std::strerror(errno));
     } else if (::tcgetattr(fd_, &settings) == 0 && (settings.c_cflag & kFormatFlags) != wanted) {
-      ReportRefused("its format", EINVAL);
+      ReportRefused(FormatName(lineControl), "it kept another format");
     }
   }
   if (divisor != 0 && !SetTtySpeed(fd_, kDivisorClock / divisor)) {
-    ReportRefused("a speed of " + std::to_string(kDivisorClock / divisor) + " bit/s", errno);
+    ReportRefused(std::to_string(kDivisorClock / divisor) + " bit/s", std::strerror(errno));
   }
 }
 
-void TtyLine::ReportRefused(const std::string& setting, int error) const {
-  const std::string text = "COM" + std::to_string(com_) + ": the line refused " + setting + ": " + std::strerror(error);
+void TtyLine::ReportRefused(const std::string& setting, const std::string& reason) const {
+  const std::string text = "COM" + std::to_string(com_) + ": the line refused " + setting + ": " + reason;
   SystemLog(LogPriority::kWarning, text);
   ReportToLog(text);
 }
@@ -306,7 +324,7 @@ void TtyLine::ReceiveLoop() {
     int timeoutMs = holding ? kHeldDataRetryMs : -1;
     if (gathering) timeoutMs = kGatherMs;
     if (writing) timeoutMs = 0;
-    const int ready = ::poll(fds.data(), watched, timeoutMs);
+    const int ready = poll_(fds.data(), watched, timeoutMs);
     if (ready < 0 && errno != EINTR) {
       HangUp();  // the line can no longer be watched: as good as gone
       return;

@@ -7,6 +7,7 @@
 // what the UART transmitted, from a small queue, so the door never blocks on a slow caller. The
 // thread is woken for output at the end of a burst or when the queue fills past a threshold, so it
 // writes in large pieces; a door waiting for room in a full queue is told when there is some.
+#include <poll.h>
 #include <termios.h>
 
 #include <atomic>
@@ -28,11 +29,15 @@ void ApplyLineControl(termios& settings, std::uint8_t lineControl);
 
 class TtyLine : public UartLine {
  public:
+  // How the receive thread waits on the tty: poll(2), or a stand-in a test gives to make it fail.
+  using PollFunction = int (*)(pollfd* fds, nfds_t count, int timeoutMs);
+
   // Opens the tty at path as the line of COMn and starts its receive thread; onReceive runs on
   // that thread after received bytes went in, or the carrier went. Returns nullptr with the reason
   // when path is not a tty that opens.
   static std::unique_ptr<TtyLine> Open(const std::string& path, SerialHardware& hardware, int com,
-                                       std::function<void()> onReceive, std::string* reason);
+                                       std::function<void()> onReceive, std::string* reason,
+                                       PollFunction poll = ::poll);
   // Lets queued output go out (for a moment at most), stops the thread, puts the tty's settings back
   // (but never with hang-up on close, so DTR stays as the door left it) and closes it.
   ~TtyLine() override;
@@ -55,7 +60,7 @@ class TtyLine : public UartLine {
 
  private:
   TtyLine(int fd, int wakeFd, const termios& original, bool hasModemLines, SerialHardware& hardware, int com,
-          std::function<void()> onReceive);
+          std::function<void()> onReceive, PollFunction poll);
 
   void ReceiveLoop();
   // Writes what the tty takes of the transmit queue (on the receive thread, which owns outgoing).
@@ -71,7 +76,7 @@ class TtyLine : public UartLine {
   // Tells a door waiting in WaitForRoom to look again.
   void SignalRoom();
   // Says (at start-up, through the logs) that the line refused a setting.
-  void ReportRefused(const std::string& setting, int error) const;
+  void ReportRefused(const std::string& setting, const std::string& reason) const;
   void SetModemLine(int line, bool on);
 
   const int fd_;
@@ -81,6 +86,7 @@ class TtyLine : public UartLine {
   SerialHardware& hardware_;
   const int com_;
   const std::function<void()> onReceive_;
+  const PollFunction poll_;
 
   std::atomic<bool> carrier_ = true;
   std::atomic<bool> stopping_ = false;

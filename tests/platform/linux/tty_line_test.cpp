@@ -8,20 +8,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/interrupts.h"
 #include "platform/linux/tty_line.h"
 #include "platform/linux/tty_speed.h"
+#include "platform/log_report.h"
 #include "platform/machine.h"
 #include "platform/serial_hardware.h"
+#include "platform/system_log.h"
 
 namespace pc::linux_host::testing {
 namespace {
@@ -192,6 +198,50 @@ TEST_F(TtyLineTest, TheOtherSideClosingIsALostCarrier) {
   // Sending to nobody neither blocks nor fails, however much is sent.
   for (int i = 0; i < 10000; ++i) hardware.Out(kBase, 'x');
   EXPECT_NE(hardware.In(kBase + 5) & 0x20, 0);
+}
+
+// A line that takes only some of a setting says so in the system log: a pty keeps 8 bits without
+// parity, whatever the UART asks for.
+TEST_F(TtyLineTest, AFormatTheLineRefusesIsLogged) {
+  std::vector<std::string> warnings;
+  SetSystemLog([&](LogPriority priority, std::string_view message) {
+    if (priority == LogPriority::kWarning) warnings.emplace_back(message);
+  });
+  SetLogReport([](std::string_view) {});
+  hardware.Out(kBase + 3, 0x03);  // 8 data bits, no parity: taken
+  EXPECT_TRUE(warnings.empty());
+  hardware.Out(kBase + 3, 0x1A);  // 7 data bits, even parity
+  SetSystemLog(nullptr);
+  SetLogReport(nullptr);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("COM1: the line refused 7 data bits, even parity, 1 stop bit: "), std::string::npos) << warnings[0];
+}
+
+// A poll that fails once told to (as poll(2) does short of memory), for the next test.
+std::atomic<bool> pollFails = false;
+int FailingPoll(pollfd* fds, nfds_t count, int timeoutMs) {
+  if (pollFails) {
+    errno = ENOMEM;
+    return -1;
+  }
+  return ::poll(fds, count, std::min(timeoutMs, 10));
+}
+
+// The receive thread that can no longer watch the tty drops the carrier, instead of ending with a
+// line that looks up but is deaf and dumb.
+TEST_F(TtyLineTest, AFailingPollIsAHangUp) {
+  hardware.AttachLine(1, nullptr);
+  line.reset();
+  pollFails = false;
+  std::string reason;
+  line = TtyLine::Open(slavePath, hardware, 1, [this] { ++wakes; }, &reason, FailingPoll);
+  ASSERT_NE(line, nullptr) << reason;
+  hardware.AttachLine(1, line.get());
+  ASSERT_NE(hardware.In(kBase + 6) & 0x80, 0);
+  pollFails = true;
+  EXPECT_TRUE(Eventually([this] { return (hardware.In(kBase + 6) & 0x80) == 0; }));
+  EXPECT_GT(wakes, 0);
+  pollFails = false;
 }
 
 TEST_F(TtyLineTest, OpeningSomethingThatIsNotATtyFails) {
