@@ -167,6 +167,29 @@ TEST_F(TtyLineTest, TransmittedBytesReachTheOtherSide) {
   EXPECT_EQ(ReadMaster(15), "Hello, caller\r\n");
 }
 
+// Output as the door sends it: runs of characters under one hold of the bus, each written when the
+// transmitter has room, waiting for room when it has none. Every byte arrives, in order, the short
+// run at the end too, while the other side reads in its own time.
+TEST_F(TtyLineTest, HeldRunsArriveWholeAndInOrder) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += static_cast<char>('a' + i % 26);
+  text += "end";
+  std::string read;
+  std::thread caller([&] { read = ReadMaster(text.size()); });
+  std::size_t sent = 0;
+  while (sent < text.size()) {
+    hardware.HoldBus();
+    for (std::size_t run = 0; run < 300 && sent < text.size() && (hardware.In(kBase + 5) & 0x20) != 0; ++run) {
+      hardware.Out(kBase, static_cast<std::uint8_t>(text[sent++]));
+    }
+    hardware.ReleaseBus();
+    if ((hardware.In(kBase + 5) & 0x20) == 0) hardware.WaitForTransmitRoom(kBase);
+  }
+  caller.join();
+  EXPECT_EQ(read.size(), text.size());
+  EXPECT_TRUE(read == text);
+}
+
 TEST_F(TtyLineTest, ReceivedBytesRunTheInterruptHandler) {
   EnableReceiveInterrupt();
   WriteMaster("typed keys");
