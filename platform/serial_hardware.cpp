@@ -14,6 +14,9 @@ constexpr std::uint8_t kFloatingBus = 0xFF;
 
 bool ValidCom(int com) { return com >= 1 && com <= kComPorts; }
 
+// The serial hardware whose bus this thread holds across accesses, if any.
+thread_local const SerialHardware* busHeldByThisThread = nullptr;
+
 }  // namespace
 
 Uart8250* SerialHardware::UartAt(std::uint16_t port, std::uint16_t* offset) {
@@ -48,10 +51,9 @@ void SerialHardware::Out(std::uint16_t port, std::uint8_t value) {
   }
 }
 
-bool SerialHardware::HeldHere() const { return holder_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+bool SerialHardware::HeldHere() const { return busHeldByThisThread == this; }
 
 std::unique_lock<std::mutex> SerialHardware::Access() {
-  // Only this thread can have put its own id there, so a holder sees itself without a race.
   if (HeldHere()) return {};
   return std::unique_lock(bus_);
 }
@@ -59,7 +61,7 @@ std::unique_lock<std::mutex> SerialHardware::Access() {
 void SerialHardware::HoldBus() {
   if (!HeldHere()) {
     bus_.lock();
-    holder_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    busHeldByThisThread = this;
   }
   ++holdDepth_;
 }
@@ -67,7 +69,7 @@ void SerialHardware::HoldBus() {
 void SerialHardware::ReleaseBus() {
   if (--holdDepth_ > 0) return;
   EndTransmitBursts();
-  holder_.store(std::thread::id(), std::memory_order_relaxed);
+  busHeldByThisThread = nullptr;
   bus_.unlock();
 }
 

@@ -8,13 +8,11 @@
 // hold the bus across a run of accesses (taking it once, not per access); the lines behind the
 // UARTs learn where a run of transmitted bytes ends.
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <span>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/interrupts.h"
@@ -82,8 +80,7 @@ class SerialHardware {
   std::unique_lock<std::mutex> Access();
 
   std::mutex bus_;  // one register access at a time, between the main line and the line side
-  std::atomic<std::thread::id> holder_;  // the thread holding the bus across accesses, if any
-  int holdDepth_ = 0;                    // the nesting of its holds
+  int holdDepth_ = 0;  // the nesting of holds, by the one thread that holds the bus
   std::array<Uart8250, kComPorts> uarts_;
   Pic8259 pic_;
   std::vector<PortWrite>* writeLog_ = nullptr;
