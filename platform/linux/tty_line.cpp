@@ -156,13 +156,13 @@ TtyLine::~TtyLine() {
 
 void TtyLine::Transmit(std::uint8_t byte) {
   // After a hang-up nothing goes out any more: bytes would only fill a queue nobody empties.
-  if (!carrier_) return;
-  if (!TransmitterReady()) return;
+  if (!carrier_ || !TransmitterReady()) return;
   burst_ += static_cast<char>(byte);
   if (burst_.size() >= kTransmitWakeBytes) QueueBurst(true);
 }
 
-bool TtyLine::TransmitterReady() { return pendingBytes_ + burst_.size() < kTransmitQueueBytes; }
+// After a hang-up the line takes everything (and sends none of it), so a door never waits on it.
+bool TtyLine::TransmitterReady() { return !carrier_ || pendingBytes_ + burst_.size() < kTransmitQueueBytes; }
 
 void TtyLine::TransmitBurstEnds() { QueueBurst(false); }
 

@@ -247,7 +247,7 @@ int FailingPoll(pollfd* fds, nfds_t count, int timeoutMs) {
     errno = ENOMEM;
     return -1;
   }
-  return ::poll(fds, count, std::min(timeoutMs, 10));
+  return ::poll(fds, count, timeoutMs < 0 ? 10 : std::min(timeoutMs, 10));  // soon back to fail
 }
 
 // The receive thread that can no longer watch the tty drops the carrier, instead of ending with a
@@ -261,9 +261,16 @@ TEST_F(TtyLineTest, AFailingPollIsAHangUp) {
   ASSERT_NE(line, nullptr) << reason;
   hardware.AttachLine(1, line.get());
   ASSERT_NE(hardware.In(kBase + 6) & 0x80, 0);
+  // Output the other side does not read, until the line has no room for more.
+  ASSERT_TRUE(Eventually([this] {
+    for (int i = 0; i < 4096 && (hardware.In(kBase + 5) & 0x20) != 0; ++i) hardware.Out(kBase, 'x');
+    return (hardware.In(kBase + 5) & 0x20) == 0;
+  }));
   pollFails = true;
   EXPECT_TRUE(Eventually([this] { return (hardware.In(kBase + 6) & 0x80) == 0; }));
   EXPECT_GT(wakes, 0);
+  // What was still queued is dropped with the caller: the line takes more without waiting.
+  EXPECT_NE(hardware.In(kBase + 5) & 0x20, 0);
   pollFails = false;
 }
 
