@@ -3,7 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "door/setup/caller_info.h"
+#include "door/caller_info.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/io_ports.h"
@@ -13,6 +14,8 @@
 
 namespace reeltrove {
 
+namespace ascii = pc::ascii;
+
 SerialDriverState SerialDriver;
 
 namespace {
@@ -20,8 +23,6 @@ namespace {
 using namespace pc::uart;
 
 constexpr std::uint8_t kDtrRtsOut2 = kModemControlDtr | kModemControlRts | kModemControlOut2;
-constexpr std::uint8_t kXon = 0x11;
-constexpr std::uint8_t kXoff = 0x13;
 
 constexpr std::int16_t kFifoTriggerOnOpen = 14;
 constexpr std::int16_t kFifoOff = 0;
@@ -159,11 +160,11 @@ void SendCharacter(std::uint8_t character, OutputRun& run) {
 
 // The character as the handler stores it: XON and XOFF steer output instead.
 void TakeReceived(std::uint8_t character) {
-  if (SerialDriver.XonXoffHandshake && character == kXoff) {
+  if (SerialDriver.XonXoffHandshake && character == ascii::kXoff) {
     SerialDriver.OutputPaused = true;
     return;
   }
-  if (SerialDriver.XonXoffHandshake && character == kXon) {
+  if (SerialDriver.XonXoffHandshake && character == ascii::kXon) {
     SerialDriver.OutputPaused = false;
     return;
   }
