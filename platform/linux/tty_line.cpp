@@ -26,7 +26,7 @@ constexpr std::size_t kTransmitQueueBytes = 4096;
 // that long output goes out as it comes.
 constexpr std::size_t kTransmitWakeBytes = kTransmitQueueBytes / 4;
 // Shorter bursts are written this long after the first of them, together with those that follow:
-// text sent in many short strings goes out in a few large writes, and a prompt still goes at once.
+// text sent in many short strings goes out in a few large writes, and a prompt within a millisecond.
 constexpr int kGatherMs = 1;
 // A door waiting for room is woken once the queue has drained to this.
 constexpr std::size_t kTransmitRoomBytes = kTransmitQueueBytes / 2;
