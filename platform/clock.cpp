@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include <chrono>
+
 #include "platform/machine.h"
 #include "platform/termination.h"
 #include "platform/video.h"
@@ -20,6 +22,15 @@ std::uint16_t BiosTicks() {
 
 void RefreshDisplay() {
   if (TheMachine().display != nullptr) TheMachine().display->Show(Video());
+}
+
+void RefreshDisplayAtFrameRate() {
+  constexpr auto kFrame = std::chrono::milliseconds(1000 / 30);
+  static std::chrono::steady_clock::time_point lastRepaint;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastRepaint < kFrame) return;
+  lastRepaint = now;
+  RefreshDisplay();
 }
 
 void Delay(std::uint32_t milliseconds) {

@@ -50,7 +50,8 @@ void ComSetLine(std::int16_t dataBits, std::int16_t parity, std::int16_t stopBit
 void ComSetFifo(std::int16_t triggerLevel);
 // Sends one character with flow control; dropped if it cannot go within 18 timer ticks.
 void ComSendChar(std::uint8_t character);
-// ComSendChar for each character in order.
+// ComSendChar for each character in order; interrupts are disabled and the port bus held once for
+// each run of characters that go without waiting, not for each register access.
 void ComSendString(std::string_view text);
 // True when the ring holds an unread character.
 bool ComCharReady();
