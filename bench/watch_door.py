@@ -16,8 +16,8 @@ MENU_PROMPT = b"Select ->"
 VOLUME_PROMPT = b"Select Volume ->"
 PAGE_PROMPT = b"<S>top, <N>onstop, <ENTER> to continue"
 AFTER_CATALOGUE = b"Press ANY key to continue"
-CATALOGUE_LINES = 100_000
-FLOOD_RUNS = 7
+CATALOGUE_LINES = 200_000
+FLOOD_RUNS = 9
 
 
 def terminal(rows=26, columns=80):
@@ -44,7 +44,7 @@ class Call:
                                         stderr=subprocess.DEVNULL, start_new_session=True)
         self.watcher = None
         self.watcher_master = None
-        self.received = b""
+        self.received = bytearray()  # grows by appending: a flood of megabytes stays cheap to gather
 
     def attach(self):
         self.watcher_master, slave = terminal()
@@ -56,9 +56,12 @@ class Call:
         """Reads the caller's line and the watcher's terminal for up to seconds, or until wanted has
         come in the caller's bytes after offset after; True when it came."""
         deadline = time.monotonic() + seconds
+        looked = after  # where the look for wanted goes on from: only the bytes new since
         while time.monotonic() < deadline:
-            if wanted is not None and wanted in self.received[after:]:
-                return True
+            if wanted is not None:
+                if self.received.find(wanted, looked) >= 0:
+                    return True
+                looked = max(after, len(self.received) - len(wanted))
             fds = [self.caller] + ([self.watcher_master] if self.watcher_master is not None else [])
             ready, _, _ = select.select(fds, [], [], 0.05)
             for fd in ready:
@@ -68,7 +71,7 @@ class Call:
                     chunk = b""
                 if fd == self.caller:
                     self.received += chunk
-        return wanted is not None and wanted in self.received[after:]
+        return wanted is not None and self.received.find(wanted, after) >= 0
 
     def end(self):
         if self.watcher is not None and self.watcher.poll() is None:
