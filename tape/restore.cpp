@@ -108,8 +108,8 @@ TapeResult Restorer::Walk(int stopAfterOccurrence, std::int64_t* bytes) {
   Fault refused;
   while (std::optional<MemberHeader> member = reader.NextHeader()) {
     if (MatchKey(member->pathname) != key_) {
-      lastSeen = member->pathname;
       if (reader.SkipData()) break;
+      lastSeen = member->pathname;
       continue;
     }
     ++occurrences;

@@ -173,8 +173,9 @@ std::optional<MemberHeader> VolumeReader::NextHeader() {
   archive_entry* entry = nullptr;
   const int status = library_->next_header(archive_, &entry);
   if (status == ARCHIVE_EOF) return std::nullopt;
-  // A warning is about the header's text (a name in another character set, say), not its data.
-  if (status < ARCHIVE_WARN) {
+  // A warning is about the header's text (a name in another character set, say), not its data;
+  // anything else (a header that can be skipped only by guessing where the next one is) is damage.
+  if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
     damage_ = Fault::Volume(LastError());
     return std::nullopt;
   }
