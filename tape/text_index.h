@@ -2,7 +2,7 @@
 // The text form of a volume's index that earlier TAPEs wrote ("TAPE-INDEX 3"): a heading, the
 // volume's path and stamp, one "offset key" line per member in volume order, and a closing line
 // that counts the entries and checksums the text. Still read, so that an index made before the
-// paged form keeps working until the next catalogue replaces it; never written.
+// paged form keeps working (and is then rewritten in the paged form); never written.
 #include <string>
 
 #include "tape/volume_index.h"

@@ -275,8 +275,11 @@ std::optional<IndexAnswer> LookUpInIndex(int volume, const VolumeStamp& stamp, c
   bool textForm = false;
   if (!index.Open(volume, stamp, &textForm)) {
     VolumeIndex whole;
-    if (textForm && LoadTextIndex(volume, stamp, &whole)) return AnswerFrom(whole, key);
-    return std::nullopt;
+    if (!textForm || !LoadTextIndex(volume, stamp, &whole)) return std::nullopt;
+    // Read whole this once: the paged form takes its place, so that the next restore searches
+    // it. Where it cannot be written, the text form goes on being read.
+    SaveIndex(volume, whole);
+    return AnswerFrom(whole, key);
   }
   IndexAnswer answer{index.direct(), 0, 0};
   if (index.pages() == 0) return answer;

@@ -61,7 +61,7 @@ Fault VolumeReader::OpenGzipTarAt(const std::string& path, const AccessPoint& po
   seekable_ = false;  // libarchive skips by reading: the decompressed stream cannot seek
   inflater_ = std::make_unique<PointInflater>();
   inflatedToDiscard_ = offset - point.uncompressedOffset;
-  if (std::string error = inflater_->Start(fd_, point); !error.empty()) return Fault::Volume(error);
+  if (Fault fault = inflater_->Start(fd_, point)) return fault;
   return OpenArchive(false);
 }
 
@@ -125,10 +125,10 @@ la_ssize_t VolumeReader::InflatingReadCallback(archive* a, void* self, const voi
   auto* reader = static_cast<VolumeReader*>(self);
   auto* into = reinterpret_cast<unsigned char*>(reader->block_.data());
   for (;;) {
-    std::string error;
-    const std::int64_t count = reader->inflater_->Read(into, reader->block_.size(), &error);
+    Fault fault;
+    const std::int64_t count = reader->inflater_->Read(into, reader->block_.size(), &fault);
     if (count < 0) {
-      reader->library_->set_error(a, EIO, "%s", error.c_str());
+      reader->library_->set_error(a, EIO, "%s", fault.why().c_str());
       return -1;
     }
     // The stream libarchive sees begins at the header: what comes before it is dropped.

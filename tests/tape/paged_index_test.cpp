@@ -119,6 +119,10 @@ TEST_F(TapeTest, IndexOfTheEarlierTextFormIsStillRead) {
 
   EXPECT_EQ(run.exitCode, 0) << run.out;
   EXPECT_EQ(ReadFile("x.out"), "two");
+  // Rewritten in the paged form, which says the same.
+  EXPECT_TRUE(ReadFile("tapevol3.idx").starts_with("TAPE-INDEX 4\n"));
+  EXPECT_EQ(Tape({"restore", "X.TXT", "x2.out", "/V=3"}).exitCode, 0);
+  EXPECT_EQ(ReadFile("x2.out"), "two");
 }
 
 struct HeaderCase {
