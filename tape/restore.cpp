@@ -117,6 +117,7 @@ TapeResult Restorer::Walk(int stopAfterOccurrence, std::int64_t* bytes) {
     target_.Discard();
     if (const std::string why = WhyNotRestorable(*member); !why.empty()) {
       refused = Refuse(*member, why);
+      if (reader.SkipData()) break;
     } else {
       refused = Fault();
       if (Fault fault = CopyMember(reader)) return Failure(Told(fault));
