@@ -77,7 +77,7 @@ data_offset() {
   tar -tvRf "$1" | awk -v t="$2" '$NF == t { sub(/:$/, "", $2); printf "%.0f\n", ($2 + 1) * 512 }'
 }
 
-row() { printf '%-44s %9s ms  %-24s %9s ms  %6sx\n' "$1" "$2" "$3" "$4" "$(awk -v a="$2" -v b="$4" 'BEGIN { printf "%.2f", a / b }')"; }
+row() { printf '%-44s %9s ms  %-24s %9s ms  %6sx\n' "$1" "$2" "$3" "$4" "$(awk -v a="$2" -v b="$4" 'BEGIN { printf "%.3g", a / b }')"; }
 
 printf '%-44s %12s  %-24s %12s  %7s\n' "TAPE" "" "peer" "" "ratio"
 

@@ -132,7 +132,7 @@ int TapeMain(const std::vector<std::string>& arguments, std::ostream& out, std::
     return exit_code::kDone;
   }
   if (command.verb == "--version") {
-    out << "TAPE (ReelTrove) " << pc::kProductVersion << '\n';
+    out << "TAPE " << pc::kProductVersion << '\n';
     return exit_code::kDone;
   }
   if (command.verb == "restore") return RunRestore(command, out);

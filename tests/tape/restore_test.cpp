@@ -217,7 +217,7 @@ TEST_F(TapeTest, HelpAndVersionAnswerWithoutDoingAnything) {
   WriteFile("tape.cfg", "1 vol.tar\n");
   const TapeRun version = Tape({"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "TAPE (ReelTrove) " + std::string(pc::kProductVersion) + "\n");
+  EXPECT_EQ(version.out, "TAPE " + std::string(pc::kProductVersion) + "\n");
   EXPECT_EQ(Tape({"--help", "catalog", "/V=1"}).exitCode, 0);
   EXPECT_EQ(Tape({"--version", "restore", "A.TXT", "a.out", "/V=1"}).exitCode, 0);
   EXPECT_EQ(Entries("."), (std::vector<std::string>{"tape.cfg", "vol.tar"}));
