@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The built TAPE loads libarchive only when a volume needs it: --version and an indexed restore
-# from an uncompressed tar (its headers read straight from the file) never load it; a walk of the
-# volume does, and a restore from a gzip volume still works.
+# The built TAPE loads libarchive only when a volume needs it, and curses never: --version and an
+# indexed restore from an uncompressed tar (its headers read straight from the file) load neither;
+# a walk of the volume loads libarchive, and a restore from a gzip volume still works.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -16,7 +16,7 @@ printf '1 vol1.tar\n2 vol2.tar.gz\n' > tape.cfg
 # The shared objects a TAPE command loads, one a line.
 loaded() { LD_DEBUG=libs "$build/TAPE" "$@" 2>&1 >/dev/null | grep -o 'calling init: [^ ]*' | sort -u; }
 
-loaded --version | grep -q libarchive && { echo "--version loaded libarchive"; exit 1; }
+loaded --version | grep -Eq 'libarchive|curses' && { echo "--version loaded libarchive or curses"; exit 1; }
 loaded restore 'C:\FILES\FOO.ZIP' 'RESTORE\FOO.ZIP' /V=1 | grep -q libarchive || {
   echo "a restore without an index did not load libarchive: was the walk taken?"; exit 1; }
 cmp src/files/FOO.ZIP restore/FOO.ZIP
