@@ -3,11 +3,19 @@
 #include <vector>
 
 #include "door/reeltrove.h"
+#include "door/setup/door_options.h"
 #include "platform/linux/linux_machine.h"
 
 int main(int argc, char** argv) {
-  pc::linux_host::LinuxMachine machine;
-  const int exitCode = reeltrove::ReelTroveMain(std::vector<std::string>(argv + 1, argv + argc));
+  // The command line first: --help, --version and a refused option need no machine, and a caller
+  // on stdio means the terminal there is the caller's, not the sysop's.
+  const reeltrove::CommandLineVerdict verdict =
+      reeltrove::TakeCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (verdict.kind != reeltrove::CommandLineVerdict::Kind::kRunDoor) {
+    return reeltrove::ShowCommandLineVerdict(verdict);
+  }
+  pc::linux_host::LinuxMachine machine(reeltrove::DoorOptions().Stdio);
+  const int exitCode = reeltrove::RunDoorProgram();
   machine.Shutdown();
   return exitCode;
 }

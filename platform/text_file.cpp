@@ -70,13 +70,30 @@ std::int32_t ConvertWholeText(std::string_view text, bool* ok) {
   return *ok ? value : 0;
 }
 
-int TextReader::Open(std::string_view dosName) {
+int TextReader::Open(std::string_view dosName, LineEnds lineEnds) {
   buffer_.clear();
   position_ = 0;
   physicalEnd_ = false;
   ctrlZSeen_ = false;
+  lineEnd_ = kCR;
+  linesInFile_ = 0;
   error_ = dos::error::kNone;
-  return file_.Open(dosName, dos::OpenMode::kRead);
+  const int result = file_.Open(dosName, dos::OpenMode::kRead);
+  if (result == dos::error::kNone && lineEnds == LineEnds::kLfWhenNoCr) ReadWhole();
+  return result;
+}
+
+void TextReader::ReadWhole() {
+  while (Fill()) {
+  }
+  if (std::memchr(buffer_.data(), kCR, buffer_.size()) == nullptr) lineEnd_ = kLF;
+  // The text ends at the first Ctrl-Z; its lines are the line ends before it, and a last line
+  // that has none.
+  const auto end = std::find(buffer_.begin(), buffer_.end(), static_cast<char>(kCtrlZ));
+  linesInFile_ = static_cast<std::size_t>(std::count(buffer_.begin(), end, lineEnd_));
+  auto lastLine = std::find(std::make_reverse_iterator(end), buffer_.rend(), lineEnd_).base();
+  if (lineEnd_ == kCR && lastLine != end && *lastLine == kLF) ++lastLine;  // the LF of the last CR LF
+  if (lastLine != end) ++linesInFile_;
 }
 
 bool TextReader::Fill() {
@@ -110,10 +127,10 @@ int TextReader::Peek() {
 
 void TextReader::SkipLineEnd() {
   int c;
-  while ((c = Peek()) >= 0 && c != kCR) Advance();
-  if (c == kCR) {
+  while ((c = Peek()) >= 0 && c != lineEnd_) Advance();
+  if (c == lineEnd_) {
     Advance();
-    if (Peek() == kLF) Advance();
+    if (lineEnd_ == kCR && Peek() == kLF) Advance();
   }
 }
 
@@ -129,11 +146,11 @@ bool TextReader::ReadLine(ShortText& line) {
   while (!ctrlZSeen_ && (position_ < buffer_.size() || Fill())) {
     const char* run = buffer_.data() + position_;
     std::size_t length = buffer_.size() - position_;
-    if (const void* cr = std::memchr(run, kCR, length)) length = static_cast<const char*>(cr) - run;
+    if (const void* ends = std::memchr(run, lineEnd_, length)) length = static_cast<const char*>(ends) - run;
     if (const void* z = std::memchr(run, kCtrlZ, length)) length = static_cast<const char*>(z) - run;
     line.append(run, std::min(length, kShortTextMax - line.size()));
     position_ += length;
-    if (position_ < buffer_.size()) break;  // stopped at CR or Ctrl-Z
+    if (position_ < buffer_.size()) break;  // stopped at the line end or Ctrl-Z
   }
   SkipLineEnd();
   return error_ == dos::error::kNone;

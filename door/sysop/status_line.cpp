@@ -6,6 +6,7 @@
 #include "door/io/door_input.h"
 #include "door/setup/caller_info.h"
 #include "platform/console.h"
+#include "platform/process.h"
 #include "platform/video.h"
 
 namespace reeltrove {
@@ -19,6 +20,7 @@ constexpr std::uint16_t kHiddenCursorShape = 0x2000;
 constexpr int kTextWindowBottom = 23;
 constexpr int kStatusTop = 24;
 constexpr int kStatusBottom = 25;
+constexpr std::string_view kRootWarning = "[ROOT]";
 
 std::uint16_t SavedCursorShape = kCursorShapeUnread;
 
@@ -26,7 +28,7 @@ void RememberCursorShape() {
   if (SavedCursorShape == kCursorShapeUnread) SavedCursorShape = pc::GetCursorShape();
 }
 
-void WriteAt(int column, int row, const std::string& text) {
+void WriteAt(int column, int row, std::string_view text) {
   console::GotoXY(column, row);
   console::Write(text);
 }
@@ -51,6 +53,11 @@ void DrawCallerDetails() {
       CallerInfo.BaudRate != 0 ? "(" + std::to_string(CallerInfo.BaudRate) + ")" : std::string("(LOCAL)");
   WriteAt(Centred(55, speed), 2, speed);
   WriteAt(66, 2, "Time Left :" + Width3(static_cast<std::int16_t>(CallerInfo.MinutesLeft - used)));
+}
+
+// Both layouts carry it while the door runs as root, in the gap before their second column.
+void DrawRootWarning() {
+  if (pc::RunsAsSuperuser()) WriteAt(24, 2, kRootWarning);
 }
 
 void DrawKeyLegend() {
@@ -78,6 +85,7 @@ void DrawStatusLine(bool clearFirst) {
   } else {
     DrawCallerDetails();
   }
+  DrawRootWarning();
 
   console::Window(1, 1, 80, kTextWindowBottom);
   console::GotoXY(column, row);

@@ -22,6 +22,7 @@
 #include "platform/linux/syslog_sink.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/utf8_log.h"
+#include "platform/log_report.h"
 #include "platform/machine.h"
 #include "platform/termination.h"
 #include "platform/video.h"
@@ -74,13 +75,13 @@ void SetUpLocale() {
 
 }  // namespace
 
-LinuxMachine::LinuxMachine() : parts_(std::make_unique<Parts>()) {
+LinuxMachine::LinuxMachine(bool headless) : parts_(std::make_unique<Parts>()) {
   ResetVideo();
   console::Reset();
   SetUpLocale();
   InstallUtf8LogReport();
   InstallSyslogSink();
-  parts_->terminal = CursesDisplay::Open();
+  if (!headless) parts_->terminal = CursesDisplay::Open();
   Machine machine{&parts_->headlessDisplay, &parts_->headlessKeyboard, &parts_->clock, &parts_->process};
   if (parts_->terminal) {
     parts_->terminalKeyboard = std::make_unique<CursesKeyboard>(*parts_->terminal);
@@ -110,6 +111,7 @@ void LinuxMachine::Shutdown() {
   InstallMachine(Machine{});
   SetErrorReport(nullptr);
   RemoveSyslogSink();
+  for (const std::string& report : TakeHeldReports()) ReportToLog(report);  // the screen is gone: they go out
   for (const std::string& report : parts_->errorReports) std::fprintf(stderr, "%s\n", report.c_str());
   parts_->errorReports.clear();
 }

@@ -7,7 +7,9 @@ namespace pc::linux_host {
 
 class LinuxMachine {
  public:
-  LinuxMachine();
+  // headless: the sysop's terminal is not used even when there is one (the caller is on stdin and
+  // stdout, say).
+  explicit LinuxMachine(bool headless = false);
   ~LinuxMachine();
   LinuxMachine(const LinuxMachine&) = delete;
   LinuxMachine& operator=(const LinuxMachine&) = delete;
