@@ -59,16 +59,16 @@ struct DoorOption {
 };
 
 constexpr DoorOption kDoorOptions[] = {
-    {{"stdio"}, "", "the caller is on stdin and stdout (a pty or pipes); the local screen is then headless",
+    {{"stdio"}, "", "the caller is on stdin and stdout; no local screen",
      [](Values& v, std::string_view) -> Refusal { v.Stdio = true; return std::nullopt; }},
     {{"socket", pc::OptionValue::kRequired}, "FD",
-     "the caller is on the connected socket FD the host passed (overrides DOOR32.SYS line 2)", TakeSocket},
+     "the caller is on the connected socket FD the host passed", TakeSocket},
     {{"connect", pc::OptionValue::kRequired}, "[HOST:]PORT",
-     "the door connects to the host's port (127.0.0.1 when no HOST is given) and the caller is there",
+     "the caller is where the door connects (HOST 127.0.0.1)",
      TakeConnect},
-    {{"telnet"}, "", "the caller's line speaks telnet (the door negotiates, strips and doubles IAC)",
+    {{"telnet"}, "", "the caller's line speaks telnet (the door negotiates it)",
      [](Values& v, std::string_view) -> Refusal { v.Telnet = true; return std::nullopt; }},
-    {{"no-shell"}, "", "the sysop key Alt-D does nothing (no command interpreter from the door)",
+    {{"no-shell"}, "", "the sysop key Alt-D (the command interpreter) does nothing",
      [](Values& v, std::string_view) -> Refusal { v.NoShell = true; return std::nullopt; }},
     {{"help"}, "", "shows this help and ends",
      [](Values& v, std::string_view) -> Refusal { v.HelpAsked = true; return std::nullopt; }},
