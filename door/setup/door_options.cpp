@@ -113,8 +113,8 @@ bool TransportNamed() { return options.Stdio || options.SocketHandle >= 0 || !op
 
 std::string DoorUsage() {
   std::string usage = "usage: " + std::string(kProgramName) + " [OPTION]... CONFIG [LOCAL]\n"
-                      "Runs the door for one caller: CONFIG is the node's configuration file; LOCAL takes\n"
-                      "the caller's name at the local keyboard instead of from the drop file.\n";
+                      "Runs the door for one caller: CONFIG is the node's configuration file;\n"
+                      "LOCAL takes the caller's name at the local keyboard, not from the drop file.\n";
   for (const DoorOption& option : kDoorOptions) {
     std::string line = "  " + UsageName(option);
     line.resize(std::max(line.size() + 1, kUsageNameColumn), ' ');
