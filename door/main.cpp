@@ -7,8 +7,8 @@
 #include "platform/linux/linux_machine.h"
 
 int main(int argc, char** argv) {
-  // The command line first: --help, --version and a refused option need no machine, and a caller
-  // on stdio means the terminal there is the caller's, not the sysop's.
+  // The command line first, before the machine takes the terminal: --help, --version and a refused
+  // option start nothing, and a caller on stdio means the terminal there is the caller's.
   const reeltrove::CommandLineVerdict verdict =
       reeltrove::TakeCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (verdict.kind != reeltrove::CommandLineVerdict::Kind::kRunDoor) {

@@ -135,7 +135,7 @@ CommandLineVerdict TakeCommandLine(const std::vector<std::string>& words) {
   if (options.HelpAsked) return {CommandLineVerdict::Kind::kShowHelp, DoorUsage(), 0};
   if (options.VersionAsked) {
     return {CommandLineVerdict::Kind::kShowVersion,
-            std::string(kProgramName) + " (ReelTrove) " + pc::kProductVersion + "\n", 0};
+            std::string(kProgramName) + " " + pc::kProductVersion + "\n", 0};
   }
   if (Refusal refusal = CheckTransports(options)) return Refused(*refusal);
   SetCommandLine(std::move(parsed.operands));

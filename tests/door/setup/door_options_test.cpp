@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                         Nothing},
         CommandLineCase{"HelpWinsOverTheRest", {"--stdio", "--help", "n.cfg"}, Kind::kShowHelp, {},
                         "usage: reeltrove [OPTION]... CONFIG [LOCAL]", Nothing},
-        CommandLineCase{"Version", {"--version"}, Kind::kShowVersion, {}, "reeltrove (ReelTrove) 1.0.0", Nothing},
+        CommandLineCase{"Version", {"--version"}, Kind::kShowVersion, {}, "reeltrove 1.0.0", Nothing},
         CommandLineCase{"UnknownOption", {"--fast", "n.cfg"}, Kind::kRefused, {}, "reeltrove: unknown option '--fast'",
                         Nothing},
         CommandLineCase{"UnknownShortOption", {"-x", "n.cfg"}, Kind::kRefused, {}, "reeltrove: unknown option '-x'",
