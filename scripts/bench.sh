@@ -36,3 +36,7 @@ echo "   (a 115200 bit/s line moves 11,520 bytes a second)"
 echo
 echo "== An idle remote door at the menu (the caller on a pty as COM1)"
 python3 "$root/bench/serial_idle_door.py" "$build/reeltrove" "$idle_seconds"
+
+echo
+echo "== Each caller's line, the sysop's screen headless: an idle door at the menu, and output non-stop"
+python3 "$root/bench/transport_door.py" "$build/reeltrove" "$idle_seconds"

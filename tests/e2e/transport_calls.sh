@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The same call as a COM1 caller's (tests/e2e/data/serial_call.bin: the opening, the menu, a wrong
+# key, Q), with the caller on the door's stdio through a pty (--stdio) and on a connection the door
+# makes to a listening host (--connect), each byte for byte as the COM1 caller gets it; a refused
+# connection; then --no-shell: the sysop's Alt-D does nothing and the caller's bytes are the same as
+# without the key.
+# $1: the build directory (the door is $1/reeltrove).
+set -euo pipefail
+
+door="$(cd "$1" && pwd)/reeltrove"
+here="$(cd "$(dirname "$0")" && pwd)"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+node="$work/bbs/node1"
+mkdir -p "$work/door" "$node"
+printf '%s\r\n' GAP "$node" "node 1" "" 0 >"$node/reeltrove.cfg"
+# As serial_call's node 1: the port COM1: (which the transport overrides), 38400, ...
+printf '%s\r\n' COM1: 38400 8 1 38400 Y Y Y N "Caller 1" "Arlington, VA" "703 555-0142" \
+  "703 555-0143" COBOL 80 212 03/09/93 5400 90 GR 24 N >"$node/DOOR.SYS"
+
+PYTHONPATH="$here" python3 - "$door" "$work" "$here/data/serial_call.bin" <<'PYTHON'
+import fcntl, os, select, socket, struct, subprocess, sys, termios, time
+from pty_terminal import terminal_environment
+
+door, work, expected_path = sys.argv[1:4]
+node = os.path.join(work, "bbs", "node1")
+config = os.path.join(node, "reeltrove.cfg")
+MENU = b"Select ->"
+with open(expected_path, "rb") as f:
+    EXPECTED = f.read()
+
+
+class Call:
+    """A caller on a descriptor (a pty's master, or a socket): reads, types, waits for the end."""
+
+    def __init__(self, label, fd, process, sysop=None):
+        self.label, self.fd, self.process, self.received = label, fd, process, b""
+        self.sysop, self.screen = sysop, b""  # the sysop's terminal, read so that the door never waits on it
+
+    def pump(self, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            fds = [self.fd] + ([self.sysop] if self.sysop is not None else [])
+            ready, _, _ = select.select(fds, [], [], 0.05)
+            for fd in ready:
+                try:
+                    chunk = os.read(fd, 65536)
+                except OSError:
+                    chunk = b""
+                if fd == self.sysop:
+                    self.screen += chunk
+                elif not chunk:
+                    return
+                else:
+                    self.received += chunk
+
+    def wait_for(self, wanted, count=1, seconds=20):
+        deadline = time.monotonic() + seconds
+        while self.received.count(wanted) < count and time.monotonic() < deadline:
+            self.pump(0.05)
+        if self.received.count(wanted) < count:
+            self.fail(f"{wanted!r} never came")
+
+    def type(self, keys):
+        os.write(self.fd, keys)
+
+    def fail(self, message):
+        self.process.kill()
+        sys.exit(f"transport_calls: {self.label}: {message}\n--- received ---\n{self.received[-1500:]!r}")
+
+    def the_com1_call(self):
+        """The opening and menu, a wrong key, Q: exactly the COM1 caller's bytes, exit code 0."""
+        self.wait_for(MENU)
+        self.pump(0.3)
+        self.type(b"x")
+        self.wait_for(MENU, 2)
+        self.type(b"Q")
+        try:
+            code = self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.fail("the door did not end after Q")
+        self.pump(0.2)
+        if code != 0:
+            self.fail(f"exit code {code}")
+        if self.received != EXPECTED:
+            self.fail(f"the call's {len(self.received)} bytes differ from the COM1 caller's {len(EXPECTED)}")
+
+
+def on_a_pty(*options):
+    """The door with the caller on its stdin and stdout, a pty; stderr kept apart."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    process = subprocess.Popen([door, *options, config], cwd=os.path.join(work, "door"), env=terminal_environment(),
+                               stdin=slave, stdout=slave, stderr=open(os.path.join(work, "stdio.err"), "wb"),
+                               start_new_session=True)
+    os.close(slave)
+    return Call("--stdio", master, process)
+
+
+# --stdio: the caller on a pty, as a host that runs the door on the caller's connection makes one.
+call = on_a_pty("--stdio")
+call.the_com1_call()
+with open(os.path.join(work, "stdio.err"), "rb") as f:
+    for line in f.read().splitlines():
+        if not line.startswith(b"reeltrove: warning: running as root"):
+            call.fail(f"stderr said {line!r}")
+
+# --connect: the host listens on the loopback, the door connects to it.
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(1)
+port = listener.getsockname()[1]
+process = subprocess.Popen([door, "--connect", str(port), config], cwd=os.path.join(work, "door"),
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+listener.settimeout(20)
+connection, _ = listener.accept()
+call = Call("--connect", connection.fileno(), process)
+call.the_com1_call()
+connection.close()
+
+# --connect to a port nobody listens on: a start-up failure, told on stderr, exit code 0.
+listener.close()
+result = subprocess.run([door, "--connect", str(port), config], cwd=os.path.join(work, "door"),
+                        stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+if result.returncode != 0 or f"cannot connect to 127.0.0.1:{port}: Connection refused".encode() not in result.stderr:
+    sys.exit(f"transport_calls: a refused --connect gave exit code {result.returncode}, stderr {result.stderr!r}")
+
+# --no-shell: the caller on COM1 (a pty linked in the node), the sysop on a terminal of their own
+# pressing Alt-D at the menu: no shell, and the caller's bytes are those of a call without the key.
+caller, caller_slave = os.openpty()
+link = os.path.join(node, "COM1")
+os.symlink(os.ttyname(caller_slave), link)
+os.close(caller_slave)
+sysop, sysop_slave = os.openpty()
+fcntl.ioctl(sysop_slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+process = subprocess.Popen([door, "--no-shell", config], cwd=os.path.join(work, "door"),
+                           env=terminal_environment(COMSPEC="/bin/sh"), stdin=sysop_slave, stdout=sysop_slave,
+                           stderr=sysop_slave, start_new_session=True)
+os.close(sysop_slave)
+call = Call("--no-shell", caller, process, sysop)
+call.wait_for(MENU)
+os.write(sysop, b"\x1bd")
+call.pump(0.5)
+if b"Type EXIT" in call.screen or b"dropped to DOS" in call.received:
+    call.fail("Alt-D started the shell")
+call.the_com1_call()
+os.unlink(link)
+
+print("transport_calls: --stdio and --connect give the caller a COM1 caller's bytes; a refused connection "
+      "is a start-up failure; with --no-shell Alt-D does nothing")
+PYTHON
