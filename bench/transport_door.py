@@ -13,7 +13,8 @@ from process_cpu import cpu_seconds, report_idle_share
 MENU = b"Select ->"
 PAGE_PROMPT = b"<ENTER> to continue"
 END_PROMPT = b"Press ANY key to continue"
-CATALOGUE_LINES = 60000  # about 4.7 MB of catalogue lines
+CATALOGUE_LINES = 150000  # about 12 MB of catalogue lines
+STALL_SECONDS = 5
 
 
 def drop_file(node):
@@ -78,6 +79,19 @@ def measure(label, door_dir, caller, process, idle_seconds):
         sent = caller.received - start_bytes
         print(f"  output non-stop: {sent / 1e6:.1f} MB in {took:.2f} s = {sent / took / 1e6:.2f} MB/s "
               f"({sent / took / 11520:.0f} times a 115200 bit/s line)")
+        # A caller who stops reading in the middle of the catalogue: what the waiting door costs.
+        caller.type(b" ")
+        caller.read_until(b"Select Volume ->", 10)
+        caller.type(b"1")
+        caller.read_until(PAGE_PROMPT, 10)
+        caller.type(b"N")
+        time.sleep(0.5)  # the queues between door and caller fill
+        before, wall_before = cpu_seconds(process.pid), time.monotonic()
+        time.sleep(STALL_SECONDS)
+        wall = time.monotonic() - wall_before
+        used = cpu_seconds(process.pid)[0] - before[0]
+        print(f"  a caller who stops reading: {used * 1000:.0f} ms of CPU in {wall:.1f} s = "
+              f"{100 * used / wall:.3f}% of one core")
     finally:
         process.kill()
         process.wait()
@@ -103,9 +117,10 @@ def main():
         master, slave = os.openpty()
         os.symlink(os.ttyname(slave), os.path.join(node, "COM1"))
         process = subprocess.Popen([door, config], cwd=door_dir, **headless)
-        os.close(slave)
+        # The slave stays open until the door has it: a pty without one reads as hung up.
         measure("tty (a pty as COM1)", door_dir, Caller(master), process, idle_seconds)
         os.unlink(os.path.join(node, "COM1"))
+        os.close(slave)
         os.close(master)
 
         # --stdio through a pty.

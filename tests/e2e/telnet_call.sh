@@ -67,7 +67,7 @@ client.type(b"F")
 client.expect(b"Select Volume ->")
 client.type(b"1")
 client.expect(b"Press ANY key to continue")
-if b"FF.BIN        255  01-01-93 All \xff bytes\r\n" not in client.seen:
+if b"FF.BIN        255  01-01-93 All \xff bytes\x1b" not in client.seen:
     fail("the catalogue line with 0xFF did not arrive whole")
 if b"\xff\xff" in client.seen:
     fail("0xFF arrived doubled")

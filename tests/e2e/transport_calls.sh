@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The same call as a COM1 caller's (tests/e2e/data/serial_call.bin: the opening, the menu, a wrong
 # key, Q), with the caller on the door's stdio through a pty (--stdio) and on a connection the door
-# makes to a listening host (--connect), each byte for byte as the COM1 caller gets it; a refused
+# makes to a listening host (--connect), each byte for byte as the COM1 caller gets it; the caller
+# gone (a closed pty, closed pipes, a closed connection) ending the door at once; a refused
 # connection; then --no-shell: the sysop's Alt-D does nothing and the caller's bytes are the same as
 # without the key.
 # $1: the build directory (the door is $1/reeltrove).
@@ -105,6 +106,28 @@ with open(os.path.join(work, "stdio.err"), "rb") as f:
         if not line.startswith(b"reeltrove: warning: running as root"):
             call.fail(f"stderr said {line!r}")
 
+def hangs_up(call, hang_up):
+    """The caller gone at the menu: the door ends within 2 seconds, with exit code 0."""
+    call.wait_for(MENU)
+    call.pump(0.3)
+    hang_up()
+    gone = time.monotonic()
+    try:
+        code = call.process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        call.fail("the door went on after the caller went")
+    if time.monotonic() - gone > 2 or code != 0:
+        call.fail(f"the door took {time.monotonic() - gone:.2f} s to end, exit code {code}")
+
+
+# --stdio: the host's pty closed (EIO on the door's side), and pipes closed (end of input).
+call = on_a_pty("--stdio")
+hangs_up(call, lambda: os.close(call.fd))
+process = subprocess.Popen([door, "--stdio", config], cwd=os.path.join(work, "door"), stdin=subprocess.PIPE,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+call = Call("--stdio on pipes", process.stdout.fileno(), process)
+hangs_up(call, process.stdin.close)
+
 # --connect: the host listens on the loopback, the door connects to it.
 listener = socket.socket()
 listener.bind(("127.0.0.1", 0))
@@ -117,6 +140,10 @@ connection, _ = listener.accept()
 call = Call("--connect", connection.fileno(), process)
 call.the_com1_call()
 connection.close()
+process = subprocess.Popen([door, "--connect", str(port), config], cwd=os.path.join(work, "door"),
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+connection, _ = listener.accept()
+hangs_up(Call("--connect", connection.fileno(), process), connection.close)
 
 # --connect to a port nobody listens on: a start-up failure, told on stderr, exit code 0.
 listener.close()
@@ -146,6 +173,6 @@ if b"Type EXIT" in call.screen or b"dropped to DOS" in call.received:
 call.the_com1_call()
 os.unlink(link)
 
-print("transport_calls: --stdio and --connect give the caller a COM1 caller's bytes; a refused connection "
-      "is a start-up failure; with --no-shell Alt-D does nothing")
+print("transport_calls: --stdio and --connect give the caller a COM1 caller's bytes; a caller gone ends the "
+      "door at once; a refused connection is a start-up failure; with --no-shell Alt-D does nothing")
 PYTHON

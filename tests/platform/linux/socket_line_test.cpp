@@ -166,11 +166,12 @@ TEST_F(SocketLineTest, ThePeerResettingIsALostCarrier) {
                              &reason);
   ASSERT_NE(line, nullptr) << reason;
   hardware.AttachLine(1, line.get());
+  EnableReceiveInterrupt();
   const int host = ::accept(listener, nullptr, nullptr);
   ::close(listener);
   const linger reset{1, 0};
   ::setsockopt(host, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-  ::write(host, "hi", 2);
+  ASSERT_EQ(::write(host, "hi", 2), 2);
   ::close(host);
   EXPECT_TRUE(Eventually([this] { return !CarrierDetect(); }));
 }
