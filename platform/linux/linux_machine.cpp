@@ -19,6 +19,7 @@
 #include "platform/linux/linux_process.h"
 #include "platform/linux/linux_serial.h"
 #include "platform/linux/signal_handlers.h"
+#include "platform/linux/stdio_line.h"
 #include "platform/linux/syslog_sink.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/utf8_log.h"
@@ -75,13 +76,14 @@ void SetUpLocale() {
 
 }  // namespace
 
-LinuxMachine::LinuxMachine(bool headless) : parts_(std::make_unique<Parts>()) {
+LinuxMachine::LinuxMachine(bool callerOnStdio) : parts_(std::make_unique<Parts>()) {
   ResetVideo();
   console::Reset();
   SetUpLocale();
   InstallUtf8LogReport();
+  if (callerOnStdio && StdioLine::StderrIsTheCallers()) SetLogReport([](std::string_view) {});
   InstallSyslogSink();
-  if (!headless) parts_->terminal = CursesDisplay::Open();
+  if (!callerOnStdio) parts_->terminal = CursesDisplay::Open();
   Machine machine{&parts_->headlessDisplay, &parts_->headlessKeyboard, &parts_->clock, &parts_->process};
   if (parts_->terminal) {
     parts_->terminalKeyboard = std::make_unique<CursesKeyboard>(*parts_->terminal);

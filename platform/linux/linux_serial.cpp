@@ -52,8 +52,6 @@ void LinuxSerialHardware::ConnectLine(int com, std::string_view nodeDirectory) {
 std::unique_ptr<UartLine> LinuxSerialHardware::MakeLine(int com, CallerLine& line, std::string* reason) {
   switch (line.kind) {
     case CallerLine::Kind::kStdio:
-      // What the door reports for the sysop must not reach a caller who is on stderr too.
-      if (StdioLine::StderrIsTheCallers()) SetLogReport([](std::string_view) {});
       return StdioLine::Open(*this, com, wakeMainLine_, std::move(line.filters), reason);
     case CallerLine::Kind::kSocket:
       return SocketLine::Adopt(line.descriptor, *this, com, wakeMainLine_, std::move(line.filters), reason);

@@ -87,19 +87,23 @@ class Call:
             self.fail(f"the call's {len(self.received)} bytes differ from the COM1 caller's {len(EXPECTED)}")
 
 
-def on_a_pty(*options):
-    """The door with the caller on its stdin and stdout, a pty; stderr kept apart."""
+def on_a_pty(*options, stderr=None):
+    """The door with the caller on its stdin and stdout, a pty; stderr there too unless given."""
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     process = subprocess.Popen([door, *options, config], cwd=os.path.join(work, "door"), env=terminal_environment(),
-                               stdin=slave, stdout=slave, stderr=open(os.path.join(work, "stdio.err"), "wb"),
+                               stdin=slave, stdout=slave, stderr=stderr if stderr is not None else slave,
                                start_new_session=True)
     os.close(slave)
     return Call("--stdio", master, process)
 
 
-# --stdio: the caller on a pty, as a host that runs the door on the caller's connection makes one.
+# --stdio: the caller on a pty, as a host that runs the door on the caller's connection makes one,
+# stderr included (nothing the door says for the sysop may reach the caller); then with stderr
+# apart, where it says nothing but the warning a door run as root gives.
 call = on_a_pty("--stdio")
+call.the_com1_call()
+call = on_a_pty("--stdio", stderr=open(os.path.join(work, "stdio.err"), "wb"))
 call.the_com1_call()
 with open(os.path.join(work, "stdio.err"), "rb") as f:
     for line in f.read().splitlines():
