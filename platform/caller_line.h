@@ -13,6 +13,7 @@
 namespace pc {
 
 struct CallerLine {
+  using Filters = std::vector<std::unique_ptr<LineFilter>>;
   enum class Kind {
     kComPort,  // the tty found by name as COMn (the filters still apply)
     kTty,      // an inherited descriptor of an open tty
@@ -25,7 +26,7 @@ struct CallerLine {
   std::string address;  // kConnect: HOST:PORT, or PORT alone for the loopback host
   // Between the UART and the line, the door's side first: outgoing bytes pass them in this order,
   // incoming bytes in the reverse. Adding a filter is one push_back.
-  std::vector<std::unique_ptr<LineFilter>> filters;
+  Filters filters;
 };
 
 // Puts the line behind COMn of the installed machine; false with the reason when it cannot be had

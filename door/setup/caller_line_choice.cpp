@@ -44,6 +44,12 @@ pc::CallerLine LineAsked() {
   return line;
 }
 
+// The filters between the UART and the line, the door's side first: each is one push_back, in its
+// place (a character set belongs before telnet, which is the wire's own).
+void AddFilters(pc::CallerLine::Filters& filters) {
+  if (DoorOptions().Telnet) filters.push_back(std::make_unique<pc::TelnetFilter>());
+}
+
 }  // namespace
 
 void NoteInheritedLine(pc::CallerLine::Kind kind, int descriptor) {
@@ -57,7 +63,7 @@ void ChooseCallerLine() {
     if (!PortInRange(CallerInfo.ComPort)) CallerInfo.ComPort = kFirstPort;
     if (CallerInfo.BaudRate == 0) CallerInfo.BaudRate = kNominalSpeed;
   }
-  if (DoorOptions().Telnet) line.filters.push_back(std::make_unique<pc::TelnetFilter>());
+  AddFilters(line.filters);
   // A local call has no line; a COM port without filters is found by name when it opens, as ever.
   if (!PortInRange(CallerInfo.ComPort)) return;
   if (line.kind == pc::CallerLine::Kind::kComPort && line.filters.empty()) return;

@@ -1,5 +1,6 @@
 #include "door/setup/door_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>

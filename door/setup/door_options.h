@@ -1,7 +1,9 @@
 #pragma once
 // The door's options: what may stand on its command line before the configuration file's name
 // (reeltrove [OPTION]... CONFIG [LOCAL]). Each option is one entry of the table in
-// door_options.cpp: its name, its value, its line of the usage and what it sets here.
+// door_options.cpp: its name, whether it takes a value (none, one, or an optional one such as
+// --watch [NODE], taken from the next word when that word is one), its line of the usage and what
+// it sets here. Adding an option is a field below and one entry there.
 #include <string>
 #include <vector>
 

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/caller_line.h"
 #include "platform/line_filter.h"
 #include "platform/serial_hardware.h"
 #include "platform/uart_8250.h"
@@ -32,7 +33,7 @@ struct HostDescriptors {
 
 class HostLine : public UartLine {
  public:
-  using Filters = std::vector<std::unique_ptr<LineFilter>>;
+  using Filters = CallerLine::Filters;
 
   // Lets queued output go out (for a moment at most) and stops the thread; a line kind calls
   // Stop first in its own destructor, before it puts its descriptor back.
