@@ -167,6 +167,16 @@ void HostLine::AddOutgoing(std::string& outgoing, const std::string& wire, std::
   }
 }
 
+void HostLine::SendFiltersStart(std::string& outgoing) {
+  std::string wire;
+  for (std::size_t i = 0; i < filters_.size(); ++i) {
+    std::string own;
+    filters_[i]->Start(own);
+    wire += Outwards(std::move(own), i + 1);
+  }
+  if (!wire.empty()) AddOutgoing(outgoing, wire, 0);
+}
+
 void HostLine::WriteQueued(std::string& outgoing) {
   if (outgoing.empty()) {
     std::string taken;
@@ -213,15 +223,7 @@ void HostLine::ReceiveLoop() {
   std::string held;  // received bytes through the filters, not yet taken by the UART
   std::size_t heldFirst = 0;
   bool uartHolding = false;  // received data waited in the UART when it was last handed bytes
-  {
-    std::string offers;
-    for (std::size_t i = 0; i < filters_.size(); ++i) {
-      std::string own;
-      filters_[i]->Start(own);
-      offers += Outwards(std::move(own), i + 1);
-    }
-    if (!offers.empty()) AddOutgoing(outgoing, offers, 0);
-  }
+  SendFiltersStart(outgoing);
   while (!stopping_) {
     if (discardOutgoing_) DiscardOutgoing(outgoing);
     const bool hungUp = !carrier_;

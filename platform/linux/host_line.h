@@ -87,6 +87,8 @@ class HostLine : public UartLine {
   std::string Outwards(std::string bytes, std::size_t first = 0);
   // Received wire bytes through every filter inwards; what a filter owes the caller goes to outgoing.
   std::string Inwards(std::string bytes, std::string& outgoing);
+  // What the filters send before any byte of the door's (telnet's offers), into outgoing.
+  void SendFiltersStart(std::string& outgoing);
   // Adds wire bytes to outgoing, counted with the bytes waiting: doorBytes of them were counted already.
   void AddOutgoing(std::string& outgoing, const std::string& wire, std::size_t doorBytes);
   // The other side is gone: no carrier, nothing more to send.
