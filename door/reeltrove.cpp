@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "door/caller_info.h"
 #include "door/catalogue.h"
 #include "door/io/ansi_interpreter.h"
 #include "door/io/serial_driver.h"
 #include "door/main_menu.h"
-#include "door/setup/caller_info.h"
 #include "door/setup/caller_line_choice.h"
 #include "door/setup/door_init.h"
 #include "door/setup/node_number.h"
@@ -14,6 +14,7 @@
 #include "door/sysop/dos_shell.h"
 #include "door/sysop/status_line.h"
 #include "platform/halt.h"
+#include "platform/platform_reset.h"
 
 namespace reeltrove {
 
@@ -49,7 +50,7 @@ void ResetDoor() {
   ResetDoorOptions();
   ResetCallerLineChoice();
   SetNodeNumber(0);
-  pc::ResetExitProcs();
+  pc::ResetPlatform();
 }
 
 }  // namespace reeltrove

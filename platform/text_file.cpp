@@ -1,10 +1,10 @@
 #include "platform/text_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
+
+#include "platform/ascii.h"
 
 namespace pc {
 
@@ -13,8 +13,9 @@ namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kNumberTokenMax = 32;
 constexpr std::int64_t kAppendScanBytes = 128;
-constexpr char kCR = '\r';
-constexpr char kLF = '\n';
+// The line ends as the bytes of the buffer.
+constexpr char kCr = static_cast<char>(ascii::kCarriageReturn);
+constexpr char kLf = static_cast<char>(ascii::kLineFeed);
 
 bool IsSpaceOrControl(int c) { return c >= 0 && c <= 32; }
 
@@ -75,7 +76,7 @@ int TextReader::Open(std::string_view dosName, LineEnds lineEnds) {
   position_ = 0;
   physicalEnd_ = false;
   ctrlZSeen_ = false;
-  lineEnd_ = kCR;
+  lineEnd_ = kCr;
   linesInFile_ = 0;
   error_ = dos::error::kNone;
   const int result = file_.Open(dosName, dos::OpenMode::kRead);
@@ -86,13 +87,13 @@ int TextReader::Open(std::string_view dosName, LineEnds lineEnds) {
 void TextReader::ReadWhole() {
   while (Fill()) {
   }
-  if (std::memchr(buffer_.data(), kCR, buffer_.size()) == nullptr) lineEnd_ = kLF;
+  if (std::memchr(buffer_.data(), kCr, buffer_.size()) == nullptr) lineEnd_ = kLf;
   // The text ends at the first Ctrl-Z; its lines are the line ends before it, and a last line
   // that has none.
-  const auto end = std::find(buffer_.begin(), buffer_.end(), static_cast<char>(kCtrlZ));
+  const auto end = std::find(buffer_.begin(), buffer_.end(), static_cast<char>(ascii::kCtrlZ));
   linesInFile_ = static_cast<std::size_t>(std::count(buffer_.begin(), end, lineEnd_));
   auto lastLine = std::find(std::make_reverse_iterator(end), buffer_.rend(), lineEnd_).base();
-  if (lineEnd_ == kCR && lastLine != end && *lastLine == kLF) ++lastLine;  // the LF of the last CR LF
+  if (lineEnd_ == kCr && lastLine != end && *lastLine == kLf) ++lastLine;  // the LF of the last CR LF
   if (lastLine != end) ++linesInFile_;
 }
 
@@ -118,7 +119,7 @@ int TextReader::Peek() {
   if (ctrlZSeen_) return -1;
   if (position_ >= buffer_.size() && !Fill()) return -1;
   const auto c = static_cast<unsigned char>(buffer_[position_]);
-  if (c == kCtrlZ) {
+  if (c == ascii::kCtrlZ) {
     ctrlZSeen_ = true;
     return -1;
   }
@@ -130,7 +131,7 @@ void TextReader::SkipLineEnd() {
   while ((c = Peek()) >= 0 && c != lineEnd_) Advance();
   if (c == lineEnd_) {
     Advance();
-    if (lineEnd_ == kCR && Peek() == kLF) Advance();
+    if (lineEnd_ == kCr && Peek() == ascii::kLineFeed) Advance();
   }
 }
 
@@ -147,7 +148,7 @@ bool TextReader::ReadLine(ShortText& line) {
     const char* run = buffer_.data() + position_;
     std::size_t length = buffer_.size() - position_;
     if (const void* ends = std::memchr(run, lineEnd_, length)) length = static_cast<const char*>(ends) - run;
-    if (const void* z = std::memchr(run, kCtrlZ, length)) length = static_cast<const char*>(z) - run;
+    if (const void* z = std::memchr(run, ascii::kCtrlZ, length)) length = static_cast<const char*>(z) - run;
     line.append(run, std::min(length, kShortTextMax - line.size()));
     position_ += length;
     if (position_ < buffer_.size()) break;  // stopped at the line end or Ctrl-Z
@@ -211,19 +212,26 @@ int TextWriter::OpenAppend(std::string_view dosName) {
   if (file_.Seek(scanFrom) == dos::error::kNone) {
     const long count = file_.Read(tail, static_cast<std::size_t>(size - scanFrom), &readError);
     for (long i = 0; i < count; ++i) {
-      if (static_cast<unsigned char>(tail[i]) == kCtrlZ) {
+      if (static_cast<unsigned char>(tail[i]) == ascii::kCtrlZ) {
         appendAt = scanFrom + i;
         break;
       }
     }
   }
-  if (appendAt < size && ::ftruncate(file_.Descriptor(), appendAt) != 0) return dos::error::kDiskWrite;
+  if (appendAt < size && file_.Truncate(appendAt) != dos::error::kNone) return dos::error::kDiskWrite;
   return file_.Seek(appendAt);
 }
 
 int TextWriter::Create(std::string_view dosName) { return file_.Open(dosName, dos::OpenMode::kCreate); }
 
 int TextWriter::Write(std::string_view text) { return file_.Write(text.data(), text.size()); }
+
+int TextWriter::WriteWhole(std::string_view text) {
+  const std::int64_t start = file_.Position();
+  const int error = Write(text);
+  if (error != dos::error::kNone && start >= 0 && file_.Truncate(start) == dos::error::kNone) file_.Seek(start);
+  return error;
+}
 
 int TextWriter::WriteLine(std::string_view text) {
   std::string line(text);

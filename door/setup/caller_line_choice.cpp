@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "door/setup/caller_info.h"
+#include "door/caller_info.h"
 #include "door/setup/door_options.h"
 #include "door/setup/startup_failure.h"
 #include "platform/descriptor_kind.h"

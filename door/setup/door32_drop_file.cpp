@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "door/setup/caller_info.h"
+#include "door/caller_info.h"
 #include "door/setup/caller_line_choice.h"
 #include "door/setup/door_options.h"
 #include "door/setup/drop_file.h"

@@ -1,9 +1,9 @@
 #include "door/setup/drop_file.h"
 
-#include "door/setup/caller_info.h"
+#include "door/caller_info.h"
 #include "door/setup/file_exists.h"
 #include "door/setup/startup_failure.h"
-#include "door/setup/upper_case.h"
+#include "door/upper_case.h"
 #include "platform/dos_file.h"
 #include "platform/log_report.h"
 #include "platform/system_log.h"
@@ -16,6 +16,11 @@ constexpr std::size_t kPortDigitIndex = 3;  // the 1 of COM1:
 
 std::string ShownPath(std::string_view shownName) {
   return UpperCase(CallerInfo.DropFilePath) + std::string(shownName);
+}
+
+// The low 16 bits of a number, as a 16-bit field stores it.
+std::int16_t Low16(std::int32_t number) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(number));
 }
 
 // Ends the door with a drop file's failure, first telling the sysop where the file was looked for.
@@ -46,10 +51,6 @@ void NoteDropFileProblem(std::string_view problem) {
   const std::string line = "reeltrove: " + std::string(problem);
   pc::ReportToStderr(line);
   pc::SystemLog(pc::LogPriority::kWarning, line);
-}
-
-std::int16_t Low16(std::int32_t number) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(number));
 }
 
 TextDropFileReader::TextDropFileReader(const TextDropFile& file) : file_(file) {

@@ -71,7 +71,4 @@ std::string DropFileHostPath(std::string_view name);
 // Tells the sysop (stderr and the system log) of a drop-file problem, naming the file's host path.
 void NoteDropFileProblem(std::string_view problem);
 
-// The low 16 bits of a number, as a 16-bit field stores it.
-std::int16_t Low16(std::int32_t number);
-
 }  // namespace reeltrove

@@ -1,6 +1,5 @@
 #include "platform/linux/host_line.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -19,12 +18,12 @@ constexpr std::size_t kTransmitQueueBytes = 4096;
 // that long output goes out as it comes.
 constexpr std::size_t kTransmitWakeBytes = kTransmitQueueBytes / 4;
 // Shorter bursts are written this long after the first of them, together with those that follow:
-// text sent in many short strings goes out in a few large writes, and a prompt still goes at once.
+// text sent in many short strings goes out in a few large writes, and a prompt within a millisecond.
 constexpr int kGatherMs = 1;
 // A door waiting for room is woken once the queue has drained to this.
 constexpr std::size_t kTransmitRoomBytes = kTransmitQueueBytes / 2;
-// The longest wait for room: well inside a timer tick, so the door's time limit still counts.
-constexpr auto kRoomWaitLimit = std::chrono::milliseconds(20);
+// The longest wait for room: inside one timer tick, so the door's time limit sees every tick.
+constexpr auto kRoomWaitLimit = std::chrono::milliseconds(50);
 constexpr std::size_t kReadChunkBytes = 4096;
 // While received data waits for the door to enable its interrupt, look again this often.
 constexpr int kHeldDataRetryMs = 5;
@@ -37,13 +36,14 @@ pollfd Watch(int fd, short events) { return pollfd{events != 0 ? fd : -1, events
 }  // namespace
 
 HostLine::HostLine(HostDescriptors fds, SerialHardware& hardware, int com, std::function<void()> onReceive,
-                   Filters filters)
+                   Filters filters, PollFunction poll)
     : fds_(fds),
       com_(com),
       wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       hardware_(hardware),
       onReceive_(std::move(onReceive)),
-      filters_(std::move(filters)) {}
+      filters_(std::move(filters)),
+      poll_(poll) {}
 
 void HostLine::StartThread() { thread_ = std::thread([this] { ReceiveLoop(); }); }
 
@@ -71,13 +71,13 @@ long HostLine::WriteSome(const char* bytes, std::size_t size) { return ::write(f
 
 void HostLine::Transmit(std::uint8_t byte) {
   // After a hang-up nothing goes out any more: bytes would only fill a queue nobody empties.
-  if (!carrier_) return;
-  if (!TransmitterReady()) return;
+  if (!carrier_ || !TransmitterReady()) return;
   burst_ += static_cast<char>(byte);
   if (burst_.size() >= kTransmitWakeBytes) QueueBurst(true);
 }
 
-bool HostLine::TransmitterReady() { return pendingBytes_ + burst_.size() < kTransmitQueueBytes; }
+// After a hang-up the line takes everything (and sends none of it), so a door never waits on it.
+bool HostLine::TransmitterReady() { return !carrier_ || pendingBytes_ + burst_.size() < kTransmitQueueBytes; }
 
 std::uint8_t HostLine::ModemStatus() {
   if (!carrier_) return uart::kModemStatusCts;
@@ -251,7 +251,7 @@ void HostLine::ReceiveLoop() {
     int timeoutMs = holding ? kHeldDataRetryMs : -1;
     if (gathering) timeoutMs = kGatherMs;
     if (writing) timeoutMs = 0;
-    const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
+    const int ready = poll_(fds.data(), fds.size(), timeoutMs);
     if (ready < 0 && errno != EINTR) {
       HangUp();  // the line can no longer be watched: as good as gone
       return;

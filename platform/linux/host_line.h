@@ -8,6 +8,8 @@
 // burst or when the queue fills past a threshold, so it writes in large pieces; a door waiting for
 // room in a full queue is told when there is some. A line kind adds only what is its own: how it
 // is opened, the modem lines and line settings of a tty, what is put back when it closes.
+#include <poll.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -34,6 +36,8 @@ struct HostDescriptors {
 class HostLine : public UartLine {
  public:
   using Filters = CallerLine::Filters;
+  // How the thread waits on the descriptors: poll(2), or a stand-in a test gives to make it fail.
+  using PollFunction = int (*)(pollfd* fds, nfds_t count, int timeoutMs);
 
   // Lets queued output go out (for a moment at most) and stops the thread; a line kind calls
   // Stop first in its own destructor, before it puts its descriptor back.
@@ -48,8 +52,8 @@ class HostLine : public UartLine {
   void SetModemControl(bool, bool) override {}
   void ApplyLineSettings(std::uint16_t, std::uint8_t) override {}
   std::uint8_t ModemStatus() override;
-  void TransmitBurstEnds();
-  bool WaitForRoom();
+  void TransmitBurstEnds() override;
+  bool WaitForRoom() override;
 
   // False once the other side has gone.
   bool Carrier() const { return carrier_; }
@@ -58,7 +62,7 @@ class HostLine : public UartLine {
   // Takes the descriptors (a line kind closes them, after Stop); onReceive runs on the thread
   // after received bytes went in, or the carrier went.
   HostLine(HostDescriptors fds, SerialHardware& hardware, int com, std::function<void()> onReceive,
-           Filters filters);
+           Filters filters, PollFunction poll = ::poll);
 
   // Starts the thread: called once the line kind is whole, since the thread calls its ReadSome.
   void StartThread();
@@ -101,6 +105,7 @@ class HostLine : public UartLine {
   SerialHardware& hardware_;
   const std::function<void()> onReceive_;
   Filters filters_;
+  const PollFunction poll_;
 
   std::atomic<bool> carrier_ = true;
   std::atomic<bool> stopping_ = false;

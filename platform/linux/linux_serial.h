@@ -33,6 +33,8 @@ class LinuxSerialHardware : public SerialHardware {
   std::unique_ptr<UartLine> MakeLine(int com, CallerLine& line, std::string* reason);
 
   std::array<std::unique_ptr<UartLine>, kComPorts> lines_;
+  // The filters for a COM port's tty, found by name when the port opens.
+  std::array<HostLine::Filters, kComPorts> comFilters_;
 };
 
 }  // namespace pc::linux_host

@@ -1,37 +1,26 @@
 #include "platform/linux/tty_line.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <span>
+#include <string>
 
 #include "platform/linux/tty_speed.h"
+#include "platform/log_report.h"
+#include "platform/system_log.h"
 
 namespace pc::linux_host {
 
 namespace {
 
-constexpr std::size_t kTransmitQueueBytes = 4096;
-constexpr std::size_t kReadChunkBytes = 4096;
-// While received data waits for the door to enable its interrupt, look again this often.
-constexpr int kHeldDataRetryMs = 5;
-constexpr auto kCloseDrainLimit = std::chrono::seconds(2);
-constexpr auto kCloseDrainStep = std::chrono::milliseconds(5);
 constexpr std::uint32_t kDivisorClock = 115200;
 
 constexpr std::array<tcflag_t, 4> kWordLength = {CS5, CS6, CS7, CS8};
-constexpr std::uint8_t kWordLengthBits = 0x03;
-constexpr std::uint8_t kTwoStopBits = 0x04;
-constexpr std::uint8_t kParityOn = 0x08;
-constexpr std::uint8_t kEvenParity = 0x10;
-constexpr std::uint8_t kStickParity = 0x20;
+constexpr tcflag_t kFormatFlags = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR;
 
 int RetryingTcsetattr(int fd, int when, const termios& settings) {
   int result;
@@ -54,21 +43,39 @@ termios RawSettings(const termios& original) {
   return raw;
 }
 
+// A UART line control value in words, as a sysop reads it in a log.
+std::string FormatName(std::uint8_t lineControl) {
+  std::string parity = "no";
+  if (lineControl & uart::kLineControlParityOn) {
+    const bool even = (lineControl & uart::kLineControlEvenParity) != 0;
+    if (lineControl & uart::kLineControlStickParity) {
+      parity = even ? "space" : "mark";
+    } else {
+      parity = even ? "even" : "odd";
+    }
+  }
+  const int dataBits = 5 + (lineControl & uart::kLineControlWordLengthBits);
+  std::string stopBits = "1 stop bit";
+  if (lineControl & uart::kLineControlTwoStopBits) stopBits = dataBits == 5 ? "1.5 stop bits" : "2 stop bits";
+  return std::to_string(dataBits) + " data bits, " + parity + " parity, " + stopBits;
+}
+
 }  // namespace
 
 void ApplyLineControl(termios& settings, std::uint8_t lineControl) {
-  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
-  settings.c_cflag |= kWordLength[lineControl & kWordLengthBits];
-  if (lineControl & kTwoStopBits) settings.c_cflag |= CSTOPB;
-  if (lineControl & kParityOn) {
+  settings.c_cflag &= ~kFormatFlags;
+  settings.c_cflag |= kWordLength[lineControl & uart::kLineControlWordLengthBits];
+  if (lineControl & uart::kLineControlTwoStopBits) settings.c_cflag |= CSTOPB;
+  if (lineControl & uart::kLineControlParityOn) {
     settings.c_cflag |= PARENB;
-    if ((lineControl & kEvenParity) == 0) settings.c_cflag |= PARODD;
-    if (lineControl & kStickParity) settings.c_cflag |= CMSPAR;
+    if ((lineControl & uart::kLineControlEvenParity) == 0) settings.c_cflag |= PARODD;
+    if (lineControl & uart::kLineControlStickParity) settings.c_cflag |= CMSPAR;
   }
 }
 
 std::unique_ptr<TtyLine> TtyLine::Open(const std::string& path, SerialHardware& hardware, int com,
-                                       std::function<void()> onReceive, std::string* reason) {
+                                       std::function<void()> onReceive, std::string* reason, Filters filters,
+                                       PollFunction poll) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -88,63 +95,32 @@ std::unique_ptr<TtyLine> TtyLine::Open(const std::string& path, SerialHardware& 
     ::close(fd);
     return nullptr;
   }
-  const int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (wakeFd < 0) {
-    *reason = std::strerror(errno);
-    ::close(fd);
-    return nullptr;
-  }
   int status = 0;
   const bool hasModemLines = ::ioctl(fd, TIOCMGET, &status) == 0;
-  return std::unique_ptr<TtyLine>(
-      new TtyLine(fd, wakeFd, original, hasModemLines, hardware, com, std::move(onReceive)));
+  auto line = std::unique_ptr<TtyLine>(
+      new TtyLine(fd, original, hasModemLines, hardware, com, std::move(onReceive), std::move(filters), poll));
+  line->StartThread();
+  return line;
 }
 
-TtyLine::TtyLine(int fd, int wakeFd, const termios& original, bool hasModemLines, SerialHardware& hardware,
-                 int com, std::function<void()> onReceive)
-    : fd_(fd),
-      wakeFd_(wakeFd),
+TtyLine::TtyLine(int fd, const termios& original, bool hasModemLines, SerialHardware& hardware, int com,
+                 std::function<void()> onReceive, Filters filters, PollFunction poll)
+    : HostLine({fd, fd}, hardware, com, std::move(onReceive), std::move(filters), poll),
       original_(original),
-      hasModemLines_(hasModemLines),
-      hardware_(hardware),
-      com_(com),
-      onReceive_(std::move(onReceive)),
-      thread_([this] { ReceiveLoop(); }) {}
+      hasModemLines_(hasModemLines) {}
 
 TtyLine::~TtyLine() {
-  const auto giveUp = std::chrono::steady_clock::now() + kCloseDrainLimit;
-  while (carrier_ && TransmitQueued() && std::chrono::steady_clock::now() < giveUp) {
-    std::this_thread::sleep_for(kCloseDrainStep);
-  }
-  stopping_ = true;
-  WakeThread();
-  thread_.join();
+  Stop();
   termios restored = original_;
   restored.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
-  RetryingTcsetattr(fd_, TCSADRAIN, restored);
-  ::close(fd_);
-  ::close(wakeFd_);
+  RetryingTcsetattr(Descriptor(), TCSADRAIN, restored);
+  ::close(Descriptor());
 }
-
-void TtyLine::Transmit(std::uint8_t byte) {
-  // After a hang-up nothing goes out any more: bytes would only fill a queue nobody empties.
-  if (!carrier_) return;
-  if (pendingBytes_ >= kTransmitQueueBytes) return;
-  bool wasEmpty = false;
-  {
-    std::lock_guard guard(transmitMutex_);
-    transmitQueue_ += static_cast<char>(byte);
-    wasEmpty = pendingBytes_.fetch_add(1) == 0;  // counted under the lock the writer takes too
-  }
-  if (wasEmpty) WakeThread();
-}
-
-bool TtyLine::TransmitterReady() { return pendingBytes_ < kTransmitQueueBytes; }
 
 void TtyLine::SetModemLine(int line, bool on) {
   if (!hasModemLines_) return;
   int bits = line;
-  ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits);
+  ::ioctl(Descriptor(), on ? TIOCMBIS : TIOCMBIC, &bits);
 }
 
 void TtyLine::SetModemControl(bool dtr, bool rts) {
@@ -154,102 +130,39 @@ void TtyLine::SetModemControl(bool dtr, bool rts) {
 
 void TtyLine::ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl) {
   termios settings{};
-  if (::tcgetattr(fd_, &settings) != 0) return;
-  ApplyLineControl(settings, lineControl);
-  RetryingTcsetattr(fd_, TCSANOW, settings);
-  if (divisor != 0) SetTtySpeed(fd_, kDivisorClock / divisor);
+  if (::tcgetattr(Descriptor(), &settings) != 0) {
+    ReportRefused(FormatName(lineControl), std::strerror(errno));
+  } else {
+    ApplyLineControl(settings, lineControl);
+    const tcflag_t wanted = settings.c_cflag & kFormatFlags;
+    // tcsetattr succeeds when any part of a change took, so what the tty took is read back.
+    if (RetryingTcsetattr(Descriptor(), TCSANOW, settings) != 0) {
+      ReportRefused(FormatName(lineControl), std::strerror(errno));
+    } else if (::tcgetattr(Descriptor(), &settings) == 0 && (settings.c_cflag & kFormatFlags) != wanted) {
+      ReportRefused(FormatName(lineControl), "it kept another format");
+    }
+  }
+  if (divisor != 0 && !SetTtySpeed(Descriptor(), kDivisorClock / divisor)) {
+    ReportRefused(std::to_string(kDivisorClock / divisor) + " bit/s", std::strerror(errno));
+  }
+}
+
+void TtyLine::ReportRefused(const std::string& setting, const std::string& reason) const {
+  const std::string text = "COM" + std::to_string(com_) + ": the line refused " + setting + ": " + reason;
+  SystemLog(LogPriority::kWarning, text);
+  ReportToLog(text);
 }
 
 std::uint8_t TtyLine::ModemStatus() {
-  if (!carrier_) return uart::kModemStatusCts;
-  if (!hasModemLines_) return uart::kModemStatusCts | uart::kModemStatusDsr | uart::kModemStatusDcd;
+  if (!Carrier() || !hasModemLines_) return HostLine::ModemStatus();
   int status = 0;
-  if (::ioctl(fd_, TIOCMGET, &status) != 0) return uart::kModemStatusCts;
+  if (::ioctl(Descriptor(), TIOCMGET, &status) != 0) return uart::kModemStatusCts;
   std::uint8_t bits = 0;
   if (status & TIOCM_CTS) bits |= uart::kModemStatusCts;
   if (status & TIOCM_DSR) bits |= uart::kModemStatusDsr;
   if (status & TIOCM_RNG) bits |= uart::kModemStatusRing;
   if (status & TIOCM_CAR) bits |= uart::kModemStatusDcd;
   return bits;
-}
-
-void TtyLine::WakeThread() {
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
-}
-
-void TtyLine::HangUp() {
-  carrier_ = false;
-  discardOutgoing_ = true;
-  if (onReceive_) onReceive_();
-}
-
-void TtyLine::WriteQueued(std::string& outgoing) {
-  if (outgoing.empty()) {
-    std::lock_guard guard(transmitMutex_);
-    outgoing.swap(transmitQueue_);
-  }
-  if (outgoing.empty()) return;
-  const ssize_t written = ::write(fd_, outgoing.data(), outgoing.size());
-  if (written > 0) {
-    outgoing.erase(0, static_cast<std::size_t>(written));
-    pendingBytes_ -= static_cast<std::size_t>(written);
-  } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
-    discardOutgoing_ = true;  // the tty is gone; the read side notices and drops the carrier
-  }
-}
-
-// Forgets every byte waiting to go out.
-void TtyLine::DiscardOutgoing(std::string& outgoing) {
-  std::lock_guard guard(transmitMutex_);
-  pendingBytes_ -= outgoing.size() + transmitQueue_.size();
-  outgoing.clear();
-  transmitQueue_.clear();
-  discardOutgoing_ = false;
-}
-
-void TtyLine::ReceiveLoop() {
-  std::array<std::uint8_t, kReadChunkBytes> buffer{};
-  std::string outgoing;
-  std::size_t heldFirst = 0;
-  std::size_t heldCount = 0;
-  while (!stopping_) {
-    if (discardOutgoing_) DiscardOutgoing(outgoing);
-    const bool hungUp = !carrier_;
-    short events = 0;
-    if (!hungUp && heldCount == 0) events |= POLLIN;
-    if (!hungUp && TransmitQueued()) events |= POLLOUT;
-    std::array<pollfd, 2> fds = {pollfd{wakeFd_, POLLIN, 0}, pollfd{fd_, events, 0}};
-    const bool holding = heldCount > 0 || hardware_.DataWaiting(com_);
-    const nfds_t watched = events != 0 ? 2 : 1;
-    if (::poll(fds.data(), watched, holding ? kHeldDataRetryMs : -1) < 0 && errno != EINTR) return;
-
-    if (fds[0].revents & POLLIN) {
-      std::uint64_t count = 0;
-      [[maybe_unused]] const ssize_t ignored = ::read(wakeFd_, &count, sizeof count);
-    }
-    if (fds[1].revents & POLLOUT) WriteQueued(outgoing);
-    // Bytes held back for the UART are never read over: the next read waits until they are taken.
-    if (heldCount == 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-      const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
-      if (count > 0) {
-        heldFirst = 0;
-        heldCount = static_cast<std::size_t>(count);
-      } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
-        HangUp();
-        continue;
-      }
-    }
-    if (heldCount > 0 || holding) {
-      std::size_t taken;
-      do {
-        taken = hardware_.Receive(com_, std::span(buffer.data() + heldFirst, heldCount));
-        heldFirst += taken;
-        heldCount -= taken;
-      } while (taken > 0 && heldCount > 0);
-      if (onReceive_) onReceive_();
-    }
-  }
 }
 
 }  // namespace pc::linux_host
