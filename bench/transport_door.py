@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """What each caller's line costs a whole door: the built door at the menu with the caller on a pty
 as COM1 (the tty line), on its stdin and stdout through a pty (--stdio), on an inherited TCP socket
-(--socket, as a host passes it) and on a TCP connection it makes to a listening host (--connect),
+(--socket, as a host passes it, and again with --telnet) and on a TCP connection it makes to a
+listening host (--connect),
 each with the sysop's screen headless. For each: the processor time of an idle door at the menu
 (from /proc), and the rate at which it sends a large catalogue non-stop to a caller who reads as
-fast as it can. Nothing is asserted.
+fast as it can, and what it costs while a caller stops reading in the middle. Nothing is asserted.
 Usage: transport_door.py DOOR IDLE_SECONDS"""
 import fcntl, os, select, socket, struct, subprocess, sys, tempfile, termios, time
 
@@ -89,8 +90,10 @@ def measure(label, door_dir, caller, process, idle_seconds):
         before, wall_before = cpu_seconds(process.pid), time.monotonic()
         time.sleep(STALL_SECONDS)
         wall = time.monotonic() - wall_before
-        used = cpu_seconds(process.pid)[0] - before[0]
-        print(f"  a caller who stops reading: {used * 1000:.0f} ms of CPU in {wall:.1f} s = "
+        after = cpu_seconds(process.pid)
+        # schedstat counts in nanoseconds where the kernel keeps it; stat only in whole ticks.
+        used = after[1] - before[1] if after[1] is not None else after[0] - before[0]
+        print(f"  a caller who stops reading: {used * 1000:.1f} ms of CPU in {wall:.1f} s = "
               f"{100 * used / wall:.3f}% of one core")
     finally:
         process.kill()
@@ -141,6 +144,15 @@ def main():
                                    pass_fds=(accepted.fileno(),), **headless)
         accepted.close()
         measure("--socket (inherited TCP)", door_dir, Caller(client.fileno()), process, idle_seconds)
+        client.close()
+
+        # --socket with --telnet: the same, through the telnet filter.
+        client = socket.create_connection(listener.getsockname())
+        accepted, _ = listener.accept()
+        process = subprocess.Popen([door, "--telnet", "--socket", str(accepted.fileno()), config], cwd=door_dir,
+                                   pass_fds=(accepted.fileno(),), **headless)
+        accepted.close()
+        measure("--socket --telnet", door_dir, Caller(client.fileno()), process, idle_seconds)
         client.close()
 
         # --connect: the host listens, the door connects.

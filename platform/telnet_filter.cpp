@@ -26,10 +26,14 @@ void TelnetFilter::Start(std::string& wire) {
 }
 
 void TelnetFilter::Outgoing(std::string_view bytes, std::string& wire) {
-  for (char c : bytes) {
-    wire += c;
-    if (static_cast<std::uint8_t>(c) == kIac) wire += c;
+  // Runs without an IAC go out whole; each IAC goes out twice.
+  wire.reserve(wire.size() + bytes.size());
+  for (std::size_t iac; (iac = bytes.find(static_cast<char>(kIac))) != std::string_view::npos;) {
+    wire.append(bytes.substr(0, iac + 1));
+    wire += static_cast<char>(kIac);
+    bytes.remove_prefix(iac + 1);
   }
+  wire.append(bytes);
 }
 
 // Answers only what changes an option's state, so that two sides never answer each other forever.

@@ -187,7 +187,8 @@ void HostLine::WriteQueued(std::string& outgoing) {
     if (filters_.empty()) {
       outgoing.swap(taken);
     } else {
-      AddOutgoing(outgoing, Outwards(taken), taken.size());
+      const std::size_t doorBytes = taken.size();
+      AddOutgoing(outgoing, Outwards(std::move(taken)), doorBytes);
     }
   }
   if (outgoing.empty()) return;
