@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The same call as a COM1 caller's (tests/e2e/data/serial_call.bin: the opening, the menu, a wrong
 # key, Q), with the caller on the door's stdio through a pty (--stdio) and on a connection the door
-# makes to a listening host (--connect), each byte for byte as the COM1 caller gets it; the caller
+# makes to a listening host (--connect), and on a tty passed by its descriptor in DOOR32.SYS (comm
+# type 1), each byte for byte as the COM1 caller gets it; the caller
 # gone (a closed pty, closed pipes, a closed connection) ending the door at once; a refused
 # connection; then --no-shell: the sysop's Alt-D does nothing and the caller's bytes are the same as
 # without the key.
@@ -132,6 +133,22 @@ process = subprocess.Popen([door, "--stdio", config], cwd=os.path.join(work, "do
 call = Call("--stdio on pipes", process.stdout.fileno(), process)
 hangs_up(call, process.stdin.close)
 
+# DOOR32.SYS comm type 1 with an inherited tty: the host passes a pty's slave by its descriptor.
+node32 = os.path.join(work, "bbs", "node32")
+os.makedirs(node32)
+with open(os.path.join(node32, "reeltrove.cfg"), "w") as f:
+    f.write(f"DOOR32\n{node32}\n")
+master, slave = os.openpty()
+with open(os.path.join(node32, "door32.sys"), "w") as f:
+    f.write("".join(line + "\n" for line in ["1", str(slave), "38400", "Host BBS", "1", "Caller 1", "", "80", "90",
+                                              "1", "1"]))
+process = subprocess.Popen([door, os.path.join(node32, "reeltrove.cfg")], cwd=os.path.join(work, "door"),
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           pass_fds=(slave,))
+Call("DOOR32.SYS comm type 1", master, process).the_com1_call()
+os.close(slave)
+os.close(master)
+
 # --connect: the host listens on the loopback, the door connects to it.
 listener = socket.socket()
 listener.bind(("127.0.0.1", 0))
@@ -177,6 +194,6 @@ if b"Type EXIT" in call.screen or b"dropped to DOS" in call.received:
 call.the_com1_call()
 os.unlink(link)
 
-print("transport_calls: --stdio and --connect give the caller a COM1 caller's bytes; a caller gone ends the "
+print("transport_calls: --stdio, --connect and a tty passed in DOOR32.SYS give the caller a COM1 caller's bytes; a caller gone ends the "
       "door at once; a refused connection is a start-up failure; with --no-shell Alt-D does nothing")
 PYTHON
