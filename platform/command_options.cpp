@@ -22,7 +22,7 @@ int HasArgument(OptionValue value) {
 
 }  // namespace
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& words, std::span<const OptionSpec> specs) {
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& words, std::span<const OptionRule> rules) {
   // getopt_long wants writable, NUL-ended C strings and a program name in front.
   std::vector<std::string> storage = {"program"};
   storage.insert(storage.end(), words.begin(), words.end());
@@ -32,10 +32,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& words, std::s
   const int argc = static_cast<int>(storage.size());
 
   std::vector<std::string> names;
-  for (const OptionSpec& spec : specs) names.emplace_back(spec.name);
+  for (const OptionRule& rule : rules) names.emplace_back(rule.name);
   std::vector<option> longOptions;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    longOptions.push_back(option{names[i].c_str(), HasArgument(specs[i].value), nullptr,
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    longOptions.push_back(option{names[i].c_str(), HasArgument(rules[i].value), nullptr,
                                  kFirstOptionCode + static_cast<int>(i)});
   }
   longOptions.push_back(option{nullptr, 0, nullptr, 0});
@@ -60,9 +60,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& words, std::s
     }
     FoundOption found{static_cast<std::size_t>(code - kFirstOptionCode), std::nullopt};
     if (optarg != nullptr) found.value = optarg;
-    const OptionSpec& spec = specs[found.spec];
-    if (!found.value && spec.value == OptionValue::kOptional && spec.takesNextWord != nullptr && optind < argc &&
-        spec.takesNextWord(storage[static_cast<std::size_t>(optind)])) {
+    const OptionRule& rule = rules[found.rule];
+    if (!found.value && rule.value == OptionValue::kOptional && rule.takesNextWord != nullptr && optind < argc &&
+        rule.takesNextWord(storage[static_cast<std::size_t>(optind)])) {
       found.value = storage[static_cast<std::size_t>(optind++)];
     }
     parsed.options.push_back(std::move(found));

@@ -17,7 +17,7 @@ enum class OptionValue {
   kOptional,  // --name, --name=VALUE, or --name VALUE when the next word passes takesNextWord
 };
 
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;  // without the leading --
   OptionValue value = OptionValue::kNone;
   // For kOptional: whether the word after the option is its value rather than an operand.
@@ -25,7 +25,7 @@ struct OptionSpec {
 };
 
 struct FoundOption {
-  std::size_t spec = 0;  // index into the specs
+  std::size_t rule = 0;  // index into the rules
   std::optional<std::string> value;
 };
 
@@ -35,7 +35,7 @@ struct ParsedCommandLine {
   std::string refusal;  // one line saying what is wrong; empty when the command line is good
 };
 
-// Reads the words after the program's name against the specs.
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& words, std::span<const OptionSpec> specs);
+// Reads the words after the program's name against the rules.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& words, std::span<const OptionRule> rules);
 
 }  // namespace pc

@@ -53,7 +53,7 @@ Refusal TakeConnect(Values& v, std::string_view value) {
 
 // One option: how it is written, its line of the usage, and what it sets.
 struct DoorOption {
-  pc::OptionSpec spec;
+  pc::OptionRule rule;
   std::string_view valueName;  // in the usage; empty for none
   std::string_view help;
   Refusal (*take)(Values& values, std::string_view value);
@@ -78,17 +78,17 @@ constexpr DoorOption kDoorOptions[] = {
 };
 
 // The options as the parser reads them, in the table's order.
-std::vector<pc::OptionSpec> Specs() {
-  std::vector<pc::OptionSpec> specs;
-  for (const DoorOption& option : kDoorOptions) specs.push_back(option.spec);
-  return specs;
+std::vector<pc::OptionRule> Rules() {
+  std::vector<pc::OptionRule> rules;
+  for (const DoorOption& option : kDoorOptions) rules.push_back(option.rule);
+  return rules;
 }
 
 // How an option and its value are written in the usage.
 std::string UsageName(const DoorOption& option) {
-  std::string name = "--" + std::string(option.spec.name);
-  if (option.spec.value == pc::OptionValue::kRequired) name += " " + std::string(option.valueName);
-  if (option.spec.value == pc::OptionValue::kOptional) name += " [" + std::string(option.valueName) + "]";
+  std::string name = "--" + std::string(option.rule.name);
+  if (option.rule.value == pc::OptionValue::kRequired) name += " " + std::string(option.valueName);
+  if (option.rule.value == pc::OptionValue::kOptional) name += " [" + std::string(option.valueName) + "]";
   return name;
 }
 
@@ -126,11 +126,11 @@ std::string DoorUsage() {
 
 CommandLineVerdict TakeCommandLine(const std::vector<std::string>& words) {
   ResetDoorOptions();
-  const std::vector<pc::OptionSpec> specs = Specs();
-  pc::ParsedCommandLine parsed = pc::ParseCommandLine(words, specs);
+  const std::vector<pc::OptionRule> rules = Rules();
+  pc::ParsedCommandLine parsed = pc::ParseCommandLine(words, rules);
   if (!parsed.refusal.empty()) return Refused(parsed.refusal);
   for (const pc::FoundOption& found : parsed.options) {
-    const DoorOption& option = kDoorOptions[found.spec];
+    const DoorOption& option = kDoorOptions[found.rule];
     if (Refusal refusal = option.take(options, found.value.value_or(""))) return Refused(*refusal);
   }
   if (options.HelpAsked) return {CommandLineVerdict::Kind::kShowHelp, DoorUsage(), 0};
