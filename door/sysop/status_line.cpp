@@ -65,9 +65,11 @@ void DrawCallerDetails() {
   WriteAt(66, 2, "Time Left :" + Width3(static_cast<std::int16_t>(CallerInfo.MinutesLeft - used)));
 }
 
-// Both layouts carry it while the door runs as root, in the gap before their second column.
+// Both layouts carry it while the door runs as root, in the gap before their second column; a
+// notice on the caller's details has the row to itself while it is shown.
 void DrawRootWarning() {
-  if (pc::RunsAsSuperuser()) WriteAt(24, 2, kRootWarning);
+  const bool noticeShown = !CallerInfo.SysopHelpShown && !StatusNotice.empty();
+  if (pc::RunsAsSuperuser() && !noticeShown) WriteAt(24, 2, kRootWarning);
 }
 
 void DrawKeyLegend() {

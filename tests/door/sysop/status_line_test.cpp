@@ -66,6 +66,10 @@ TEST_F(StatusLineTest, RootIsShownInBothLayouts) {
   CallerInfo.SysopHelpShown = true;
   DrawStatusLine(true);
   EXPECT_EQ(ScreenText(25), Row({{2, "[F7] Give 5 Minutes"}, {24, "[ROOT]"}, {30, "[F10] Chat Mode"}}));
+  // A notice keeps the row whole while it is shown.
+  CallerInfo.SysopHelpShown = false;
+  ShowStatusNotice("Request not recorded: flagfile cannot be written");
+  EXPECT_EQ(ScreenText(25), Row({{2, "Request not recorded: flagfile cannot be written"}, {66, "Time Left : 53"}}));
 }
 
 TEST_F(StatusLineTest, LocalCallTitleAndNegativeTimeLeft) {
