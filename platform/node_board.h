@@ -7,7 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/scan_codes.h"
+
 namespace pc {
+
+// The key that ends a sysop's watch of a node (the programs have no use for it); the call goes on.
+constexpr std::string_view kWatchDetachKeyName = "F12";
+constexpr std::uint8_t kWatchDetachScanCode = scan::kF12;
 
 // The call on a node as a sysop's list shows it.
 struct NodeDetails {

@@ -42,3 +42,7 @@ python3 "$root/bench/serial_idle_door.py" "$build/reeltrove" "$idle_seconds"
 echo
 echo "== The sysop's watch: an idle door with a watcher, and a flooding caller with a stalled watcher"
 python3 "$root/bench/watch_door.py" "$build/reeltrove" "$idle_seconds"
+
+echo
+echo "== Each caller's line, the sysop's screen headless: an idle door at the menu, and output non-stop"
+python3 "$root/bench/transport_door.py" "$build/reeltrove" "$idle_seconds"

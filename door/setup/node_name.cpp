@@ -4,14 +4,13 @@
 
 #include "door/call_time.h"
 #include "door/caller_info.h"
+#include "door/setup/door_options.h"
+#include "door/setup/node_number.h"
 #include "platform/node_board.h"
 
 namespace reeltrove {
 
 namespace {
-
-std::string dropFileName;
-std::string commandLineName;
 
 // The drop-file directory's last component; its path uses '\' or '/' and ends with '\'.
 std::string DropDirectoryName() {
@@ -34,21 +33,12 @@ pc::NodeDetails DescribeCall() {
 
 }  // namespace
 
-void SetDropFileNodeName(std::string name) { dropFileName = std::move(name); }
-
-void SetCommandLineNodeName(std::string name) { commandLineName = std::move(name); }
-
 std::string NodeName() {
-  if (!dropFileName.empty()) return dropFileName;
-  if (!commandLineName.empty()) return commandLineName;
+  if (NodeNumber() != 0) return std::to_string(NodeNumber());
+  if (!DoorOptions().Node.empty()) return DoorOptions().Node;
   return DropDirectoryName();
 }
 
 void AnnounceDoorNode() { pc::AnnounceNode(NodeName(), DescribeCall); }
-
-void ResetNodeName() {
-  dropFileName.clear();
-  commandLineName.clear();
-}
 
 }  // namespace reeltrove

@@ -15,12 +15,14 @@
 #include "platform/linux/linux_process.h"
 #include "platform/linux/linux_serial.h"
 #include "platform/linux/signal_handlers.h"
+#include "platform/linux/stdio_line.h"
 #include "platform/linux/syslog_sink.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/terminal_locale.h"
 #include "platform/linux/utf8_log.h"
 #include "platform/linux/watch_server.h"
 #include "platform/linux/watched_devices.h"
+#include "platform/log_report.h"
 #include "platform/machine.h"
 #include "platform/platform_reset.h"
 #include "platform/system_log.h"
@@ -32,12 +34,12 @@ namespace pc::linux_host {
 namespace {
 
 // Why the screen cannot be watched goes to the system log, and to the sysop: on a headless node
-// at once (stderr is the BBS's log); on a terminal in a passing note, and again once the terminal
-// is the shell's.
+// at once to the log report (stderr, the BBS's log); on a terminal in a passing note, and again
+// once the terminal is the shell's.
 void ReportWatchProblem(std::vector<std::string>& laterReports, CursesDisplay* terminal, const std::string& text) {
   SystemLog(LogPriority::kWarning, text);
   if (terminal == nullptr) {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    ReportToLog(text);  // nowhere when stderr is the caller's line
     return;
   }
   terminal->PassNote(text);
@@ -87,12 +89,13 @@ CursesDisplay* installedTerminal = nullptr;
 
 }  // namespace
 
-LinuxMachine::LinuxMachine() : devices_(std::make_unique<Devices>()) {
+LinuxMachine::LinuxMachine(bool callerOnStdio) : devices_(std::make_unique<Devices>()) {
   ResetPlatform();
   SetUpTerminalLocale();
   InstallUtf8LogReport();
+  if (callerOnStdio && StdioLine::StderrIsTheCallers()) SetLogReport([](std::string_view) {});
   InstallSyslogSink();
-  devices_->terminal = CursesDisplay::Open();
+  if (!callerOnStdio) devices_->terminal = CursesDisplay::Open();
   Machine machine{&devices_->headlessDisplay, &devices_->headlessKeyboard, &devices_->clock, &devices_->process};
   if (devices_->terminal) {
     devices_->terminalKeyboard = std::make_unique<CursesKeyboard>(*devices_->terminal);
@@ -128,6 +131,7 @@ void LinuxMachine::Shutdown() {
   InstallMachine(Machine{});
   SetErrorReport(nullptr);
   RemoveSyslogSink();
+  for (const std::string& report : TakeHeldReports()) ReportToLog(report);  // the screen is gone: they go out
   for (const std::string& report : devices_->errorReports) std::fprintf(stderr, "%s\n", report.c_str());
   devices_->errorReports.clear();
 }

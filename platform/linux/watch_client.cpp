@@ -15,6 +15,7 @@
 #include "platform/linux/door_connection.h"
 #include "platform/linux/run_directory.h"
 #include "platform/linux/terminal_locale.h"
+#include "platform/node_board.h"
 #include "platform/video.h"
 
 namespace pc::linux_host {
@@ -100,7 +101,7 @@ void ShowTooSmall(int lines, int columns, const std::string& node) {
   ++video.changes;
   const std::string words = "This terminal is " + std::to_string(columns) + "x" + std::to_string(lines) +
                             ". The screen of " + watch::NodeLabel(node) +
-                            " needs 80x25: make the terminal larger to watch it. " + kDetachKeyName + " detaches.";
+                            " needs 80x25: make the terminal larger to watch it. " + std::string(kWatchDetachKeyName) + " detaches.";
   const int width = std::max(1, std::min(columns, kScreenColumns));
   int row = 0;
   int column = 0;
@@ -172,7 +173,7 @@ class Watch {
 };
 
 std::string Watch::Run() {
-  const std::string hint = "Watching " + watch::NodeLabel(node_) + ": " + kDetachKeyName + " detaches, the call goes on.";
+  const std::string hint = "Watching " + watch::NodeLabel(node_) + ": " + std::string(kWatchDetachKeyName) + " detaches, the call goes on.";
   display_.SayWhenSmall(false);
   display_.StandNote(hint);
   display_.PassNote(hint);
@@ -224,7 +225,7 @@ bool Watch::TakeMessages() {
 bool Watch::SendKeys() {
   while (keyboard_.KeyWaiting()) {
     const KeyEvent key = keyboard_.TakeKey();
-    if (key.character == 0 && key.scanCode == scan::kF12) {
+    if (key.character == 0 && key.scanCode == kWatchDetachScanCode) {
       farewell_ = "Detached from " + watch::NodeLabel(node_) + "; the call goes on.";
       return false;
     }

@@ -6,9 +6,6 @@
 
 namespace pc::linux_host {
 
-// The key that ends a watch (the door has no use for it); the call goes on.
-constexpr const char* kDetachKeyName = "F12";
-
 // Lists the running doors on stdout, one line each; exit code 0 (1 when the run directory
 // cannot be used).
 int RunWho();

@@ -5,6 +5,8 @@
 
 #include "door/caller_info.h"
 #include "door/door_fixture.h"
+#include "door/setup/door_options.h"
+#include "door/setup/node_number.h"
 #include "platform/machine.h"
 #include "platform/node_board.h"
 
@@ -16,23 +18,22 @@ class NodeNameTest : public testing::DoorTest {};
 TEST_F(NodeNameTest, DropFileThenCommandLineThenDropDirectory) {
   struct Case {
     const char* name;
-    const char* dropFileName;
+    int dropFileNumber;
     const char* commandLineName;
     const char* dropFilePath;
     const char* expected;
   };
   const Case cases[] = {
-      {"the drop file's node first", "7", "3", "/bbs/node1\\", "7"},
-      {"then the command line's", "", "3", "/bbs/node1\\", "3"},
-      {"then the drop-file directory's last component", "", "", "/bbs/node1\\", "node1"},
-      {"in DOS form", "", "", "C:\\PCB\\NODE2\\", "NODE2"},
-      {"a drive alone", "", "", "C:", ""},
-      {"none at all", "", "", "", ""},
+      {"the drop file's node first", 7, "3", "/bbs/node1\\", "7"},
+      {"then the command line's", 0, "3", "/bbs/node1\\", "3"},
+      {"then the drop-file directory's last component", 0, "", "/bbs/node1\\", "node1"},
+      {"in DOS form", 0, "", "C:\\PCB\\NODE2\\", "NODE2"},
+      {"a drive alone", 0, "", "C:", ""},
+      {"none at all", 0, "", "", ""},
   };
   for (const Case& test : cases) {
-    ResetNodeName();
-    SetDropFileNodeName(test.dropFileName);
-    SetCommandLineNodeName(test.commandLineName);
+    SetNodeNumber(test.dropFileNumber);
+    ChangeDoorOptions().Node = test.commandLineName;
     CallerInfo.DropFilePath = test.dropFilePath;
     EXPECT_EQ(NodeName(), test.expected) << test.name;
   }
