@@ -8,9 +8,9 @@
 // fitting in 32 bits; anything else fails the read. Past the end a line reads as empty and a number
 // as 0. Once a read has failed, later reads do nothing until the error is taken.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/dos_file.h"
 #include "platform/short_text.h"
@@ -35,6 +35,11 @@ class TextReader {
   bool SkipLine();
   // Reads a number, then skips the rest of its line.
   bool ReadNumber(std::int32_t& number);
+  // Skips whole lines until one begins with the text, letter case aside (a to z are A to Z; the
+  // text is in capitals), and stops at its start, so that ReadLine reads it; false at the end, or
+  // when a read fails (the error kept, as ReadLine keeps it). Lines are compared where they lie
+  // in the buffer, none copied.
+  bool FindLineBeginningWith(std::string_view capitals);
   // True at the physical end or at a Ctrl-Z.
   bool Eof();
 
@@ -49,14 +54,24 @@ class TextReader {
   // The next byte without taking it, or -1 at the end (physical or Ctrl-Z).
   int Peek();
   void Advance() { ++position_; }
+  // Reads the next chunk behind the bytes not yet taken; false when nothing more can come.
   bool Fill();
+  // Reads until at least count bytes of text lie ahead, or the text ends sooner.
+  void FillAhead(std::size_t count);
+  // Skips the rest of the line and its end: CR, and an LF right after it.
   void SkipLineEnd();
+  // True when the line at the reading position begins with the text (in capitals).
+  bool LineHereBeginsWith(std::string_view capitals) const;
+  // True when a line begins at at, which lies past the reading position (itself a line start).
+  bool BeginsALine(std::size_t at) const;
 
   dos::File file_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;  // never zero-filled: only the bytes read are ever looked at
+  std::size_t size_ = 0;            // bytes in the buffer
+  std::size_t textEnd_ = 0;         // the end of the text in the buffer: size_, or a Ctrl-Z's place
   std::size_t position_ = 0;
   bool physicalEnd_ = false;
-  bool ctrlZSeen_ = false;
+  bool ctrlZSeen_ = false;          // the Ctrl-Z at textEnd_ ends the file: nothing more is read
   int error_ = dos::error::kNone;
 };
 
