@@ -44,10 +44,18 @@ Wanted WantedOf(std::string_view capitals) {
   return wanted;
 }
 
-// 0xFF in each lane of the sixteen positions from at that may begin a wanted line, 0 elsewhere.
+// 0xFF in each lane of the sixteen positions from at that follow a line end and hold the last
+// compared character of the text where it belongs, 0 elsewhere: the cheap half of the filter. The
+// last rather than the first, since a catalogue's names often share their first letters.
+Bytes CheapCandidates(const char* at, const Wanted& wanted) {
+  const std::size_t last = wanted.count - 1;
+  return ((Load(at - 1) | kLineEndBits) == kLineEndLike) & ((Load(at + last) | kCaseBit) == wanted.characters[last]);
+}
+
+// The same with the other characters compared too: the whole filter.
 Bytes Candidates(const char* at, const Wanted& wanted) {
-  Bytes found = (Load(at - 1) | kLineEndBits) == kLineEndLike;
-  for (std::size_t i = 0; i < wanted.count; ++i) found &= (Load(at + i) | kCaseBit) == wanted.characters[i];
+  Bytes found = CheapCandidates(at, wanted);
+  for (std::size_t i = 0; i + 1 < wanted.count; ++i) found &= (Load(at + i) | kCaseBit) == wanted.characters[i];
   return found;
 }
 
@@ -91,10 +99,18 @@ std::size_t NextLineStartCandidate(const char* text, std::size_t from, std::size
   // The loads reach kCompared - 1 bytes past each vector (the later characters), so a vector is
   // only taken whole while those bytes are still inside the text.
   const std::size_t reach = kCompared - 1;
+  // Blocks of four vectors: most hold no line start that passes the cheap half of the filter,
+  // and those are passed over after it.
   while (at + kBlockBytes + reach <= end) {
-    const Bytes found[4] = {Candidates(text + at, wanted), Candidates(text + at + kVectorBytes, wanted),
-                            Candidates(text + at + 2 * kVectorBytes, wanted),
-                            Candidates(text + at + 3 * kVectorBytes, wanted)};
+    const char* block = text + at;
+    if (!AnyLane(CheapCandidates(block, wanted) | CheapCandidates(block + kVectorBytes, wanted) |
+                 CheapCandidates(block + 2 * kVectorBytes, wanted) |
+                 CheapCandidates(block + 3 * kVectorBytes, wanted))) {
+      at += kBlockBytes;
+      continue;
+    }
+    const Bytes found[4] = {Candidates(block, wanted), Candidates(block + kVectorBytes, wanted),
+                            Candidates(block + 2 * kVectorBytes, wanted), Candidates(block + 3 * kVectorBytes, wanted)};
     if (AnyLane(found[0] | found[1] | found[2] | found[3])) {
       for (std::size_t vector = 0; vector < 4; ++vector) {
         if (const std::size_t lane = FirstLane(found[vector]); lane < kVectorBytes) {

@@ -153,7 +153,9 @@ bool TextReader::ReadLine(ShortText& line) {
   while (Peek() >= 0) {
     const char* run = buffer_.get() + position_;
     std::size_t length = textEnd_ - position_;
-    if (const void* cr = std::memchr(run, kCR, length)) length = static_cast<std::size_t>(static_cast<const char*>(cr) - run);
+    if (const void* cr = std::memchr(run, kCR, length)) {
+      length = static_cast<std::size_t>(static_cast<const char*>(cr) - run);
+    }
     line.append(run, std::min(length, kShortTextMax - line.size()));
     position_ += length;
     if (position_ < textEnd_) break;  // stopped at CR
