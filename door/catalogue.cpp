@@ -1,17 +1,23 @@
 #include "door/catalogue.h"
 
+#include "door/caller_info.h"
 #include "door/catalogue_lookup.h"
 #include "door/flag_queue.h"
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
 #include "door/io/file_display.h"
 #include "door/io/line_input.h"
-#include "door/setup/caller_info.h"
+#include "door/sysop/status_line.h"
 #include "door/volume_keys.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/dos_file.h"
+#include "platform/pc_colour.h"
+#include "platform/system_log.h"
 
 namespace reeltrove {
+
+namespace colour = pc::colour;
 
 pc::ShortText SelectedVolume;
 
@@ -29,34 +35,56 @@ bool IsNoKey(std::uint8_t key) { return key == 'N' || key == 'n'; }
 
 // No catalogue to search, or a name that cannot be a file name: blinking on red, then a pause.
 void ShowInvalidSelection() {
-  DoorSetColor(7, 12);
+  DoorSetColor(colour::kLightGrey, colour::kLightRed);
   DoorWriteLn("*INVALID SELECTION*");
-  DoorSetColor(7, 0);
+  DoorSetColor(colour::kLightGrey, colour::kBlack);
   pc::Delay(kInvalidPauseMs);
 }
 
 // No line of the catalogue begins with the name.
 void ShowNotFound() {
   DoorWriteLn(" ");
-  DoorSetColor(4, 0);
+  DoorSetColor(colour::kRed, colour::kBlack);
   DoorWriteLn("File Not Found in Directory");
   pc::Delay(kMessagePauseMs);
 }
 
-// Tells both sides the file is found, shows its name to the sysop alone, and records the request
-// unless the caller says N. A queue that cannot be written records nothing and says nothing.
-void ConfirmAndFlag(const pc::ShortText& fileName) {
+// What the volume, file and caller of a request are, for the system log.
+std::string Describe(const FlagRecord& request) {
+  return "volume " + request.Volume + " file \"" + request.FileName + "\" for " + request.UserName;
+}
+
+// Records a confirmed request. One that cannot be recorded is told to the caller, on the sysop's
+// status row and in the system log, with the reason.
+void FlagRequest(const FlagRecord& request) {
+  const int error = AppendFlagRecord(kFlagFile, request);
+  if (error == pc::dos::error::kNone) {
+    pc::SystemLog(pc::LogPriority::kInfo, "request recorded: " + Describe(request));
+    return;
+  }
+  const std::string reason = pc::dos::LastErrorReason().empty() ? pc::dos::DescribeError(error) : pc::dos::LastErrorReason();
+  pc::SystemLog(pc::LogPriority::kError, "request NOT recorded (" + std::string(kFlagFile) + ": " +
+                                             pc::dos::DescribeError(error) + "): " + Describe(request));
+  ShowStatusNotice("Request NOT recorded: " + std::string(kFlagFile) + ": " + reason);
   DoorWriteLn(" ");
   DoorSetColor(4, 0);
+  DoorWriteLn("Sorry -- Unable to add File to Flag list");
+  pc::Delay(kMessagePauseMs);
+}
+
+// Tells both sides the file is found, shows its name to the sysop alone, and records the request
+// unless the caller says N.
+void ConfirmAndFlag(const pc::ShortText& fileName) {
+  DoorWriteLn(" ");
+  DoorSetColor(colour::kRed, colour::kBlack);
   DoorWriteLn("File Found -- Adding to Flag list");
   pc::console::Write(fileName);
   pc::console::Write("\r\n");
   pc::Delay(kMessagePauseMs);
-  DoorSetColor(14, 0);
+  DoorSetColor(colour::kYellow, colour::kBlack);
   DoorWrite("Are you Sure you wanna Flag this File (Y/N)");
   if (IsNoKey(DoorReadKey())) return;
-  AppendFlagRecord(kFlagFile, FlagRecord{pc::ShortText(VolumeNumberOf(SelectedVolume)), fileName,
-                                         CallerInfo.UserName});
+  FlagRequest(FlagRecord{pc::ShortText(VolumeNumberOf(SelectedVolume)), fileName, CallerInfo.UserName});
 }
 
 }  // namespace
@@ -64,10 +92,10 @@ void ConfirmAndFlag(const pc::ShortText& fileName) {
 void ViewTapeVolumes() {
   for (;;) {
     DoorClearScreen();
-    DoorSetColor(7, 0);
+    DoorSetColor(colour::kLightGrey, colour::kBlack);
     DoorShowFile(CallerInfo.GraphicsMode != 0 ? kColourIndex : kPlainIndex, true);
     DoorWrite(" ");
-    DoorSetColor(2, 0);
+    DoorSetColor(colour::kGreen, colour::kBlack);
     DoorWrite("(Q to Quit) Select Volume ->");
     const std::uint8_t key = DoorReadKey();
     DoorWriteLn(" ");
@@ -85,7 +113,7 @@ void RestoreFile() {
   if (const VolumeKey* volume = FindVolumeKey(DoorReadKey())) SelectedVolume = volume->catalogue;
   DoorWriteLn(" ");
   DoorWrite("Input FULL Filaname ->");
-  DoorSetColor(5, 0);
+  DoorSetColor(colour::kMagenta, colour::kBlack);
   pc::ShortText typedName;
   DoorReadLine(typedName);
   pc::ShortText fileName;
@@ -98,9 +126,9 @@ void RestoreFile() {
 
 void ViewFlaggedFiles() {
   DoorWriteLn(" ");
-  DoorSetColor(7, 0);
+  DoorSetColor(colour::kLightGrey, colour::kBlack);
   DoorShowFile(kFlagFile, true);
-  DoorSetColor(1, 0);
+  DoorSetColor(colour::kBlue, colour::kBlack);
   DoorWrite("Press any Key to continue");
   DoorReadKey();
 }

@@ -1,27 +1,20 @@
 #include "night/night_screen.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/dos_file.h"
 #include "platform/machine.h"
+#include "platform/pc_colour.h"
 
 namespace dusktrove {
 
 namespace {
 
-namespace colour {
-constexpr std::uint8_t kBlack = 0;
-constexpr std::uint8_t kBlue = 1;
-constexpr std::uint8_t kGreen = 2;
-constexpr std::uint8_t kRed = 4;
-constexpr std::uint8_t kMagenta = 5;
-constexpr std::uint8_t kYellow = 14;
-constexpr std::uint8_t kWhite = 15;
-constexpr std::uint8_t kBlinkingRed = 132;
-}  // namespace colour
+namespace colour = pc::colour;
+constexpr std::uint8_t kBlinkingRed = colour::kBlink | colour::kRed;
 
 constexpr std::uint8_t kBackgroundBits = 0x70;
 constexpr std::uint8_t kForegroundAndBlinkBits = 0x8F;
@@ -59,11 +52,6 @@ void WriteField(std::string_view label, std::string_view value) {
   WriteLine(value);
 }
 
-bool NobodySeesTheScreen() {
-  const pc::DisplayDevice* display = pc::TheMachine().display;
-  return display == nullptr || display->Headless();
-}
-
 }  // namespace
 
 void SetUpScreen() {
@@ -92,7 +80,7 @@ void ShowRequestScreen(const FlagRecord& record, const NightConfig& config) {
   TextColor(colour::kRed);
   WriteLine(single ? "          Single volume Mode Active" : "          Multi-Volume Mode Active ");
   WriteLine(" ");
-  TextColor(colour::kBlinkingRed);
+  TextColor(kBlinkingRed);
   WriteLine(single ? "       Restoring File.... Please Wait" : "      Restoring File....... Please Wait");
 }
 
@@ -109,13 +97,12 @@ void ShowNothingToDo() {
 }
 
 void ShowUnreadableQueue(std::string_view fileName, int dosError) {
-  const std::string message = " Cannot read " + std::string(fileName) + " (DOS error " + std::to_string(dosError) + ")";
-  const std::string consequence = " It is left as it is.";
   TextColor(colour::kRed);
   WriteLine(" ");
-  WriteLine(message);
-  WriteLine(consequence);
-  if (NobodySeesTheScreen()) std::fprintf(stderr, "dusktrove:%s.%s\n", message.c_str(), consequence.c_str());
+  WriteLine(" Cannot read " + std::string(fileName) + " (DOS error " + std::to_string(dosError) + ")");
+  const std::string reason = pc::dos::LastErrorReason();
+  if (!reason.empty()) WriteLine(" " + reason);
+  WriteLine(" It is left as it is.");
   pc::Delay(kMessagePauseMs);
 }
 

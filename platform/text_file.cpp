@@ -1,11 +1,10 @@
 #include "platform/text_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
+#include "platform/ascii.h"
 #include "platform/line_start_search.h"
 
 namespace pc {
@@ -18,8 +17,10 @@ constexpr std::size_t kReadChunk = 256 * 1024;
 constexpr std::size_t kBufferBytes = kReadChunk + kShortTextMax;
 constexpr std::size_t kNumberTokenMax = 32;
 constexpr std::int64_t kAppendScanBytes = 128;
-constexpr char kCR = '\r';
-constexpr char kLF = '\n';
+// The line ends and the end marker as the bytes of a text are compared with them.
+constexpr char kCR = static_cast<char>(ascii::kCarriageReturn);
+constexpr char kLF = static_cast<char>(ascii::kLineFeed);
+constexpr char kCtrlZ = static_cast<char>(ascii::kCtrlZ);
 
 bool IsSpaceOrControl(int c) { return c >= 0 && c <= 32; }
 
@@ -189,7 +190,7 @@ bool TextReader::FindLineBeginningWith(std::string_view capitals) {
   }
   // A line holds at most 255 characters and never a CR or a Ctrl-Z, so such a text begins none.
   const bool canBeginALine = capitals.size() <= kShortTextMax && capitals.find(kCR) == std::string_view::npos &&
-                             capitals.find(static_cast<char>(kCtrlZ)) == std::string_view::npos;
+                             capitals.find(kCtrlZ) == std::string_view::npos;
   while (Peek() >= 0) {
     if (!canBeginALine) {
       SkipLineEnd();
@@ -273,19 +274,26 @@ int TextWriter::OpenAppend(std::string_view dosName) {
   if (file_.Seek(scanFrom) == dos::error::kNone) {
     const long count = file_.Read(tail, static_cast<std::size_t>(size - scanFrom), &readError);
     for (long i = 0; i < count; ++i) {
-      if (static_cast<unsigned char>(tail[i]) == kCtrlZ) {
+      if (static_cast<unsigned char>(tail[i]) == ascii::kCtrlZ) {
         appendAt = scanFrom + i;
         break;
       }
     }
   }
-  if (appendAt < size && ::ftruncate(file_.Descriptor(), appendAt) != 0) return dos::error::kDiskWrite;
+  if (appendAt < size && file_.Truncate(appendAt) != dos::error::kNone) return dos::error::kDiskWrite;
   return file_.Seek(appendAt);
 }
 
 int TextWriter::Create(std::string_view dosName) { return file_.Open(dosName, dos::OpenMode::kCreate); }
 
 int TextWriter::Write(std::string_view text) { return file_.Write(text.data(), text.size()); }
+
+int TextWriter::WriteWhole(std::string_view text) {
+  const std::int64_t start = file_.Position();
+  const int error = Write(text);
+  if (error != dos::error::kNone && start >= 0 && file_.Truncate(start) == dos::error::kNone) file_.Seek(start);
+  return error;
+}
 
 int TextWriter::WriteLine(std::string_view text) {
   std::string line(text);

@@ -17,8 +17,6 @@
 
 namespace pc {
 
-constexpr std::uint8_t kCtrlZ = 0x1A;
-
 // The whole-text conversion: leading spaces skipped, then an optional sign and decimal digits, or $
 // and hexadecimal digits, and nothing else. Sets ok and returns the value (0 when not ok).
 std::int32_t ConvertWholeText(std::string_view text, bool* ok);
@@ -86,6 +84,9 @@ class TextWriter {
 
   // Writes the text in one write; returns 0 or the DOS error.
   int Write(std::string_view text);
+  // Writes the text in one write, and when that fails part-way (a full disk) cuts the file back
+  // to where the text began, so that no part of it stays. Returns 0 or the DOS error.
+  int WriteWhole(std::string_view text);
   // Writes the text and CR LF in one write.
   int WriteLine(std::string_view text);
   int Close();

@@ -11,12 +11,7 @@ std::uint8_t DoorReadKey();
 // Takes the waiting local key: its character, or 0 after acting on an extended key.
 std::uint8_t LocalReadKey();
 
-std::int16_t MinutesUsed();
-std::int16_t MinutesRemaining();
-
-// Seconds since midnight now.
-std::int32_t SecondsNow();
-// Seconds from a start reading to now, across midnight.
-std::int32_t SecondsSince(std::int32_t start);
+// The caller's carrier is gone: the system log hears of it and the call ends (exit code 0).
+[[noreturn]] void CallerHungUp();
 
 }  // namespace reeltrove

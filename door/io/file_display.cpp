@@ -4,18 +4,24 @@
 
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
-#include "door/setup/upper_case.h"
+#include "door/upper_case.h"
+#include "platform/ascii.h"
+#include "platform/clock.h"
 #include "platform/halt.h"
+#include "platform/pc_colour.h"
 #include "platform/text_file.h"
 
 namespace reeltrove {
+
+namespace colour = pc::colour;
+
+namespace ascii = pc::ascii;
 
 namespace {
 
 constexpr int kLinesPerPage = 24;
 constexpr std::string_view kPagePrompt = "<S>top, <N>onstop, <ENTER> to continue";
 constexpr std::string_view kEraseOneCharacter = "\b \b";
-constexpr char kCarriageReturn = 13;
 
 enum class PageAnswer { kStop, kNonStop, kContinue };
 
@@ -23,7 +29,7 @@ enum class PageAnswer { kStop, kNonStop, kContinue };
 PageAnswer AskAtPageEnd() {
   const int foreground = CurrentForeground();
   const int background = CurrentBackground();
-  DoorSetColor(15, 0);
+  DoorSetColor(colour::kWhite, colour::kBlack);
   DoorWrite(kPagePrompt);
   DoorSetColor(foreground, background);
   for (;;) {
@@ -31,7 +37,7 @@ PageAnswer AskAtPageEnd() {
     switch (UpperCase(std::string_view(&key, 1)).front()) {
       case 'S': return PageAnswer::kStop;
       case 'N': return PageAnswer::kNonStop;
-      case kCarriageReturn: return PageAnswer::kContinue;
+      case ascii::kCarriageReturn: return PageAnswer::kContinue;
       default: break;
     }
   }
@@ -63,6 +69,12 @@ void DoorShowFile(std::string_view fileName, bool paging) {
     EndOnReadError(reader);
     DoorWriteLn(line);
     ++linesOnPage;
+    if ((nonStop || !paging) && linesOnPage >= kLinesPerPage) {
+      // Nothing waits between the pages of a listing without stops: the sysop's screen is brought
+      // up to date once a page, so it does not stand still while a long file goes by.
+      linesOnPage = 0;
+      pc::RefreshDisplay();
+    }
     if (paging && linesOnPage >= kLinesPerPage && !nonStop) {
       linesOnPage = 0;
       const PageAnswer answer = AskAtPageEnd();

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "door/io/door_input.h"
-#include "door/setup/caller_info.h"
+#include "door/call_time.h"
+#include "door/caller_info.h"
 #include "platform/console.h"
 #include "platform/video.h"
 
@@ -20,7 +20,11 @@ constexpr int kTextWindowBottom = 23;
 constexpr int kStatusTop = 24;
 constexpr int kStatusBottom = 25;
 
+constexpr int kNoticeColumn = 2;
+constexpr std::size_t kNoticeWidth = 63;  // up to the time left
+
 std::uint16_t SavedCursorShape = kCursorShapeUnread;
+std::string StatusNotice;  // shown until the sysop has seen the rows switch to the legend
 
 void RememberCursorShape() {
   if (SavedCursorShape == kCursorShapeUnread) SavedCursorShape = pc::GetCursorShape();
@@ -45,11 +49,17 @@ void DrawCallerDetails() {
   WriteAt(2, 1, CallerInfo.UserName + " ");
   WriteAt(Centred(40, CallerInfo.DoorTitle), 1, CallerInfo.DoorTitle);
   WriteAt(66, 1, "Time On  : " + Width3(used));
-  WriteAt(2, 2, "Security Level: " + std::to_string(CallerInfo.SecurityLevel));
-  WriteAt(33, 2, "[HOME] For Help");
-  const std::string speed =
-      CallerInfo.BaudRate != 0 ? "(" + std::to_string(CallerInfo.BaudRate) + ")" : std::string("(LOCAL)");
-  WriteAt(Centred(55, speed), 2, speed);
+  if (StatusNotice.empty()) {
+    WriteAt(2, 2, "Security Level: " + std::to_string(CallerInfo.SecurityLevel));
+    WriteAt(33, 2, "[HOME] For Help");
+    const std::string speed =
+        CallerInfo.BaudRate != 0 ? "(" + std::to_string(CallerInfo.BaudRate) + ")" : std::string("(LOCAL)");
+    WriteAt(Centred(55, speed), 2, speed);
+  } else {
+    std::string notice = StatusNotice.substr(0, kNoticeWidth);
+    notice.resize(kNoticeWidth, ' ');  // over whatever the row showed before
+    WriteAt(kNoticeColumn, 2, notice);
+  }
   WriteAt(66, 2, "Time Left :" + Width3(static_cast<std::int16_t>(CallerInfo.MinutesLeft - used)));
 }
 
@@ -59,6 +69,18 @@ void DrawKeyLegend() {
   WriteAt(65, 1, "[F9] Quit Door");
   WriteAt(2, 2, "[F7] Give 5 Minutes");
   WriteAt(30, 2, "[F10] Chat Mode");
+}
+
+// The cursor hidden while the status rows are drawn, its shape remembered.
+void HideCursor() {
+  RememberCursorShape();
+  pc::SetCursorShape(kHiddenCursorShape);
+}
+
+// The cursor shown again in the shape it had.
+void ShowCursor() {
+  RememberCursorShape();
+  pc::SetCursorShape(SavedCursorShape);
 }
 
 }  // namespace
@@ -85,16 +107,18 @@ void DrawStatusLine(bool clearFirst) {
   ShowCursor();
 }
 
-void HideCursor() {
-  RememberCursorShape();
-  pc::SetCursorShape(kHiddenCursorShape);
+void ShowStatusNotice(std::string_view text) {
+  StatusNotice = text;
+  DrawStatusLine(false);
 }
 
-void ShowCursor() {
-  RememberCursorShape();
-  pc::SetCursorShape(SavedCursorShape);
+void StatusNoticeSeen() {
+  if (!CallerInfo.SysopHelpShown) StatusNotice.clear();
 }
 
-void ResetStatusLine() { SavedCursorShape = kCursorShapeUnread; }
+void ResetStatusLine() {
+  SavedCursorShape = kCursorShapeUnread;
+  StatusNotice.clear();
+}
 
 }  // namespace reeltrove

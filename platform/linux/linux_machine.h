@@ -17,8 +17,8 @@ class LinuxMachine {
   void Shutdown();
 
  private:
-  struct Parts;
-  std::unique_ptr<Parts> parts_;
+  struct Devices;
+  std::unique_ptr<Devices> devices_;
 };
 
 // Ends the installed machine's current (or next) rest at once, so that a busy wait looks again

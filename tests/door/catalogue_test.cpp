@@ -1,8 +1,8 @@
 // The menu's catalogue functions as a caller meets them: a restore request from the volume key to
 // "flagfile", its outcomes and their messages, the confirmation keys, the volume keys, browsing
 // the index and a volume's catalogue, and the list of flagged files.
-#include "door/catalogue.h"
 #include "door/caller_bytes.h"
+#include "door/catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,14 @@
 #include "door/io/door_io_fixture.h"
 #include "door/volume_keys.h"
 #include "platform/sim/sim_machine.h"
+#include "support/flagfile_record.h"
+#include "support/system_log_capture.h"
 
 namespace reeltrove::testing {
 namespace {
 
 using pc::sim::ScreenText;
 
-const std::string kStars = "************************";
 const std::string kFooLine = "FOO.ZIP     183422  01-02-93  Foo utilities";
 
 
@@ -38,7 +39,7 @@ class CatalogueTest : public DoorIoTest {
     return CallerBytes();
   }
   std::string Request(const std::string& volume, const std::string& fileName) {
-    return volume + "\r\n" + fileName + "\r\nJoe Caller\r\n" + kStars + "\r\n";
+    return testsupport::FlagfileRecord(volume, fileName, "Joe Caller");
   }
   bool Flagged() { return std::filesystem::exists(dir.Path() / "flagfile"); }
 
@@ -83,6 +84,32 @@ TEST_F(CatalogueTest, NOrNRecordsNothingAndEveryOtherKeyConfirms) {
     expected += Request("3", "FOO.ZIP     ");
     EXPECT_EQ(dir.Read("flagfile"), expected) << "answer " << answer;
   }
+}
+
+TEST_F(CatalogueTest, ARecordedRequestGoesToTheSystemLog) {
+  testsupport::SystemLogCapture log;
+  dir.Write("DIR3", kFooLine + "\r\n");
+  Run(RestoreFile, "3foo.zip\rY");
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"request recorded: volume 3 file \"FOO.ZIP     \" for Joe Caller"}));
+}
+
+// A queue the door cannot write (a directory stands in for one of another user's, since the tests
+// may run as root): the caller hears of it after the confirmation, the sysop on the status row.
+TEST_F(CatalogueTest, ARequestThatCannotBeRecordedIsToldToTheCallerAndTheSysop) {
+  testsupport::SystemLogCapture log;
+  dir.Write("DIR3", kFooLine + "\r\n");
+  std::filesystem::create_directory(dir.Path() / "flagfile");
+  const std::string bytes = Run(RestoreFile, "3foo.zip\rY");
+  EXPECT_TRUE(bytes.ends_with("Are you Sure you wanna Flag this File (Y/N)" + Line(" ", kYellow) + kRed +
+                              Line("Sorry -- Unable to add File to Flag list", kRed)))
+      << bytes;
+  EXPECT_EQ(machine.clock.delays, (std::vector<std::uint32_t>{1000, 1000}));
+  std::string notice = "Request NOT recorded: flagfile: not a regular file";
+  notice.resize(63, ' ');  // in place of the security level and the speed, up to the time left
+  EXPECT_EQ(ScreenText(25).substr(1, 63), notice);
+  ASSERT_EQ(log.events.size(), 1u);
+  EXPECT_EQ(log.events[0].priority, pc::LogPriority::kError);
+  EXPECT_EQ(log.events[0].message, "request NOT recorded (flagfile: DOS error 5: not a regular file): volume 3 file \"FOO.ZIP     \" for Joe Caller");
 }
 
 TEST_F(CatalogueTest, ANameNotInTheCatalogueIsNotFound) {
@@ -220,7 +247,7 @@ TEST_F(CallTest, FlagAFileThenListTheFlaggedFiles) {
   node.Write("DIR3", kFooLine + "\r\n");
   machine.keyboard.Type("r3foo.zip\ryv Q");
   ASSERT_EQ(Run(), 0);
-  const std::string request = "3\r\nFOO.ZIP     \r\nJoe Caller\r\n" + kStars + "\r\n";
+  const std::string request = testsupport::FlagfileRecord("3", "FOO.ZIP     ", "Joe Caller");
   EXPECT_EQ(node.Read("flagfile"), request);
   const std::string bytes = CallerBytes();
   EXPECT_NE(bytes.find("Select -> \r\n" + request + "Press any Key to continue\f"), std::string::npos);

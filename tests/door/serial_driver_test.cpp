@@ -2,6 +2,8 @@
 // ring, and the flow control and time limit of sending.
 #include <gtest/gtest.h>
 
+#include "platform/keyboard.h"
+
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/interrupts.h"
 #include "platform/io_ports.h"
 #include "platform/sim/sim_machine.h"
+#include "support/case_name.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -109,7 +112,10 @@ INSTANTIATE_TEST_SUITE_P(Speeds, ComSetSpeedTest,
                          ::testing::Values(SpeedCase{300, 384}, SpeedCase{2400, 48}, SpeedCase{9600, 12},
                                            SpeedCase{19200, 6}, SpeedCase{38400, 3}, SpeedCase{57600, 2},
                                            SpeedCase{115200, 1}, SpeedCase{14400, 8},
-                                           SpeedCase{-2400, 0xFFD0}));
+                                           SpeedCase{-2400, 0xFFD0}),
+                         [](const ::testing::TestParamInfo<SpeedCase>& test) {
+                           return "Speed" + testsupport::NumberName(test.param.speed);
+                         });
 
 TEST_F(SerialDriverTest, SpeedZeroChangesNothing) {
   OpenCom1();
@@ -122,6 +128,15 @@ struct LineCase {
   std::int16_t dataBits, parity, stopBits;
   int lineControl;  // -1: nothing written
 };
+// A case by its arguments: Data7ParityEvenStop1.
+std::string LineCaseName(const ::testing::TestParamInfo<LineCase>& test) {
+  const LineCase& c = test.param;
+  const char* const parityNames[] = {"None", "Even", "Odd"};
+  const std::string parity = c.parity >= 0 && c.parity <= 2 ? parityNames[c.parity] : testsupport::NumberName(c.parity);
+  return "Data" + testsupport::NumberName(c.dataBits) + "Parity" + parity + "Stop" +
+         testsupport::NumberName(c.stopBits);
+}
+
 class ComSetLineTest : public SerialDriverTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(ComSetLineTest, WritesTheLineControlRegister) {
@@ -138,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ComSetLineTest,
                          ::testing::Values(LineCase{8, 0, 1, 0x03}, LineCase{7, 1, 1, 0x1A}, LineCase{7, 2, 2, 0x0E},
                                            LineCase{5, 0, 1, 0x00}, LineCase{6, 2, 1, 0x09}, LineCase{8, 1, 2, 0x1F},
                                            LineCase{4, 0, 1, -1}, LineCase{9, 0, 1, -1}, LineCase{8, 3, 1, -1},
-                                           LineCase{8, -1, 1, -1}, LineCase{8, 0, 0, -1}, LineCase{8, 0, 3, -1}));
+                                           LineCase{8, -1, 1, -1}, LineCase{8, 0, 0, -1}, LineCase{8, 0, 3, -1}),
+                         LineCaseName);
 
 TEST_F(SerialDriverTest, FifoControlValues) {
   OpenCom1();
@@ -252,6 +268,21 @@ TEST_F(SerialDriverTest, AnyOtherCharacterLiftsThePauseAndIsRead) {
   ComSendChar('A');
   EXPECT_EQ(line.TakeTransmitted(), "A");
   EXPECT_EQ(ReadAll(), "y");
+}
+
+// A caller who sends XOFF and never XON does not lock the sysop out: a key at the sysop's
+// keyboard lets output go on, and stays for the door to read.
+TEST_F(SerialDriverTest, ASysopKeyLetsHeldOutputGoOn) {
+  OpenCom1();
+  line.Push("\x13");
+  line.DeliverAll();
+  const std::int64_t start = machine.clock.NowMs();
+  machine.keyboard.PressAt(start + 2000, pc::scan::kF9);
+  ComSendChar('A');
+  EXPECT_EQ(machine.clock.NowMs() - start, 2000);
+  EXPECT_EQ(line.TakeTransmitted(), "A");
+  EXPECT_TRUE(SerialDriver.OutputPaused);  // the caller's XOFF still holds once the key is taken
+  EXPECT_TRUE(pc::KeyPressed());
 }
 
 TEST_F(SerialDriverTest, PauseEndsWhenTheCarrierDrops) {
