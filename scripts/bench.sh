@@ -40,7 +40,7 @@ node=$("$root/scripts/demo.sh" "$build" --layout-only)
 step "An idle door at the menu (a local call on a pty)" \
   python3 "$root/bench/idle_door.py" "$build/reeltrove" "$node" "$IDLE_SECONDS"
 
-step "TAPE restoring one member near the end of a 1 GiB volume (the volumes are made under the build)" \
+step "TAPE restoring one member of volumes of 100 to 1,048,576 members, beside dd, GNU tar and bsdtar (the volumes are made under the build)" \
   "$root/bench/tape_restore.sh" "$build"
 
 step "The serial line on a pty as COM1: a burst while busy, sustained receive, output, an idle key request
