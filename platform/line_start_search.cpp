@@ -22,6 +22,7 @@ constexpr std::uint8_t kLineEndLike = 0x0F;
 // one, and lets a few other pairs through (the check after the filter turns them away).
 constexpr std::uint8_t kCaseBit = 0x20;
 
+// The sixteen bytes from at, however at is aligned.
 Bytes Load(const char* at) {
   Bytes bytes;
   std::memcpy(&bytes, at, sizeof bytes);
@@ -36,6 +37,7 @@ struct Wanted {
   std::size_t count;
 };
 
+// The characters the filter compares, from the text (which is not empty).
 Wanted WantedOf(std::string_view capitals) {
   Wanted wanted{{}, std::min(capitals.size(), kCompared)};
   for (std::size_t i = 0; i < wanted.count; ++i) {
@@ -71,6 +73,7 @@ std::size_t FirstLane(Bytes found) {
   return kVectorBytes;
 }
 
+// True when any lane is set.
 bool AnyLane(Bytes found) {
   std::uint64_t words[kWords];
   std::memcpy(words, &found, sizeof words);
