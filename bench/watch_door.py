@@ -10,6 +10,7 @@
 Usage: watch_door.py DOOR SECONDS"""
 import fcntl, os, select, signal, statistics, struct, subprocess, sys, tempfile, termios, time
 
+from figures import report
 from process_cpu import cpu_seconds
 
 MENU_PROMPT = b"Select ->"
@@ -113,14 +114,15 @@ def idle_with_watcher(door, work, seconds):
         call.pump(seconds)
         wall = time.monotonic() - wall_before
         after = [cpu_seconds(p.pid) for p in (call.process, call.watcher)]
-        print(f"an idle door at the menu with one watcher attached, for {wall:.1f} s:")
+        print(f"an idle door at the menu with one watcher attached, for {wall:.1f} s (every thread counted):")
         total = 0.0
         for name, b, a in zip(("door", "watcher"), before, after):
             index = 1 if b[1] is not None and a[1] is not None else 0
             used = a[index] - b[index]
             total += used
             print(f"  {name:8s} {used * 1000:7.1f} ms of CPU = {100 * used / wall:.3f}% of one core")
-        print(f"  together {total * 1000:7.1f} ms of CPU = {100 * total / wall:.3f}% of one core (goal: under 1%)")
+        report("idle door at the menu and its watcher, together", 100 * total / wall, "% of one core",
+               goal="under 1%")
     finally:
         call.end()
 
@@ -170,14 +172,15 @@ def main():
                 rates[stalled].append(rate)
                 costs[stalled].append(cost)
         alone, stalled = statistics.median(rates[False]), statistics.median(rates[True])
-        print(f"a caller shown {CATALOGUE_LINES:,} catalogue lines non-stop (median of {FLOOD_RUNS} runs each):")
-        spread = lambda values: f"(runs from {min(values) / 1e6:.2f} to {max(values) / 1e6:.2f})"
-        print(f"  without a watcher:        {alone / 1e6:.2f} MB/s {spread(rates[False])}")
-        print(f"  with a stalled watcher:   {stalled / 1e6:.2f} MB/s {spread(rates[True])} = "
-              f"{100 * stalled / alone:.1f}% of the rate without (goal: within 10%)")
-        print(f"  the door's processor time for each MB: {1000 * statistics.median(costs[False]):.0f} ms without a "
-              f"watcher, {1000 * statistics.median(costs[True]):.0f} ms with the stalled one")
-
+        paired = statistics.median(w / n for w, n in zip(rates[True], rates[False]))
+        spread = lambda values: f"runs from {min(values) / 1e6:.2f} to {max(values) / 1e6:.2f} MB/s"
+        print(f"a caller shown {CATALOGUE_LINES:,} catalogue lines non-stop, {FLOOD_RUNS} runs each "
+              f"(without a watcher {spread(rates[False])}; with a stalled one {spread(rates[True])}):")
+        report("caller's rate, catalogue non-stop, with a stalled watcher", stalled / 1e6, "MB/s",
+               "without a watcher", alone / 1e6, "within 10% (ratio 0.9 or more)", ratio=paired)
+        report("door's processor time a MB, with a stalled watcher", 1000 * statistics.median(costs[True]), "ms",
+               "without a watcher", 1000 * statistics.median(costs[False]),
+               ratio=statistics.median(w / n for w, n in zip(costs[True], costs[False])))
 
 if __name__ == "__main__":
     main()
