@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libarchive-dev zlib1g-dev libgtest-dev libbenchmark-dev
-          socat tmux libarchive-tools tar gzip zstd python3)
+          socat tmux libarchive-tools tar gzip zstd python3 python3-pyte)
 
 missing=()
 for package in "${packages[@]}"; do
