@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/keyboard.h"
-#include "platform/linux/cp437.h"
+#include "platform/cp437.h"
 
 namespace pc::linux_host {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc::linux_host {
+namespace pc {
 
 class XtermOutput {
  public:
@@ -41,4 +41,4 @@ class XtermOutput {
   int savedColumn_ = 1;
 };
 
-}  // namespace pc::linux_host
+}  // namespace pc

@@ -1,11 +1,11 @@
-#include "platform/linux/utf8_key_decoder.h"
+#include "platform/utf8_key_decoder.h"
 
 #include <array>
 #include <optional>
 
-#include "platform/linux/cp437.h"
+#include "platform/cp437.h"
 
-namespace pc::linux_host {
+namespace pc {
 
 namespace {
 
@@ -85,4 +85,4 @@ void Utf8KeyDecoder::Finish(std::string& keys) {
   keys += printable ? static_cast<char>(*code) : kNoGlyphKey;
 }
 
-}  // namespace pc::linux_host
+}  // namespace pc

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc::linux_host {
+namespace pc {
 
 class Utf8KeyDecoder {
  public:
@@ -29,4 +29,4 @@ class Utf8KeyDecoder {
   std::uint8_t highest_ = 0xBF;  // overlong forms, surrogates and characters past U+10FFFF)
 };
 
-}  // namespace pc::linux_host
+}  // namespace pc

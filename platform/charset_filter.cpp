@@ -1,9 +1,9 @@
-#include "platform/linux/charset_filter.h"
+#include "platform/charset_filter.h"
 
 #include <algorithm>
 #include <chrono>
 
-namespace pc::linux_host {
+namespace pc {
 
 std::optional<CallerCharset> ParseCallerCharset(std::string_view name) {
   std::string lower;
@@ -94,4 +94,4 @@ std::unique_ptr<LineFilter> MakeCharsetFilter(CallerCharset charset) {
   return std::make_unique<CharsetFilter>(charset);
 }
 
-}  // namespace pc::linux_host
+}  // namespace pc

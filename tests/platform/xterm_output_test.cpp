@@ -1,16 +1,16 @@
 // The door's bytes as a UTF-8 xterm is sent them: each upper-half byte as the UTF-8 of its CP437 glyph,
 // escape sequences and control bytes unchanged, and the mends that make an xterm show the door's
 // screens as its ANSI.SYS-style local screen does.
-#include "platform/linux/xterm_output.h"
+#include "platform/xterm_output.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/linux/cp437.h"
+#include "platform/cp437.h"
 
-namespace pc::linux_host {
+namespace pc {
 namespace {
 
 std::string Utf8Of(char32_t c) {
@@ -99,4 +99,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MendCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
-}  // namespace pc::linux_host
+}  // namespace pc

@@ -12,11 +12,11 @@
 #include <string_view>
 
 #include "platform/line_filter.h"
-#include "platform/linux/charset_probe.h"
-#include "platform/linux/utf8_key_decoder.h"
-#include "platform/linux/xterm_output.h"
+#include "platform/charset_probe.h"
+#include "platform/utf8_key_decoder.h"
+#include "platform/xterm_output.h"
 
-namespace pc::linux_host {
+namespace pc {
 
 enum class CallerCharset { kCp437, kUtf8, kAuto };
 
@@ -62,4 +62,4 @@ class CharsetFilter : public LineFilter {
 // The filter for the charset the option named, or nothing for cp437, whose bytes need none.
 std::unique_ptr<LineFilter> MakeCharsetFilter(CallerCharset charset);
 
-}  // namespace pc::linux_host
+}  // namespace pc

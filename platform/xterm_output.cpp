@@ -1,11 +1,11 @@
-#include "platform/linux/xterm_output.h"
+#include "platform/xterm_output.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/linux/utf8_log.h"
+#include "platform/cp437.h"
 
-namespace pc::linux_host {
+namespace pc {
 
 namespace {
 
@@ -148,4 +148,4 @@ int XtermOutput::Parameter(std::size_t index) const {
   return number;
 }
 
-}  // namespace pc::linux_host
+}  // namespace pc

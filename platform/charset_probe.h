@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc::linux_host {
+namespace pc {
 
 // A cursor position report: ESC [ row ; column R.
 struct CursorReport {
@@ -56,4 +56,4 @@ std::string WithoutCursorReports(std::string_view bytes, int& most);
 
 
 
-}  // namespace pc::linux_host
+}  // namespace pc

@@ -1,6 +1,6 @@
-#include "platform/linux/charset_probe.h"
+#include "platform/charset_probe.h"
 
-namespace pc::linux_host {
+namespace pc {
 
 namespace {
 
@@ -124,4 +124,4 @@ std::string WithoutCursorReports(std::string_view bytes, int& most) {
   return kept;
 }
 
-}  // namespace pc::linux_host
+}  // namespace pc

@@ -1,13 +1,13 @@
 // The caller's charset on the line: cp437 untouched, utf8 both ways, and auto's probe with a scripted
 // clock and scripted answers: the verdict, the clean-up, the door's output held until then, and the
 // answers never taken as keys.
-#include "platform/linux/charset_filter.h"
+#include "platform/charset_filter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace pc::linux_host {
+namespace pc {
 namespace {
 
 constexpr std::string_view kQuestion = "\x1b[6n\r\xC3\xA9\x1b[6n";
@@ -156,4 +156,4 @@ TEST_F(CharsetFilterTest, LateAnswersAreNotTakenAsKeys) {
 }
 
 }  // namespace
-}  // namespace pc::linux_host
+}  // namespace pc

@@ -1,16 +1,15 @@
 // A UTF-8 caller's keys as the door reads them: CP437 codes, "?" for what CP437 lacks, malformed and
 // truncated sequences dropped without holding up later keys, characters split across reads.
-#include "platform/linux/utf8_key_decoder.h"
+#include "platform/utf8_key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/linux/cp437.h"
-#include "platform/linux/utf8_log.h"
+#include "platform/cp437.h"
 
-namespace pc::linux_host {
+namespace pc {
 namespace {
 
 std::string DecodeReads(const std::vector<std::string>& reads) {
@@ -86,4 +85,4 @@ TEST(Utf8KeyDecoderTest, AnUnfinishedCharacterWaitsForTheNextRead) {
 }
 
 }  // namespace
-}  // namespace pc::linux_host
+}  // namespace pc
