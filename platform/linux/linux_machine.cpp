@@ -114,6 +114,10 @@ void LinuxMachine::Shutdown() {
   parts_->errorReports.clear();
 }
 
+void LinuxMachine::UseCallerCharset(CallerCharset charset) {
+  parts_->serial.SetLineFilterMaker([charset] { return MakeCharsetFilter(charset); });
+}
+
 void WakeRests() {
   if (SystemClock* clock = installedClock) clock->Wake();
 }

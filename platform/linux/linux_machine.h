@@ -3,6 +3,8 @@
 // terminal) a headless screen. Constructing it installs it; Shutdown puts the terminal back.
 #include <memory>
 
+#include "platform/charset_filter.h"
+
 namespace pc::linux_host {
 
 class LinuxMachine {
@@ -15,6 +17,9 @@ class LinuxMachine {
   // Shows the last screen, leaves the cursor below it, puts the terminal back in its normal mode
   // and uninstalls the machine.
   void Shutdown();
+
+  // The caller's charset on the line the door opens (cp437, the default, leaves it untouched).
+  void UseCallerCharset(CallerCharset charset);
 
  private:
   struct Parts;

@@ -20,11 +20,14 @@ class LinuxSerialHardware : public SerialHardware {
   ~LinuxSerialHardware() override { CloseLines(); }
 
   void ConnectLine(int com, std::string_view nodeDirectory) override;
+  // The filter each line opened from now on gets between its UART and its tty (none by default).
+  void SetLineFilterMaker(std::function<std::unique_ptr<LineFilter>()> maker) { filterMaker_ = std::move(maker); }
   // Closes every tty (their receive threads end first).
   void CloseLines();
 
  private:
   std::function<void()> wakeMainLine_;
+  std::function<std::unique_ptr<LineFilter>()> filterMaker_;
   std::array<std::unique_ptr<TtyLine>, kComPorts> lines_;
 };
 

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -68,7 +69,8 @@ void ApplyLineControl(termios& settings, std::uint8_t lineControl) {
 }
 
 std::unique_ptr<TtyLine> TtyLine::Open(const std::string& path, SerialHardware& hardware, int com,
-                                       std::function<void()> onReceive, std::string* reason) {
+                                       std::function<void()> onReceive, std::string* reason,
+                                       std::unique_ptr<LineFilter> filter) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -97,11 +99,11 @@ std::unique_ptr<TtyLine> TtyLine::Open(const std::string& path, SerialHardware& 
   int status = 0;
   const bool hasModemLines = ::ioctl(fd, TIOCMGET, &status) == 0;
   return std::unique_ptr<TtyLine>(
-      new TtyLine(fd, wakeFd, original, hasModemLines, hardware, com, std::move(onReceive)));
+      new TtyLine(fd, wakeFd, original, hasModemLines, hardware, com, std::move(onReceive), std::move(filter)));
 }
 
 TtyLine::TtyLine(int fd, int wakeFd, const termios& original, bool hasModemLines, SerialHardware& hardware,
-                 int com, std::function<void()> onReceive)
+                 int com, std::function<void()> onReceive, std::unique_ptr<LineFilter> filter)
     : fd_(fd),
       wakeFd_(wakeFd),
       original_(original),
@@ -109,6 +111,7 @@ TtyLine::TtyLine(int fd, int wakeFd, const termios& original, bool hasModemLines
       hardware_(hardware),
       com_(com),
       onReceive_(std::move(onReceive)),
+      filter_(std::move(filter)),
       thread_([this] { ReceiveLoop(); }) {}
 
 TtyLine::~TtyLine() {
@@ -187,7 +190,15 @@ void TtyLine::HangUp() {
 void TtyLine::WriteQueued(std::string& outgoing) {
   if (outgoing.empty()) {
     std::lock_guard guard(transmitMutex_);
-    outgoing.swap(transmitQueue_);
+    if (filter_) {
+      // The count of bytes to go out follows them through the filter.
+      filter_->Outgoing(transmitQueue_, outgoing);
+      pendingBytes_ += outgoing.size();
+      pendingBytes_ -= transmitQueue_.size();
+      transmitQueue_.clear();
+    } else {
+      outgoing.swap(transmitQueue_);
+    }
   }
   if (outgoing.empty()) return;
   const ssize_t written = ::write(fd_, outgoing.data(), outgoing.size());
@@ -208,21 +219,43 @@ void TtyLine::DiscardOutgoing(std::string& outgoing) {
   discardOutgoing_ = false;
 }
 
+void TtyLine::SendFromFilter(const std::string& bytes, std::string& outgoing) {
+  if (bytes.empty()) return;
+  std::lock_guard guard(transmitMutex_);
+  outgoing += bytes;
+  pendingBytes_ += bytes.size();
+}
+
+int TtyLine::PollTimeoutMs(bool holding) const {
+  const int filterWait = filter_ ? filter_->MsUntilTick() : -1;
+  if (!holding) return filterWait;
+  return filterWait < 0 ? kHeldDataRetryMs : std::min(filterWait, kHeldDataRetryMs);
+}
+
 void TtyLine::ReceiveLoop() {
   std::array<std::uint8_t, kReadChunkBytes> buffer{};
   std::string outgoing;
-  std::size_t heldFirst = 0;
-  std::size_t heldCount = 0;
+  std::string held;  // received bytes the UART has not taken yet
+  std::string reply;
+  if (filter_) {
+    filter_->Start(reply);
+    SendFromFilter(reply, outgoing);
+  }
   while (!stopping_) {
     if (discardOutgoing_) DiscardOutgoing(outgoing);
     const bool hungUp = !carrier_;
     short events = 0;
-    if (!hungUp && heldCount == 0) events |= POLLIN;
+    if (!hungUp && held.empty()) events |= POLLIN;
     if (!hungUp && TransmitQueued()) events |= POLLOUT;
     std::array<pollfd, 2> fds = {pollfd{wakeFd_, POLLIN, 0}, pollfd{fd_, events, 0}};
-    const bool holding = heldCount > 0 || hardware_.DataWaiting(com_);
+    const bool holding = !held.empty() || hardware_.DataWaiting(com_);
     const nfds_t watched = events != 0 ? 2 : 1;
-    if (::poll(fds.data(), watched, holding ? kHeldDataRetryMs : -1) < 0 && errno != EINTR) return;
+    if (::poll(fds.data(), watched, PollTimeoutMs(holding)) < 0 && errno != EINTR) return;
+    if (filter_) {
+      reply.clear();
+      filter_->Tick(held, reply);
+      SendFromFilter(reply, outgoing);
+    }
 
     if (fds[0].revents & POLLIN) {
       std::uint64_t count = 0;
@@ -230,23 +263,28 @@ void TtyLine::ReceiveLoop() {
     }
     if (fds[1].revents & POLLOUT) WriteQueued(outgoing);
     // Bytes held back for the UART are never read over: the next read waits until they are taken.
-    if (heldCount == 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (held.empty() && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
       const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
       if (count > 0) {
-        heldFirst = 0;
-        heldCount = static_cast<std::size_t>(count);
+        const std::string_view bytes(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(count));
+        if (filter_) {
+          reply.clear();
+          filter_->Incoming(bytes, held, reply);
+          SendFromFilter(reply, outgoing);
+        } else {
+          held = bytes;
+        }
       } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
         HangUp();
         continue;
       }
     }
-    if (heldCount > 0 || holding) {
+    if (!held.empty() || holding) {
       std::size_t taken;
       do {
-        taken = hardware_.Receive(com_, std::span(buffer.data() + heldFirst, heldCount));
-        heldFirst += taken;
-        heldCount -= taken;
-      } while (taken > 0 && heldCount > 0);
+        taken = hardware_.Receive(com_, std::span(reinterpret_cast<const std::uint8_t*>(held.data()), held.size()));
+        held.erase(0, taken);
+      } while (taken > 0 && !held.empty());
       if (onReceive_) onReceive_();
     }
   }

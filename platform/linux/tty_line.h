@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/line_filter.h"
 #include "platform/serial_hardware.h"
 #include "platform/uart_8250.h"
 
@@ -26,10 +27,12 @@ void ApplyLineControl(termios& settings, std::uint8_t lineControl);
 class TtyLine : public UartLine {
  public:
   // Opens the tty at path as the line of COMn and starts its receive thread; onReceive runs on
-  // that thread after received bytes went in, or the carrier went. Returns nullptr with the reason
-  // when path is not a tty that opens.
+  // that thread after received bytes went in, or the carrier went. A filter, when given, sits
+  // between the UART and the tty (the caller's charset). Returns nullptr with the reason when path
+  // is not a tty that opens.
   static std::unique_ptr<TtyLine> Open(const std::string& path, SerialHardware& hardware, int com,
-                                       std::function<void()> onReceive, std::string* reason);
+                                       std::function<void()> onReceive, std::string* reason,
+                                       std::unique_ptr<LineFilter> filter = nullptr);
   // Lets queued output go out (for a moment at most), stops the thread, puts the tty's settings back
   // (but never with hang-up on close, so DTR stays as the door left it) and closes it.
   ~TtyLine() override;
@@ -50,11 +53,15 @@ class TtyLine : public UartLine {
 
  private:
   TtyLine(int fd, int wakeFd, const termios& original, bool hasModemLines, SerialHardware& hardware, int com,
-          std::function<void()> onReceive);
+          std::function<void()> onReceive, std::unique_ptr<LineFilter> filter);
 
   void ReceiveLoop();
   // Writes what the tty takes of the transmit queue (on the receive thread, which owns outgoing).
   void WriteQueued(std::string& outgoing);
+  // What the filter sends of its own (its start, an answer, output it held) joins the outgoing bytes.
+  void SendFromFilter(const std::string& bytes, std::string& outgoing);
+  // How long the thread may wait in poll: -1 for ever.
+  int PollTimeoutMs(bool holding) const;
   bool TransmitQueued() const { return pendingBytes_ > 0; }
   void DiscardOutgoing(std::string& outgoing);
   // The other side is gone: no carrier, nothing more to send.
@@ -69,6 +76,7 @@ class TtyLine : public UartLine {
   SerialHardware& hardware_;
   const int com_;
   const std::function<void()> onReceive_;
+  const std::unique_ptr<LineFilter> filter_;  // used on the thread alone
 
   std::atomic<bool> carrier_ = true;
   std::atomic<bool> stopping_ = false;
