@@ -29,7 +29,8 @@ echo "== TAPE restoring one member near the end of a 1 GiB volume (the volumes a
 "$root/bench/tape_restore.sh" "$build"
 
 echo
-echo "== The serial line on a pty as COM1: a burst while busy, sustained receive, output, an idle key request"
+echo "== The serial line on a pty as COM1: a burst while busy, sustained receive, output (and screens to a CP437"
+echo "   caller beside a UTF-8 one, --charset utf8), an idle key request"
 echo "   (a 115200 bit/s line moves 11,520 bytes a second)"
 "$build/bench/serial_bench"
 

@@ -189,15 +189,18 @@ void TtyLine::HangUp() {
 
 void TtyLine::WriteQueued(std::string& outgoing) {
   if (outgoing.empty()) {
-    std::lock_guard guard(transmitMutex_);
-    if (filter_) {
-      // The count of bytes to go out follows them through the filter.
-      filter_->Outgoing(transmitQueue_, outgoing);
-      pendingBytes_ += outgoing.size();
-      pendingBytes_ -= transmitQueue_.size();
-      transmitQueue_.clear();
-    } else {
+    {
+      std::lock_guard guard(transmitMutex_);
       outgoing.swap(transmitQueue_);
+    }
+    if (filter_) {
+      // Outside the lock, so the door's transmits never wait for the filter; the count of bytes to
+      // go out follows them through it.
+      filterInput_.swap(outgoing);
+      filter_->Outgoing(filterInput_, outgoing);
+      pendingBytes_ += outgoing.size();
+      pendingBytes_ -= filterInput_.size();
+      filterInput_.clear();
     }
   }
   if (outgoing.empty()) return;

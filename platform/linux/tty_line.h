@@ -77,6 +77,7 @@ class TtyLine : public UartLine {
   const int com_;
   const std::function<void()> onReceive_;
   const std::unique_ptr<LineFilter> filter_;  // used on the thread alone
+  std::string filterInput_;                   // the door's bytes on their way through it
 
   std::atomic<bool> carrier_ = true;
   std::atomic<bool> stopping_ = false;
