@@ -39,12 +39,15 @@ class CharsetFilter : public LineFilter {
   // The charset in use: auto becomes cp437 or utf8 once the terminal has answered or kept silent.
   CallerCharset Charset() const { return charset_; }
 
+  // The line's clock: the system's monotonic time in milliseconds.
   static std::int64_t SteadyClockMs();
 
  private:
   // The probe is over: the clean-up, then the held output, go to wire; the held keys to received.
   void Decide(std::string& received, std::string& wire);
+  // The door's bytes towards the caller, as the charset has them.
   void Send(std::string_view bytes, std::string& wire);
+  // The caller's bytes towards the UART, as the charset has them.
   void Receive(std::string_view bytes, std::string& received);
 
   CallerCharset charset_;

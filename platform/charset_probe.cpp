@@ -11,11 +11,13 @@ constexpr int kMostColumnsWritten = 2;
 constexpr int kUtf8Column = 2;
 constexpr std::size_t kLongestReport = 16;  // ESC [ and two numbers of up to six digits
 
+// A decimal digit of an answer's numbers.
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether text could still grow into a cursor report, and whether it already is one.
 enum class ReportMatch { kNo, kSoFar, kWhole };
 
+// How far text matches a cursor report (ESC [ row ; column R), with the report when it is whole.
 ReportMatch MatchReport(std::string_view text, CursorReport* report) {
   if (text.empty() || text[0] != kEscape) return ReportMatch::kNo;
   if (text.size() == 1) return ReportMatch::kSoFar;

@@ -41,7 +41,9 @@ class CharsetProbe {
   int Missing() const { return second_ ? 0 : first_ ? 1 : 2; }
 
  private:
+  // One byte on: a key, or part of an answer.
   void TakeByte(char c, std::string& keys);
+  // An answer has come whole.
   void Report(const CursorReport& report);
 
   std::optional<CursorReport> first_;

@@ -37,6 +37,7 @@ constexpr std::array<LeadForm, 8> kLeadForms = {{
     {0xF4, 0xF4, 3, 0x07, 0x80, 0x8F},  // 90 and up would be past U+10FFFF
 }};
 
+// The form a lead byte begins, or nothing for a byte that begins no character.
 const LeadForm* FormOfLead(std::uint8_t byte) {
   for (const LeadForm& form : kLeadForms) {
     if (byte >= form.first && byte <= form.last) return &form;

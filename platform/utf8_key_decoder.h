@@ -19,8 +19,11 @@ class Utf8KeyDecoder {
   bool Unfinished() const { return remaining_ > 0; }
 
  private:
+  // One byte on: a continuation, an ASCII key, or the lead of a new character.
   void TakeByte(std::uint8_t byte, std::string& keys);
+  // Begins a character at its lead byte; a byte that leads none is dropped.
   void StartSequence(std::uint8_t lead);
+  // The character is whole: its key.
   void Finish(std::string& keys);
 
   char32_t character_ = 0;

@@ -35,6 +35,8 @@ const std::array<std::string, 256>& GlyphText() {
   return table;
 }
 
+// Digits and semicolons make the parameters; any other byte ends the sequence, as the door's own
+// interpreter reads it.
 bool IsParameterByte(std::uint8_t byte) { return (byte >= '0' && byte <= '9') || byte == ';'; }
 
 }  // namespace
@@ -100,7 +102,7 @@ void XtermOutput::InSequence(std::uint8_t byte, std::string& wire) {
   state_ = State::kText;
 }
 
-// Follows the cursor's column through the sequence as an xterm carries it out, and mends the clear.
+// The column follows the sequence as an xterm carries it out.
 void XtermOutput::FinishSequence(std::uint8_t final, std::string& wire) {
   const int count = std::max(Parameter(0), 1);  // an xterm moves at least once
   switch (final) {

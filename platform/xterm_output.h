@@ -25,12 +25,17 @@ class XtermOutput {
  private:
   enum class State { kText, kAfterEscape, kInSequence };
 
+  // A byte outside any escape sequence: a glyph, or a control byte (mended where it must be).
   void TextByte(std::uint8_t byte, std::string& wire);
+  // The byte after ESC: a sequence begins at '[', anything else passes.
   void AfterEscape(std::uint8_t byte, std::string& wire);
+  // A parameter byte of the sequence, or its final byte.
   void InSequence(std::uint8_t byte, std::string& wire);
+  // Follows the cursor's column through the finished sequence, and mends the clear.
   void FinishSequence(std::uint8_t final, std::string& wire);
   // Writes one glyph, ending the line after column 80.
   void Glyph(std::uint8_t code, std::string& wire);
+  // Backspace as ANSI.SYS has it: erases the character before the cursor, not in column 1.
   void EraseBack(std::string& wire);
   // The first and second numbers of the sequence's parameters (0 when absent).
   int Parameter(std::size_t index) const;
