@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/charset_filter.h"
 #include "platform/interrupts.h"
 #include "platform/linux/tty_line.h"
 #include "platform/linux/tty_speed.h"
@@ -192,6 +193,26 @@ TEST_F(TtyLineTest, TheOtherSideClosingIsALostCarrier) {
   // Sending to nobody neither blocks nor fails, however much is sent.
   for (int i = 0; i < 10000; ++i) hardware.Out(kBase, 'x');
   EXPECT_NE(hardware.In(kBase + 5) & 0x20, 0);
+}
+
+// The caller's charset between the UART and the tty: the probe's question goes out first, the door's
+// output waits for the answer, and the caller's UTF-8 reaches the UART as CP437.
+TEST_F(TtyLineTest, AFilterSitsBetweenTheUartAndTheTty) {
+  hardware.AttachLine(1, nullptr);
+  line.reset();
+  std::string reason;
+  line = TtyLine::Open(slavePath, hardware, 1, [this] { ++wakes; }, &reason, MakeCharsetFilter(CallerCharset::kAuto));
+  ASSERT_NE(line, nullptr) << reason;
+  hardware.AttachLine(1, line.get());
+  EnableReceiveInterrupt();
+  const std::string question = "\x1b[6n\r\xC3\xA9\x1b[6n";
+  EXPECT_EQ(ReadMaster(question.size()), question);
+  hardware.Out(kBase, 0xC9);
+  WriteMaster("\x1b[4;7R\x1b[4;2R");
+  const std::string answered = "\r \x1b[4;7H╔";
+  EXPECT_EQ(ReadMaster(answered.size()), answered);
+  WriteMaster("caf\xC3\xA9");
+  EXPECT_TRUE(Eventually([] { return Received() == "caf\x82"; })) << Received();
 }
 
 TEST_F(TtyLineTest, OpeningSomethingThatIsNotATtyFails) {
