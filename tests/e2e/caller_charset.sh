@@ -5,9 +5,10 @@
 #   volume index, a catalogue page and the chat (with its word wrap) show on the caller's terminal
 #   as on the local screen, cell for cell; after a clear the caller's cursor is at the top left; a
 #   caller typing "é" in the look-up finds the catalogue line whose name holds 0x82 and flags it.
-# - --charset auto: a terminal that answers the cursor request one column on gets UTF-8, with
-#   nothing of the probe left on its screen and its answer never read as keys; a terminal that does
-#   not answer gets, after the question and its clean-up, the very bytes a CP437 caller gets.
+# - --charset auto: a terminal that answers the cursor request one column on gets UTF-8, and its
+#   answer is never read as keys; a terminal that does not answer gets, after the question and its
+#   clean-up, the very bytes a CP437 caller gets. Neither keeps anything of the probe on the screen
+#   the BBS left, and each has its cursor back where the BBS left it.
 # $1: the build directory (the door is $1/reeltrove).
 set -euo pipefail
 
@@ -102,12 +103,33 @@ call.type(b"Q")
 if call.end() != 0:
     call.fail("caller_charset", "the UTF-8 call did not end with exit code 0")
 
+# What the BBS left on the caller's screen before it started the door: the cursor on row 3.
+BBS_SCREEN = b"Welcome to the board\r\nOpening ReelTrove...\r\n"
+PROBE = b"\x1b[6n\r\xc3\xa9\x1b[6n"
+
+
+def left_by_probe(call, encoding, clean_up):
+    """The caller's screen just after the probe's clean-up, beside the one the BBS left."""
+    replay = CallerTerminal(encoding, False, WINDOW_ROWS)
+    replay.feed(BBS_SCREEN)
+    before = (list(replay.display), replay.cursor.y, replay.cursor.x)
+    end = call.received.find(clean_up)
+    if not call.received.startswith(PROBE) or end < 0:
+        call.fail("caller_charset", f"no probe and clean-up {clean_up!r} on the line")
+    replay.feed(call.received[:end + len(clean_up)])
+    return (list(replay.display), replay.cursor.y, replay.cursor.x), before
+
+
 # --charset auto, a terminal that answers: UTF-8, nothing of the probe left, no answer read as keys.
 call = EmulatedCall(door, node, ["--charset", "auto"], answers=True)
+call.caller.feed(BBS_SCREEN)
 if not call.wait_for(MENU_PROMPT):
     call.fail("caller_charset", "no menu after the probe of an answering terminal")
-if not call.received.startswith(b"\x1b[6n\r\xc3\xa9\x1b[6n") or "╔" not in "".join(call.caller.rows()):
+if "╔" not in "".join(call.caller.rows()):
     call.fail("caller_charset", "an answering terminal did not get UTF-8")
+after, before = left_by_probe(call, "utf8", b"\r \x1b[3;1H")
+if after != before:
+    call.fail("caller_charset", "the probe left something on an answering terminal's screen or moved its cursor")
 call.pump(1.5)
 if b"Invalid Selection" in call.received:
     call.fail("caller_charset", "the terminal's answer was read as keys")
@@ -126,8 +148,10 @@ call.end()
 call = EmulatedCall(door, node, ["--charset", "auto"], charset="cp437", answers=False)
 if not call.wait_for(MENU_PROMPT):
     call.fail("caller_charset", "no menu after the probe of a silent terminal")
-expected = b"\x1b[6n\r\xc3\xa9\x1b[6n" + b"\r  \r" + cp437_bytes
-if call.received != expected:
+after, before = left_by_probe(call, "cp437", b"\r  \r")
+if after != before:
+    call.fail("caller_charset", "the probe left something on a silent terminal's screen or moved its cursor")
+if call.received != PROBE + b"\r  \r" + cp437_bytes:
     call.fail("caller_charset", "a silent terminal did not get the question, its clean-up and the CP437 bytes")
 call.type(b"Q")
 if call.end() != 0:
