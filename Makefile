@@ -6,7 +6,7 @@ BENCH_BUILD ?= build/bench
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test demo bench install clean
+.PHONY: all deps build test demo bench install package package-test clean
 
 all: build
 
@@ -34,6 +34,14 @@ bench: deps
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, built with debhelper from a clean copy of the tree into build/package and
+# checked with lintian; `make test` runs its test too.
+package: deps
+	scripts/build-package.sh build/package $(JOBS)
+
+package-test: deps
+	bash tests/e2e/package.sh $(BUILD)
 
 clean:
 	rm -rf build

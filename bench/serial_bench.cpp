@@ -18,9 +18,9 @@
 #include <string>
 #include <thread>
 
+#include "door/caller_info.h"
 #include "door/io/door_input.h"
 #include "door/io/serial_driver.h"
-#include "door/setup/caller_info.h"
 #include "platform/charset_filter.h"
 #include "platform/clock.h"
 #include "platform/linux/linux_serial.h"

@@ -1,17 +1,20 @@
 #include "door/catalogue.h"
 
+#include "door/caller_info.h"
 #include "door/catalogue_lookup.h"
 #include "door/flag_queue.h"
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
 #include "door/io/file_display.h"
 #include "door/io/line_input.h"
-#include "door/setup/caller_info.h"
 #include "door/volume_keys.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/pc_colour.h"
 
 namespace reeltrove {
+
+namespace colour = pc::colour;
 
 pc::ShortText SelectedVolume;
 
@@ -29,16 +32,16 @@ bool IsNoKey(std::uint8_t key) { return key == 'N' || key == 'n'; }
 
 // No catalogue to search, or a name that cannot be a file name: blinking on red, then a pause.
 void ShowInvalidSelection() {
-  DoorSetColor(7, 12);
+  DoorSetColor(colour::kLightGrey, colour::kLightRed);
   DoorWriteLn("*INVALID SELECTION*");
-  DoorSetColor(7, 0);
+  DoorSetColor(colour::kLightGrey, colour::kBlack);
   pc::Delay(kInvalidPauseMs);
 }
 
 // No line of the catalogue begins with the name.
 void ShowNotFound() {
   DoorWriteLn(" ");
-  DoorSetColor(4, 0);
+  DoorSetColor(colour::kRed, colour::kBlack);
   DoorWriteLn("File Not Found in Directory");
   pc::Delay(kMessagePauseMs);
 }
@@ -47,12 +50,12 @@ void ShowNotFound() {
 // unless the caller says N. A queue that cannot be written records nothing and says nothing.
 void ConfirmAndFlag(const pc::ShortText& fileName) {
   DoorWriteLn(" ");
-  DoorSetColor(4, 0);
+  DoorSetColor(colour::kRed, colour::kBlack);
   DoorWriteLn("File Found -- Adding to Flag list");
   pc::console::Write(fileName);
   pc::console::Write("\r\n");
   pc::Delay(kMessagePauseMs);
-  DoorSetColor(14, 0);
+  DoorSetColor(colour::kYellow, colour::kBlack);
   DoorWrite("Are you Sure you wanna Flag this File (Y/N)");
   if (IsNoKey(DoorReadKey())) return;
   AppendFlagRecord(kFlagFile, FlagRecord{pc::ShortText(VolumeNumberOf(SelectedVolume)), fileName,
@@ -64,10 +67,10 @@ void ConfirmAndFlag(const pc::ShortText& fileName) {
 void ViewTapeVolumes() {
   for (;;) {
     DoorClearScreen();
-    DoorSetColor(7, 0);
+    DoorSetColor(colour::kLightGrey, colour::kBlack);
     DoorShowFile(CallerInfo.GraphicsMode != 0 ? kColourIndex : kPlainIndex, true);
     DoorWrite(" ");
-    DoorSetColor(2, 0);
+    DoorSetColor(colour::kGreen, colour::kBlack);
     DoorWrite("(Q to Quit) Select Volume ->");
     const std::uint8_t key = DoorReadKey();
     DoorWriteLn(" ");
@@ -85,7 +88,7 @@ void RestoreFile() {
   if (const VolumeKey* volume = FindVolumeKey(DoorReadKey())) SelectedVolume = volume->catalogue;
   DoorWriteLn(" ");
   DoorWrite("Input FULL Filaname ->");
-  DoorSetColor(5, 0);
+  DoorSetColor(colour::kMagenta, colour::kBlack);
   pc::ShortText typedName;
   DoorReadLine(typedName);
   pc::ShortText fileName;
@@ -98,9 +101,9 @@ void RestoreFile() {
 
 void ViewFlaggedFiles() {
   DoorWriteLn(" ");
-  DoorSetColor(7, 0);
+  DoorSetColor(colour::kLightGrey, colour::kBlack);
   DoorShowFile(kFlagFile, true);
-  DoorSetColor(1, 0);
+  DoorSetColor(colour::kBlue, colour::kBlack);
   DoorWrite("Press any Key to continue");
   DoorReadKey();
 }

@@ -1,6 +1,6 @@
 #include "door/catalogue_lookup.h"
 
-#include "door/setup/upper_case.h"
+#include "door/upper_case.h"
 #include "platform/text_file.h"
 
 namespace reeltrove {

@@ -25,8 +25,7 @@ int LockQueue(std::string_view queueName, pc::dos::File& lock) {
   }
 }
 
-}  // namespace
-
+// The record's four lines as they stand in the file, each ended by CR LF.
 std::string FlagRecordText(const FlagRecord& record) {
   std::string text;
   for (std::string_view line : {std::string_view(record.Volume), std::string_view(record.FileName),
@@ -36,6 +35,8 @@ std::string FlagRecordText(const FlagRecord& record) {
   }
   return text;
 }
+
+}  // namespace
 
 int AppendFlagRecord(std::string_view queueName, const FlagRecord& record) {
   pc::dos::File lock;

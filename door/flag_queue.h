@@ -19,9 +19,6 @@ struct FlagRecord {
   pc::ShortText UserName;  // the caller's, as it is
 };
 
-// The record's four lines as they stand in the file, each ended by CR LF.
-std::string FlagRecordText(const FlagRecord& record);
-
 // Appends the record to the queue file (created when missing) in one write under the lock; an end
 // marker (0x1A) in its last 128 bytes is written over. Returns 0 or the DOS error.
 int AppendFlagRecord(std::string_view queueName, const FlagRecord& record);

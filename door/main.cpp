@@ -7,6 +7,7 @@
 #include "door/reeltrove.h"
 #include "platform/charset_filter.h"
 #include "platform/linux/linux_machine.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -38,6 +39,11 @@ bool TakeCharsetOption(std::vector<std::string>& words, pc::CallerCharset& chars
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before the machine takes the terminal, so that asking for the version starts nothing.
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("reeltrove %s\n", pc::kProductVersion);
+    return 0;
+  }
   std::vector<std::string> words(argv + 1, argv + argc);
   pc::CallerCharset charset = pc::CallerCharset::kCp437;
   if (!TakeCharsetOption(words, charset)) {

@@ -2,14 +2,17 @@
 
 #include <string>
 
+#include "door/caller_info.h"
 #include "door/catalogue.h"
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
-#include "door/setup/caller_info.h"
 #include "platform/clock.h"
 #include "platform/halt.h"
+#include "platform/pc_colour.h"
 
 namespace reeltrove {
+
+namespace colour = pc::colour;
 
 namespace {
 
@@ -33,26 +36,26 @@ struct LogoLine {
   const char* text;
 };
 constexpr LogoLine kLogo[] = {
-    {1, "         \xD5\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-        "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xB8"},
-    {2, "            \xD5\xCD\xB8 \xD5\xCD\xCD \xD5\xCD\xCD \xB8   \xCD\xD1\xCD \xD5\xCD\xB8 \xD5\xCD\xB8 \xB8 \xD5 \xD5\xCD\xCD"},
-    {7, "            \xC6\xD1\xD9 \xC6\xCD  \xC6\xCD  \xB3    \xB3  \xC6\xD1\xD9 \xB3 \xB3 \xB3 \xB3 \xC6\xCD "},
-    {4, "            \xB3\xC0\xC4 \xD4\xCD\xCD \xD4\xCD\xCD \xD4\xCD\xCD  \xB3  \xB3\xC0\xC4 \xD4\xCD\xBE \xC0\xC4\xD9 \xD4\xCD\xCD"
-        "     Ver 7.0      Version 7.0"},
-    {14, "            \xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-         "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4"},
+    {colour::kBlue, "         \xD5\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+                    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xB8"},
+    {colour::kGreen, "            \xD5\xCD\xB8 \xD5\xCD\xCD \xD5\xCD\xCD \xB8   \xCD\xD1\xCD \xD5\xCD\xB8 \xD5\xCD\xB8 \xB8 \xD5 \xD5\xCD\xCD"},
+    {colour::kLightGrey, "            \xC6\xD1\xD9 \xC6\xCD  \xC6\xCD  \xB3    \xB3  \xC6\xD1\xD9 \xB3 \xB3 \xB3 \xB3 \xC6\xCD "},
+    {colour::kRed, "            \xB3\xC0\xC4 \xD4\xCD\xCD \xD4\xCD\xCD \xD4\xCD\xCD  \xB3  \xB3\xC0\xC4 \xD4\xCD\xBE \xC0\xC4\xD9 \xD4\xCD\xCD"
+                   "     Ver 7.0      Version 7.0"},
+    {colour::kYellow, "            \xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+                      "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4"},
 };
 
 void ShowOpeningScreen() {
   DoorGotoXY(20, 5);
-  DoorSetColor(2, 0);
+  DoorSetColor(colour::kGreen, colour::kBlack);
   DoorWrite("   Baud Rate -----> ");
   DoorWriteLn(std::to_string(CallerInfo.BaudRate));
   DoorGotoXY(20, 6);
   DoorWriteLn("   Door Name -----> ReelTrove!");
   DoorGotoXY(20, 7);
   DoorWriteLn("   Version -------> 7.0");
-  DoorSetColor(3, 0);
+  DoorSetColor(colour::kCyan, colour::kBlack);
   DoorGotoXY(15, 8);
   DoorWriteLn(" ");
 }
@@ -60,40 +63,40 @@ void ShowOpeningScreen() {
 void ShowOptionLines() {
   const std::string indent = Spaces(11);
   const std::string blankLeft = Spaces(41);
-  DoorSetColor(6, 0);
+  DoorSetColor(colour::kBrown, colour::kBlack);
   DoorWrite(indent + "R - ");
-  DoorSetColor(5, 0);
+  DoorSetColor(colour::kMagenta, colour::kBlack);
   DoorWriteLn("Restore File" + Spaces(14) + kTopLeft + BoxRule() + kTopRight + Spaces(3));
-  DoorSetColor(6, 0);
+  DoorSetColor(colour::kBrown, colour::kBlack);
   DoorWriteLn(blankLeft + BoxLine("          HELP!!            ") + " ");
   DoorWrite(indent + "F - ");
-  DoorSetColor(9, 0);
+  DoorSetColor(colour::kLightBlue, colour::kBlack);
   DoorWriteLn("View Tape Volumes" + Spaces(9) + BoxLine("  R - Restore File(s)       ") + Spaces(3));
   DoorWriteLn(blankLeft + BoxLine("  V - View Flagged Files    ") + " ");
-  DoorSetColor(3, 0);
+  DoorSetColor(colour::kCyan, colour::kBlack);
   DoorWrite(indent + "V - ");
-  DoorSetColor(1, 0);
+  DoorSetColor(colour::kBlue, colour::kBlack);
   DoorWriteLn("View Flagged files" + Spaces(8) + BoxLine("  F - View Tape files list  ") + " ");
-  DoorSetColor(3, 0);
+  DoorSetColor(colour::kCyan, colour::kBlack);
   DoorWriteLn(blankLeft + BoxLine(Spaces(28)) + " ");
   DoorWrite(indent + "Q - ");
-  DoorSetColor(2, 0);
+  DoorSetColor(colour::kGreen, colour::kBlack);
   DoorWriteLn("Quit Back to the BBS" + Spaces(6) + kBottomLeft + BoxRule() + kBottomRight + " ");
 }
 
 // Draws the menu screen and returns the key the caller chose.
 std::uint8_t ShowMenu() {
-  DoorSetColor(1, 0);
+  DoorSetColor(colour::kBlue, colour::kBlack);
   DoorClearScreen();
   for (const LogoLine& line : kLogo) {
     DoorSetColor(line.foreground, 0);
     DoorWriteLn(line.text);
   }
-  DoorSetColor(5, 0);
+  DoorSetColor(colour::kMagenta, colour::kBlack);
   for (int i = 0; i < 3; ++i) DoorWriteLn(" ");
   ShowOptionLines();
   for (int i = 0; i < 3; ++i) DoorWriteLn(" ");
-  DoorSetColor(4, 0);
+  DoorSetColor(colour::kRed, colour::kBlack);
   DoorWrite("Select ->");
   return DoorReadKey();
 }
@@ -101,7 +104,7 @@ std::uint8_t ShowMenu() {
 [[noreturn]] void Farewell() {
   DoorWriteLn(" ");
   DoorWriteLn(" ");
-  DoorSetColor(4, 0);
+  DoorSetColor(colour::kRed, colour::kBlack);
   DoorWriteLn("Thanx for Using ReelTrove v7.0.. Watch out for more TROVE");
   pc::Delay(kMessagePauseMs);
   pc::Halt(0);
@@ -123,7 +126,7 @@ void RunDoor() {
       case 'F':
       case 'f': ViewTapeVolumes(); break;
       default:
-        DoorSetColor(4, 0);
+        DoorSetColor(colour::kRed, colour::kBlack);
         DoorWrite(" Invalid Selection! ");
         pc::Delay(kMessagePauseMs);
         break;

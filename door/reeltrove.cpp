@@ -1,15 +1,16 @@
 #include "door/reeltrove.h"
 
+#include "door/caller_info.h"
 #include "door/catalogue.h"
 #include "door/io/ansi_interpreter.h"
 #include "door/io/serial_driver.h"
 #include "door/main_menu.h"
-#include "door/setup/caller_info.h"
 #include "door/setup/door_init.h"
 #include "door/sysop/chat.h"
 #include "door/sysop/dos_shell.h"
 #include "door/sysop/status_line.h"
 #include "platform/halt.h"
+#include "platform/platform_reset.h"
 
 namespace reeltrove {
 
@@ -30,7 +31,7 @@ void ResetDoor() {
   ResetChat();
   ResetDosShell();
   SetCommandLine({});
-  pc::ResetExitProcs();
+  pc::ResetPlatform();
 }
 
 }  // namespace reeltrove

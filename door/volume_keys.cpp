@@ -1,6 +1,6 @@
 #include "door/volume_keys.h"
 
-#include "door/setup/upper_case.h"
+#include "door/upper_case.h"
 
 namespace reeltrove {
 

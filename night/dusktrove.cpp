@@ -2,6 +2,7 @@
 
 #include "night/night_run.h"
 #include "platform/halt.h"
+#include "platform/platform_reset.h"
 
 namespace dusktrove {
 
@@ -9,6 +10,6 @@ int DuskTroveMain() {
   return pc::RunProgram(NightRun);
 }
 
-void ResetDuskTrove() { pc::ResetExitProcs(); }
+void ResetDuskTrove() { pc::ResetPlatform(); }
 
 }  // namespace dusktrove

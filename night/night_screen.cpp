@@ -7,21 +7,14 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/machine.h"
+#include "platform/pc_colour.h"
 
 namespace dusktrove {
 
 namespace {
 
-namespace colour {
-constexpr std::uint8_t kBlack = 0;
-constexpr std::uint8_t kBlue = 1;
-constexpr std::uint8_t kGreen = 2;
-constexpr std::uint8_t kRed = 4;
-constexpr std::uint8_t kMagenta = 5;
-constexpr std::uint8_t kYellow = 14;
-constexpr std::uint8_t kWhite = 15;
-constexpr std::uint8_t kBlinkingRed = 132;
-}  // namespace colour
+namespace colour = pc::colour;
+constexpr std::uint8_t kBlinkingRed = colour::kBlink | colour::kRed;
 
 constexpr std::uint8_t kBackgroundBits = 0x70;
 constexpr std::uint8_t kForegroundAndBlinkBits = 0x8F;
@@ -92,7 +85,7 @@ void ShowRequestScreen(const FlagRecord& record, const NightConfig& config) {
   TextColor(colour::kRed);
   WriteLine(single ? "          Single volume Mode Active" : "          Multi-Volume Mode Active ");
   WriteLine(" ");
-  TextColor(colour::kBlinkingRed);
+  TextColor(kBlinkingRed);
   WriteLine(single ? "       Restoring File.... Please Wait" : "      Restoring File....... Please Wait");
 }
 

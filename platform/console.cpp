@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/machine.h"
 #include "platform/video.h"
 
@@ -9,10 +10,6 @@ namespace pc::console {
 
 namespace {
 
-constexpr std::uint8_t kBell = 7;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kCarriageReturn = 13;
 
 struct ConsoleState {
   WindowRect window;
@@ -96,16 +93,16 @@ void ClrEol() {
 
 void PutChar(std::uint8_t character) {
   switch (character) {
-    case kBell:
+    case ascii::kBell:
       if (TheMachine().display != nullptr) TheMachine().display->Beep();
       return;
-    case kBackspace:
+    case ascii::kBackspace:
       if (CursorColumn() > state.window.left) PlaceCursor(CursorColumn() - 1, CursorRow());
       return;
-    case kCarriageReturn:
+    case ascii::kCarriageReturn:
       PlaceCursor(state.window.left, CursorRow());
       return;
-    case kLineFeed:
+    case ascii::kLineFeed:
       LineFeed();
       return;
     default:

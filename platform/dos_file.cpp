@@ -209,9 +209,4 @@ int RenameFile(std::string_view fromDosName, std::string_view toDosName) {
   return ErrorFromErrno(errno, fromDosName);
 }
 
-bool IsRegularFile(std::string_view dosName) {
-  struct stat info {};
-  return ::stat(HostPath(dosName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }  // namespace pc::dos

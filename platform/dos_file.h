@@ -71,9 +71,6 @@ int DeleteFile(std::string_view dosName);
 // Renames a file; returns 0 or the DOS error.
 int RenameFile(std::string_view fromDosName, std::string_view toDosName);
 
-// True when the name refers to an existing regular file.
-bool IsRegularFile(std::string_view dosName);
-
 // The DOS error for a host errno.
 int ErrorFromErrno(int hostErrno, std::string_view dosName);
 

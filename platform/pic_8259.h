@@ -15,8 +15,6 @@ class Pic8259 {
   // The mask register (port 0x21): a set bit keeps that IRQ out.
   std::uint8_t Mask() const { return mask_; }
   void SetMask(std::uint8_t mask) { mask_ = mask; }
-  // The interrupts taken and not yet ended.
-  std::uint8_t InService() const { return inService_; }
 
   // A command byte to port 0x20; only the non-specific end of interrupt is acted on.
   void Command(std::uint8_t value);

@@ -25,6 +25,20 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The word single-quoted for the POSIX shell, so that none of its characters acts as syntax.
+std::string ShellQuote(std::string_view word) {
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += '\'';
+  return quoted;
+}
+
 // The shell command for the words after /c: each word quoted, redirections kept as redirections.
 std::string ShellCommand(const std::vector<std::string>& words, std::size_t first) {
   std::string command;
@@ -59,19 +73,6 @@ std::vector<std::string> SplitArgumentText(std::string_view text) {
   }
   if (!current.empty()) words.push_back(std::move(current));
   return words;
-}
-
-std::string ShellQuote(std::string_view word) {
-  std::string quoted = "'";
-  for (char c : word) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  quoted += '\'';
-  return quoted;
 }
 
 std::vector<std::string> HostArguments(std::string_view program, std::string_view argumentText) {

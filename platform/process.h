@@ -27,9 +27,6 @@ class ProcessDevice {
 // byte 0x00 separate words; a run of separators counts as one.
 std::vector<std::string> SplitArgumentText(std::string_view text);
 
-// The word single-quoted for the POSIX shell, so that none of its characters acts as syntax.
-std::string ShellQuote(std::string_view word);
-
 // The host arguments (program first) that run a program with an argument text:
 // - "/c" and a command: program -c and the command, each word quoted, a word beginning with ">"
 //   (or ">>") becoming the output redirection to the file it names or to the word after it;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/ascii.h"
+
 namespace pc {
 
 namespace {
@@ -13,8 +15,6 @@ namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kNumberTokenMax = 32;
 constexpr std::int64_t kAppendScanBytes = 128;
-constexpr char kCR = '\r';
-constexpr char kLF = '\n';
 
 bool IsSpaceOrControl(int c) { return c >= 0 && c <= 32; }
 
@@ -101,7 +101,7 @@ int TextReader::Peek() {
   if (ctrlZSeen_) return -1;
   if (position_ >= buffer_.size() && !Fill()) return -1;
   const auto c = static_cast<unsigned char>(buffer_[position_]);
-  if (c == kCtrlZ) {
+  if (c == ascii::kCtrlZ) {
     ctrlZSeen_ = true;
     return -1;
   }
@@ -110,10 +110,10 @@ int TextReader::Peek() {
 
 void TextReader::SkipLineEnd() {
   int c;
-  while ((c = Peek()) >= 0 && c != kCR) Advance();
-  if (c == kCR) {
+  while ((c = Peek()) >= 0 && c != ascii::kCarriageReturn) Advance();
+  if (c == ascii::kCarriageReturn) {
     Advance();
-    if (Peek() == kLF) Advance();
+    if (Peek() == ascii::kLineFeed) Advance();
   }
 }
 
@@ -129,8 +129,8 @@ bool TextReader::ReadLine(ShortText& line) {
   while (!ctrlZSeen_ && (position_ < buffer_.size() || Fill())) {
     const char* run = buffer_.data() + position_;
     std::size_t length = buffer_.size() - position_;
-    if (const void* cr = std::memchr(run, kCR, length)) length = static_cast<const char*>(cr) - run;
-    if (const void* z = std::memchr(run, kCtrlZ, length)) length = static_cast<const char*>(z) - run;
+    if (const void* cr = std::memchr(run, ascii::kCarriageReturn, length)) length = static_cast<const char*>(cr) - run;
+    if (const void* z = std::memchr(run, ascii::kCtrlZ, length)) length = static_cast<const char*>(z) - run;
     line.append(run, std::min(length, kShortTextMax - line.size()));
     position_ += length;
     if (position_ < buffer_.size()) break;  // stopped at CR or Ctrl-Z
@@ -194,7 +194,7 @@ int TextWriter::OpenAppend(std::string_view dosName) {
   if (file_.Seek(scanFrom) == dos::error::kNone) {
     const long count = file_.Read(tail, static_cast<std::size_t>(size - scanFrom), &readError);
     for (long i = 0; i < count; ++i) {
-      if (static_cast<unsigned char>(tail[i]) == kCtrlZ) {
+      if (static_cast<unsigned char>(tail[i]) == ascii::kCtrlZ) {
         appendAt = scanFrom + i;
         break;
       }

@@ -17,8 +17,6 @@
 
 namespace pc {
 
-constexpr std::uint8_t kCtrlZ = 0x1A;
-
 // The whole-text conversion: leading spaces skipped, then an optional sign and decimal digits, or $
 // and hexadecimal digits, and nothing else. Sets ok and returns the value (0 when not ok).
 std::int32_t ConvertWholeText(std::string_view text, bool* ok);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need, when any is missing.
+# Installs the Debian packages the build (scdoc for the man pages), the tests, the demo and the
+# Debian package (debhelper, lintian) need, when any is missing.
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libarchive-dev zlib1g-dev libgtest-dev libbenchmark-dev
-          socat tmux libarchive-tools tar gzip zstd python3 python3-pyte)
+          socat tmux libarchive-tools tar gzip zstd python3 python3-pyte
+          scdoc groff man-db git debhelper dpkg-dev lintian)
 
 missing=()
 for package in "${packages[@]}"; do

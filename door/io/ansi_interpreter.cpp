@@ -1,19 +1,20 @@
 #include "door/io/ansi_interpreter.h"
 
+#include <algorithm>
 #include <array>
 
+#include "platform/ascii.h"
 #include "platform/console.h"
 
 namespace reeltrove {
 
+namespace ascii = pc::ascii;
+
 namespace {
 
-constexpr std::uint8_t kNul = 0;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kTab = 9;
-constexpr std::uint8_t kFormFeed = 12;
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kDelete = 127;
+// True for the decimal digits 0 to 9.
+bool IsDigit(std::uint8_t character) { return character >= '0' && character <= '9'; }
+
 constexpr int kTabWidth = 8;
 
 // ANSI colour order (red-green-blue) to the PC's (blue-green-red).
@@ -48,21 +49,21 @@ void ApplyAttribute(std::uint16_t parameter) {
 
 void PlainCharacter(std::uint8_t c) {
   switch (c) {
-    case kEscape:
-      AnsiPending = static_cast<char>(kEscape);
+    case ascii::kEscape:
+      AnsiPending = static_cast<char>(ascii::kEscape);
       return;
-    case kNul:
+    case ascii::kNul:
       return;
-    case kBackspace:
-    case kDelete:
+    case ascii::kBackspace:
+    case ascii::kDelete:
       if (console::WhereX() != 1) console::Write("\b \b");
       return;
-    case kTab:
+    case ascii::kTab:
       do {
         console::PutChar(' ');
       } while (console::WhereX() % kTabWidth != 1);
       return;
-    case kFormFeed:
+    case ascii::kFormFeed:
       console::ClrScr();
       return;
     default:
@@ -75,91 +76,149 @@ void AfterEscape(std::uint8_t c) {
     AnsiPending += '[';
     return;
   }
-  ShowGlyph(kEscape);
-  if (c == kEscape) return;  // the second ESC may begin a sequence
+  ShowGlyph(ascii::kEscape);
+  if (c == ascii::kEscape) return;  // the second ESC may begin a sequence
   ShowGlyph(c);
   AnsiPending.clear();
 }
 
+// The number a cursor movement's parameters begin with.
+int CountOf(const pc::ShortText& parameters) {
+  std::uint16_t number = 0;
+  TakeNumber(parameters, number);
+  return number;
+}
+
+// Moves the cursor relative to where it is.
+void MoveBy(int columns, int rows) { MoveCursor(console::WhereX() + columns, console::WhereY() + rows); }
+
+// The bare actions: a movement by one, home, erase to the end of the line, save and restore.
+void CursorUp() { MoveBy(0, -1); }
+void CursorDown() { MoveBy(0, 1); }
+void CursorForward() { MoveBy(1, 0); }
+void CursorBack() { MoveBy(-1, 0); }
+void CursorHome() { MoveCursor(1, 1); }
+void EraseToEndOfLine() { console::ClrEol(); }
+
+void SaveCursor() {
+  SavedCursorRow = static_cast<std::uint16_t>(console::WhereY());
+  SavedCursorCol = static_cast<std::uint16_t>(console::WhereX());
+}
+
+void RestoreCursor() { MoveCursor(SavedCursorCol, SavedCursorRow); }
+
+// A movement by the count its parameters begin with (0 moves nothing).
+void CursorUpBy(const pc::ShortText& parameters) { MoveBy(0, -CountOf(parameters)); }
+void CursorDownBy(const pc::ShortText& parameters) { MoveBy(0, CountOf(parameters)); }
+void CursorForwardBy(const pc::ShortText& parameters) { MoveBy(CountOf(parameters), 0); }
+void CursorBackBy(const pc::ShortText& parameters) { MoveBy(-CountOf(parameters), 0); }
+
+// Row, then ';' and column; a row alone goes to column 1, and a ';' without a column does nothing.
+void CursorPosition(const pc::ShortText& parameters) {
+  std::uint16_t row = 0;
+  pc::ShortText rest = TakeNumber(parameters, row);
+  if (rest.empty() || rest.front() != ';') {
+    MoveCursor(1, row);
+    return;
+  }
+  rest.erase(0, 1);
+  if (rest.empty() || !IsDigit(static_cast<std::uint8_t>(rest.front()))) return;
+  std::uint16_t column = 0;
+  TakeNumber(rest, column);
+  MoveCursor(column, row);
+}
+
+// Only "2J", the whole screen, is erased.
+void EraseDisplay(const pc::ShortText& parameters) {
+  if (CountOf(parameters) == 2) console::ClrScr();
+}
+
+// Each ;-separated parameter in turn to the attribute.
+void SelectGraphicRendition(const pc::ShortText& parameters) {
+  pc::ShortText rest = parameters;
+  for (;;) {
+    std::uint16_t parameter = 0;
+    rest = TakeNumber(rest, parameter);
+    ApplyAttribute(parameter);
+    if (rest.empty() || rest.front() != ';') return;
+    rest.erase(0, 1);
+  }
+}
+
+// What a sequence's final byte does: right after "ESC [" (bare), or after parameters. A byte
+// without the action the sequence needs drops the sequence.
+struct FinalByteAction {
+  std::uint8_t finalByte;
+  void (*bare)();
+  void (*withParameters)(const pc::ShortText& parameters);
+};
+
+constexpr std::array<FinalByteAction, 11> kFinalByteActions = {{
+    {'A', CursorUp, CursorUpBy},
+    {'B', CursorDown, CursorDownBy},
+    {'C', CursorForward, CursorForwardBy},
+    {'D', CursorBack, CursorBackBy},
+    {'F', CursorHome, CursorPosition},
+    {'H', CursorHome, CursorPosition},
+    {'J', nullptr, EraseDisplay},
+    {'K', EraseToEndOfLine, nullptr},
+    {'m', nullptr, SelectGraphicRendition},
+    {'s', SaveCursor, nullptr},
+    {'u', RestoreCursor, nullptr},
+}};
+static_assert(std::ranges::is_sorted(kFinalByteActions, {}, &FinalByteAction::finalByte));
+
+// The row of a final byte, or nullptr.
+const FinalByteAction* FindFinalByte(std::uint8_t finalByte) {
+  const auto* found = std::ranges::lower_bound(kFinalByteActions, finalByte, {}, &FinalByteAction::finalByte);
+  return found != kFinalByteActions.end() && found->finalByte == finalByte ? found : nullptr;
+}
+
+// Ends the pending sequence with its final byte. The parameters the action reads are those
+// received after "ESC [", followed by the final byte.
+void Dispatch(std::uint8_t finalByte) {
+  const bool withParameters = AnsiPending.size() > 2;
+  if (const FinalByteAction* action = FindFinalByte(finalByte)) {
+    if (!withParameters && action->bare != nullptr) action->bare();
+    if (withParameters && action->withParameters != nullptr) {
+      pc::ShortText parameters = AnsiPending.substr(2);
+      parameters += static_cast<char>(finalByte);
+      action->withParameters(parameters);
+    }
+  }
+  AnsiPending.clear();
+}
+
+// Right after "ESC [": a digit begins the parameters, anything else is a final byte.
 void AfterBracket(std::uint8_t c) {
   if (IsDigit(c)) {
     AnsiPending += static_cast<char>(c);
     return;
   }
-  switch (c) {
-    case 's':
-      SavedCursorRow = static_cast<std::uint16_t>(console::WhereY());
-      SavedCursorCol = static_cast<std::uint16_t>(console::WhereX());
-      break;
-    case 'u': MoveCursor(SavedCursorCol, SavedCursorRow); break;
-    case 'K': console::ClrEol(); break;
-    case 'H':
-    case 'F': MoveCursor(1, 1); break;
-    case 'A': MoveCursor(console::WhereX(), console::WhereY() - 1); break;
-    case 'B': MoveCursor(console::WhereX(), console::WhereY() + 1); break;
-    case 'C': MoveCursor(console::WhereX() + 1, console::WhereY()); break;
-    case 'D': MoveCursor(console::WhereX() - 1, console::WhereY()); break;
-    default: break;  // the sequence is dropped
-  }
-  AnsiPending.clear();
+  Dispatch(c);
 }
 
-void CursorPosition(pc::ShortText parameters) {
-  std::uint16_t row = 0;
-  parameters = TakeNumber(parameters, row);
-  if (parameters.empty() || parameters.front() != ';') {
-    MoveCursor(1, row);
-    return;
-  }
-  parameters.erase(0, 1);
-  if (parameters.empty() || !IsDigit(static_cast<std::uint8_t>(parameters.front()))) return;
-  std::uint16_t column = 0;
-  TakeNumber(parameters, column);
-  MoveCursor(column, row);
-}
-
-void SelectGraphicRendition(pc::ShortText parameters) {
-  for (;;) {
-    std::uint16_t parameter = 0;
-    parameters = TakeNumber(parameters, parameter);
-    ApplyAttribute(parameter);
-    if (parameters.empty() || parameters.front() != ';') return;
-    parameters.erase(0, 1);
-  }
-}
-
-void FinalCharacter(std::uint8_t c) {
-  pc::ShortText parameters = AnsiPending.substr(2);
-  parameters += static_cast<char>(c);
-  std::uint16_t number = 0;
-  switch (c) {
-    case 'H':
-    case 'F': CursorPosition(parameters); break;
-    case 'A': TakeNumber(parameters, number); MoveCursor(console::WhereX(), console::WhereY() - number); break;
-    case 'B': TakeNumber(parameters, number); MoveCursor(console::WhereX(), console::WhereY() + number); break;
-    case 'C': TakeNumber(parameters, number); MoveCursor(console::WhereX() + number, console::WhereY()); break;
-    case 'D': TakeNumber(parameters, number); MoveCursor(console::WhereX() - number, console::WhereY()); break;
-    case 'J':
-      TakeNumber(parameters, number);
-      if (number == 2) console::ClrScr();
-      break;
-    case 'm': SelectGraphicRendition(parameters); break;
-    default: break;
-  }
-  AnsiPending.clear();
-}
-
+// Among the parameters: digits and ';' are kept (as far as the pending text holds them), anything
+// else is the final byte.
 void InParameters(std::uint8_t c) {
   if (IsDigit(c) || c == ';') {
     if (AnsiPending.size() < pc::kShortTextMax) AnsiPending += static_cast<char>(c);
     return;
   }
-  FinalCharacter(c);
+  Dispatch(c);
+}
+
+// Interprets one character.
+void LocalPutChar(std::uint8_t character) {
+  switch (AnsiPending.size()) {
+    case 0: PlainCharacter(character); break;
+    case 1: AfterEscape(character); break;
+    case 2: AfterBracket(character); break;
+    default: InParameters(character); break;
+  }
 }
 
 }  // namespace
-
-bool IsDigit(std::uint8_t character) { return character >= '0' && character <= '9'; }
 
 pc::ShortText TakeNumber(const pc::ShortText& text, std::uint16_t& number) {
   number = 0;
@@ -169,15 +228,6 @@ pc::ShortText TakeNumber(const pc::ShortText& text, std::uint16_t& number) {
     ++taken;
   }
   return text.substr(taken);
-}
-
-void LocalPutChar(std::uint8_t character) {
-  switch (AnsiPending.size()) {
-    case 0: PlainCharacter(character); break;
-    case 1: AfterEscape(character); break;
-    case 2: AfterBracket(character); break;
-    default: InParameters(character); break;
-  }
 }
 
 void LocalWrite(std::string_view text) {

@@ -10,10 +10,7 @@ namespace reeltrove {
 
 // Interprets each character of the text in turn.
 void LocalWrite(std::string_view text);
-// Interprets one character.
-void LocalPutChar(std::uint8_t character);
 
-bool IsDigit(std::uint8_t character);
 // Takes the leading decimal digits of text as a 16-bit number (wrapping) and returns the rest.
 pc::ShortText TakeNumber(const pc::ShortText& text, std::uint16_t& number);
 

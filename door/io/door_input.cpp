@@ -1,25 +1,28 @@
 #include "door/io/door_input.h"
 
+#include "door/call_time.h"
+#include "door/caller_info.h"
 #include "door/io/door_output.h"
 #include "door/io/serial_driver.h"
-#include "door/setup/caller_info.h"
-#include "door/sysop/sysop_keys.h"
 #include "door/sysop/status_line.h"
+#include "door/sysop/sysop_keys.h"
 #include "platform/clock.h"
 #include "platform/halt.h"
 #include "platform/keyboard.h"
+#include "platform/pc_colour.h"
 
 namespace reeltrove {
 
+namespace colour = pc::colour;
+
 namespace {
 
-constexpr std::int32_t kSecondsPerDay = 86400;
 constexpr std::int32_t kInactivityPeriodSeconds = 60;
 constexpr int kInactivityPeriodsAllowed = 3;
 constexpr std::uint32_t kExpiryPauseMs = 1000;
 
 [[noreturn]] void Expire(std::string_view message) {
-  DoorSetColor(14, 0);
+  DoorSetColor(colour::kYellow, colour::kBlack);
   DoorWriteLn("");
   DoorWriteLn(message);
   pc::Delay(kExpiryPauseMs);
@@ -44,20 +47,6 @@ void WaitPass(InactivityPeriod& period) {
 bool RemoteCall() { return CallerInfo.BaudRate != 0; }
 
 }  // namespace
-
-std::int32_t SecondsNow() { return pc::SecondsOfDay(pc::GetTime()); }
-
-std::int32_t SecondsSince(std::int32_t start) {
-  const std::int32_t now = SecondsNow();
-  return now >= start ? now - start : now + kSecondsPerDay - start;
-}
-
-std::int16_t MinutesUsed() {
-  const std::int32_t start = CallerInfo.StartHour * 3600 + CallerInfo.StartMinute * 60 + CallerInfo.StartSecond;
-  return static_cast<std::int16_t>(SecondsSince(start) / 60);
-}
-
-std::int16_t MinutesRemaining() { return static_cast<std::int16_t>(CallerInfo.MinutesLeft - MinutesUsed()); }
 
 std::uint8_t DoorReadKey() {
   for (;;) {

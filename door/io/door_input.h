@@ -11,12 +11,4 @@ std::uint8_t DoorReadKey();
 // Takes the waiting local key: its character, or 0 after acting on an extended key.
 std::uint8_t LocalReadKey();
 
-std::int16_t MinutesUsed();
-std::int16_t MinutesRemaining();
-
-// Seconds since midnight now.
-std::int32_t SecondsNow();
-// Seconds from a start reading to now, across midnight.
-std::int32_t SecondsSince(std::int32_t start);
-
 }  // namespace reeltrove

@@ -3,19 +3,25 @@
 #include <array>
 #include <string>
 
+#include "door/caller_info.h"
 #include "door/io/ansi_interpreter.h"
 #include "door/io/serial_driver.h"
-#include "door/setup/caller_info.h"
 #include "door/sysop/status_line.h"
+#include "platform/ascii.h"
 #include "platform/console.h"
+#include "platform/pc_colour.h"
 
 namespace reeltrove {
 
+namespace colour = pc::colour;
+
+namespace ascii = pc::ascii;
+
 namespace {
 
-constexpr char kEscape = 27;
-constexpr char kFormFeed = 12;
 constexpr std::string_view kLineEnd = "\r\n";
+// ESC [, which begins the cursor sequences.
+const std::string kSequenceStart = {static_cast<char>(ascii::kEscape), '['};
 
 // PC colour number (blue-green-red) to the ANSI codes (red-green-blue).
 constexpr std::array<std::string_view, 8> kForegroundCode = {";30", ";34", ";32", ";36", ";31", ";35", ";33", ";37"};
@@ -27,10 +33,13 @@ std::uint16_t AttributeOf(int foreground, int background) {
 
 bool RemoteCall() { return CallerInfo.BaudRate != 0; }
 
+// The local colour only, through the interpreter.
+void LocalSetColor(int foreground, int background) { LocalWrite(AnsiColorCode(AttributeOf(foreground, background))); }
+
 }  // namespace
 
 pc::ShortText AnsiColorCode(std::uint16_t attribute) {
-  pc::ShortText code{kEscape};
+  pc::ShortText code{static_cast<char>(ascii::kEscape)};
   code += "[0";
   if (attribute & 0x80) code += ";5";
   if (attribute & 0x08) code += ";1";
@@ -40,8 +49,6 @@ pc::ShortText AnsiColorCode(std::uint16_t attribute) {
   return code;
 }
 
-void LocalSetColor(int foreground, int background) { LocalWrite(AnsiColorCode(AttributeOf(foreground, background))); }
-
 void DoorWrite(std::string_view text) {
   LocalWrite(text);
   if (RemoteCall()) ComSendString(text);
@@ -50,15 +57,11 @@ void DoorWrite(std::string_view text) {
 void DoorWriteLn(std::string_view text) {
   DoorWrite(text);
   const std::uint8_t attribute = pc::console::TextAttr();
-  DoorSetColor(7, 0);
+  DoorSetColor(colour::kLightGrey, colour::kBlack);
   LocalWrite(kLineEnd);
   if (RemoteCall()) ComSendString(kLineEnd);
   DoorSetColor(attribute & 15, attribute >> 4);
 }
-
-void DoorWriteNum(std::int16_t number) { DoorWrite(std::to_string(number)); }
-
-void DoorWriteLnNum(std::int16_t number) { DoorWriteLn(std::to_string(number)); }
 
 void DoorSetColor(int foreground, int background) {
   if (CallerInfo.GraphicsMode == 0) return;
@@ -72,16 +75,16 @@ int CurrentBackground() { return pc::console::TextAttr() >> 4; }
 
 void DoorClearScreen() {
   if (CallerInfo.GraphicsMode != 0) {
-    DoorWrite(std::string{kEscape} + "[2J");
+    DoorWrite(kSequenceStart + "2J");
   } else {
-    DoorWrite(std::string(1, kFormFeed));
+    DoorWrite(std::string(1, static_cast<char>(ascii::kFormFeed)));
   }
   DrawStatusLine(false);
 }
 
 void DoorGotoXY(int x, int y) {
   if (CallerInfo.GraphicsMode == 0) return;
-  DoorWrite(std::string{kEscape} + "[" + std::to_string(y) + ";" + std::to_string(x) + "H");
+  DoorWrite(kSequenceStart + std::to_string(y) + ";" + std::to_string(x) + "H");
 }
 
 }  // namespace reeltrove

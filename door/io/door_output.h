@@ -11,8 +11,6 @@ namespace reeltrove {
 void DoorWrite(std::string_view text);
 // The text, then CR LF in light grey on black, then the colour that was current after the text.
 void DoorWriteLn(std::string_view text);
-void DoorWriteNum(std::int16_t number);
-void DoorWriteLnNum(std::int16_t number);
 
 void DoorSetColor(int foreground, int background);
 int CurrentForeground();
@@ -25,7 +23,5 @@ void DoorGotoXY(int x, int y);
 
 // The ANSI colour sequence for a PC attribute (bits 0-7 used).
 pc::ShortText AnsiColorCode(std::uint16_t attribute);
-// The local colour only, through the interpreter.
-void LocalSetColor(int foreground, int background);
 
 }  // namespace reeltrove

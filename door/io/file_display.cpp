@@ -4,18 +4,23 @@
 
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
-#include "door/setup/upper_case.h"
+#include "door/upper_case.h"
+#include "platform/ascii.h"
 #include "platform/halt.h"
+#include "platform/pc_colour.h"
 #include "platform/text_file.h"
 
 namespace reeltrove {
+
+namespace colour = pc::colour;
+
+namespace ascii = pc::ascii;
 
 namespace {
 
 constexpr int kLinesPerPage = 24;
 constexpr std::string_view kPagePrompt = "<S>top, <N>onstop, <ENTER> to continue";
 constexpr std::string_view kEraseOneCharacter = "\b \b";
-constexpr char kCarriageReturn = 13;
 
 enum class PageAnswer { kStop, kNonStop, kContinue };
 
@@ -23,7 +28,7 @@ enum class PageAnswer { kStop, kNonStop, kContinue };
 PageAnswer AskAtPageEnd() {
   const int foreground = CurrentForeground();
   const int background = CurrentBackground();
-  DoorSetColor(15, 0);
+  DoorSetColor(colour::kWhite, colour::kBlack);
   DoorWrite(kPagePrompt);
   DoorSetColor(foreground, background);
   for (;;) {
@@ -31,7 +36,7 @@ PageAnswer AskAtPageEnd() {
     switch (UpperCase(std::string_view(&key, 1)).front()) {
       case 'S': return PageAnswer::kStop;
       case 'N': return PageAnswer::kNonStop;
-      case kCarriageReturn: return PageAnswer::kContinue;
+      case ascii::kCarriageReturn: return PageAnswer::kContinue;
       default: break;
     }
   }

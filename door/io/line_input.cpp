@@ -2,22 +2,18 @@
 
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
+#include "platform/ascii.h"
 
 namespace reeltrove {
 
-namespace {
-
-constexpr char kBackspace = 8;
-constexpr char kCarriageReturn = 13;
-
-}  // namespace
+namespace ascii = pc::ascii;
 
 void DoorReadLine(pc::ShortText& line) {
   pc::ShortText typed;
   for (;;) {
     const char key = static_cast<char>(DoorReadKey());
-    if (key == kCarriageReturn) break;
-    if (key == kBackspace) {
+    if (key == ascii::kCarriageReturn) break;
+    if (key == ascii::kBackspace) {
       // Nothing typed, nothing to erase: the echo would move the caller's cursor into the prompt.
       if (typed.empty()) continue;
       typed.pop_back();

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "door/setup/caller_info.h"
+#include "door/caller_info.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/io_ports.h"
@@ -10,6 +11,8 @@
 #include "platform/serial_hardware.h"
 
 namespace reeltrove {
+
+namespace ascii = pc::ascii;
 
 SerialDriverState SerialDriver;
 
@@ -35,8 +38,6 @@ constexpr std::uint8_t kDataReady = 0x01;
 constexpr std::uint8_t kTransmitEmpty = 0x20;
 constexpr std::uint8_t kCts = 0x10;
 constexpr std::uint8_t kCarrierDetect = 0x80;
-constexpr std::uint8_t kXon = 0x11;
-constexpr std::uint8_t kXoff = 0x13;
 
 constexpr std::int16_t kFifoTriggerOnOpen = 14;
 constexpr std::int16_t kFifoOff = 0;
@@ -103,11 +104,11 @@ void WaitWhilePaused() {
 
 // The character as the handler stores it: XON and XOFF steer output instead.
 void TakeReceived(std::uint8_t character) {
-  if (SerialDriver.XonXoffHandshake && character == kXoff) {
+  if (SerialDriver.XonXoffHandshake && character == ascii::kXoff) {
     SerialDriver.OutputPaused = true;
     return;
   }
-  if (SerialDriver.XonXoffHandshake && character == kXon) {
+  if (SerialDriver.XonXoffHandshake && character == ascii::kXon) {
     SerialDriver.OutputPaused = false;
     return;
   }

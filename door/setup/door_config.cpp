@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "door/setup/caller_info.h"
+#include "door/caller_info.h"
 #include "door/setup/door_init.h"
 #include "door/setup/local_logon.h"
 #include "door/setup/pcboard_drop_file.h"
 #include "door/setup/startup_failure.h"
 #include "door/setup/text_drop_files.h"
-#include "door/setup/upper_case.h"
+#include "door/upper_case.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 

@@ -1,7 +1,7 @@
 #include "door/setup/door_init.h"
 
+#include "door/caller_info.h"
 #include "door/io/serial_driver.h"
-#include "door/setup/caller_info.h"
 #include "door/setup/door_config.h"
 #include "door/sysop/door_exit.h"
 #include "door/sysop/status_line.h"

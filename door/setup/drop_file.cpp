@@ -1,9 +1,9 @@
 #include "door/setup/drop_file.h"
 
-#include "door/setup/caller_info.h"
+#include "door/caller_info.h"
 #include "door/setup/file_exists.h"
 #include "door/setup/startup_failure.h"
-#include "door/setup/upper_case.h"
+#include "door/upper_case.h"
 
 namespace reeltrove {
 
@@ -13,6 +13,11 @@ constexpr std::size_t kPortDigitIndex = 3;  // the 1 of COM1:
 
 std::string ShownPath(std::string_view shownName) {
   return UpperCase(CallerInfo.DropFilePath) + std::string(shownName);
+}
+
+// The low 16 bits of a number, as a 16-bit field stores it.
+std::int16_t Low16(std::int32_t number) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(number));
 }
 
 }  // namespace
@@ -27,10 +32,6 @@ std::string CannotOpenMessage(std::string_view shownName) {
 
 std::string ReadFailureMessage(std::string_view beginning, std::string_view shownName, std::string_view ending) {
   return std::string(1, kMessageMark) + std::string(beginning) + ShownPath(shownName) + std::string(ending);
-}
-
-std::int16_t Low16(std::int32_t number) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(number));
 }
 
 TextDropFileReader::TextDropFileReader(const TextDropFile& file) : file_(file) {

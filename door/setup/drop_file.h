@@ -60,7 +60,4 @@ class TextDropFileReader {
   pc::TextReader reader_;
 };
 
-// The low 16 bits of a number, as a 16-bit field stores it.
-std::int16_t Low16(std::int32_t number);
-
 }  // namespace reeltrove

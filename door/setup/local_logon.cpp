@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "door/setup/caller_info.h"
+#include "door/caller_info.h"
 #include "door/setup/startup_failure.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/halt.h"
@@ -12,13 +13,12 @@
 
 namespace reeltrove {
 
+namespace ascii = pc::ascii;
+
 namespace {
 
 namespace console = pc::console;
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kRubout = 127;  // what many terminals send for Backspace
 constexpr std::uint8_t kFirstPrintable = 32;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kEraseLastCharacter = "\b \b";
@@ -39,13 +39,13 @@ pc::ShortText LocalReadLine() {
   pc::ShortText line;
   for (;;) {
     const std::uint8_t key = NextLocalKey();
-    if (key == kEnter) {
+    if (key == ascii::kCarriageReturn) {
       console::Write(kLineEnd);
       return line;
     }
     if (key == 0) {
       NextLocalKey();  // the scan code of an extended key
-    } else if (key == kBackspace || key == kRubout) {
+    } else if (key == ascii::kBackspace || key == ascii::kDelete) {
       if (!line.empty()) {
         line.pop_back();
         console::Write(kEraseLastCharacter);

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "door/setup/caller_info.h"
+#include "door/caller_info.h"
 #include "door/setup/drop_file.h"
 #include "door/setup/file_exists.h"
 #include "door/setup/startup_failure.h"

@@ -1,6 +1,6 @@
 #include "door/setup/text_drop_files.h"
 
-#include "door/setup/caller_info.h"
+#include "door/caller_info.h"
 #include "door/setup/drop_file.h"
 #include "platform/text_file.h"
 

@@ -3,33 +3,32 @@
 #include <array>
 #include <string>
 
+#include "door/call_time.h"
+#include "door/caller_info.h"
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
 #include "door/io/serial_driver.h"
-#include "door/setup/caller_info.h"
 #include "door/sysop/screen_copy.h"
 #include "door/sysop/screen_return.h"
 #include "door/sysop/status_line.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/halt.h"
 #include "platform/keyboard.h"
+#include "platform/pc_colour.h"
 
 namespace reeltrove {
+
+namespace ascii = pc::ascii;
 
 namespace {
 
 namespace console = pc::console;
 
-constexpr int kMessageColour = 13;  // light magenta
-constexpr int kSysopColour = 15;    // white
-constexpr int kCallerColour = 11;   // light cyan
-constexpr int kBlack = 0;
-
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kSpace = ' ';
+constexpr int kMessageColour = pc::colour::kLightMagenta;
+constexpr int kSysopColour = pc::colour::kWhite;
+constexpr int kCallerColour = pc::colour::kLightCyan;
 
 constexpr std::int32_t kStatusRefreshSeconds = 60;
 constexpr std::uint32_t kEndPauseMs = 1000;
@@ -46,6 +45,36 @@ bool RemoteCall() { return CallerInfo.BaudRate != 0; }
 
 void WriteCharacter(std::uint8_t character) { DoorWrite(std::string(1, static_cast<char>(character))); }
 
+// Writes one typed character to both sides; at the last column the unfinished word is moved to
+// the next line.
+void ChatPutChar(std::uint8_t character) {
+  if (console::WhereX() != kLastColumn) {
+    WriteCharacter(character);
+    return;
+  }
+  const int row = console::CurrentWindow().top + console::WhereY() - 1;
+  std::array<std::uint8_t, kWrapColumns * 2> line{};
+  SaveScreenArea(1, row, kWrapColumns, row, line);
+
+  int breakColumn = 0;
+  for (int column = kWrapColumns; column >= kFirstBreakColumn && breakColumn == 0; --column) {
+    if (line[static_cast<std::size_t>(column - 1) * 2] == ascii::kSpace) breakColumn = column;
+  }
+  if (breakColumn == 0) {  // one long word: the console's own wrap breaks it
+    WriteCharacter(character);
+    return;
+  }
+
+  std::string word;
+  for (int column = breakColumn + 1; column <= kWrapColumns; ++column) {
+    word += static_cast<char>(line[static_cast<std::size_t>(column - 1) * 2]);
+  }
+  for (std::size_t i = 0; i < word.size(); ++i) DoorWrite("\b \b");
+  DoorWriteLn(" ");
+  DoorWrite(word);
+  WriteCharacter(character);
+}
+
 // Enter on either side: the line ends and one empty line follows.
 void LineEndAndEmptyLine() {
   DoorWriteLn("");
@@ -54,7 +83,7 @@ void LineEndAndEmptyLine() {
 
 // A typed space or backspace is written as it is; anything else goes through the word wrap.
 void WriteTyped(std::uint8_t character) {
-  if (character == kSpace || character == kBackspace) {
+  if (character == ascii::kSpace || character == ascii::kBackspace) {
     WriteCharacter(character);
   } else {
     ChatPutChar(character);
@@ -63,11 +92,11 @@ void WriteTyped(std::uint8_t character) {
 
 // One key of the sysop's; true when it was the Esc that ends the chat.
 bool TakeSysopKey() {
-  DoorSetColor(kSysopColour, kBlack);
+  DoorSetColor(kSysopColour, pc::colour::kBlack);
   const std::uint8_t key = LocalReadKey();
   if (key == 0) return false;  // a sysop command was carried out, or the key was dropped
-  if (key == kEscape) return true;
-  if (key == kCarriageReturn) {
+  if (key == ascii::kEscape) return true;
+  if (key == ascii::kCarriageReturn) {
     LineEndAndEmptyLine();
   } else {
     WriteTyped(key);
@@ -77,9 +106,9 @@ bool TakeSysopKey() {
 
 // One character from the caller; the caller's Esc is written like any other character.
 void TakeCallerCharacter() {
-  DoorSetColor(kCallerColour, kBlack);
+  DoorSetColor(kCallerColour, pc::colour::kBlack);
   const std::uint8_t character = ComReadChar();
-  if (character == kCarriageReturn) {
+  if (character == ascii::kCarriageReturn) {
     LineEndAndEmptyLine();
   } else {
     WriteTyped(character);
@@ -107,7 +136,7 @@ void ChatUntilEscape(std::int32_t lastRefresh) {
 }
 
 void WriteMessage(std::string_view message) {
-  DoorSetColor(kMessageColour, kBlack);
+  DoorSetColor(kMessageColour, pc::colour::kBlack);
   DoorWriteLn("");
   DoorWriteLn(message);
 }
@@ -128,34 +157,6 @@ void ChatMode() {
   WriteMessage("Chat mode ended..........");
   pc::Delay(kEndPauseMs);
   PutScreensBack(ChatScreenBuffer, place);
-}
-
-void ChatPutChar(std::uint8_t character) {
-  if (console::WhereX() != kLastColumn) {
-    WriteCharacter(character);
-    return;
-  }
-  const int row = console::CurrentWindow().top + console::WhereY() - 1;
-  std::array<std::uint8_t, kWrapColumns * 2> line{};
-  SaveScreenArea(1, row, kWrapColumns, row, line);
-
-  int breakColumn = 0;
-  for (int column = kWrapColumns; column >= kFirstBreakColumn && breakColumn == 0; --column) {
-    if (line[static_cast<std::size_t>(column - 1) * 2] == kSpace) breakColumn = column;
-  }
-  if (breakColumn == 0) {  // one long word: the console's own wrap breaks it
-    WriteCharacter(character);
-    return;
-  }
-
-  std::string word;
-  for (int column = breakColumn + 1; column <= kWrapColumns; ++column) {
-    word += static_cast<char>(line[static_cast<std::size_t>(column - 1) * 2]);
-  }
-  for (std::size_t i = 0; i < word.size(); ++i) DoorWrite("\b \b");
-  DoorWriteLn(" ");
-  DoorWrite(word);
-  WriteCharacter(character);
 }
 
 void ResetChat() { ChatScreenBuffer.fill(0); }

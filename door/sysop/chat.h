@@ -9,10 +9,6 @@ namespace reeltrove {
 // the door instead.
 void ChatMode();
 
-// Writes one typed character to both sides; at the last column the unfinished word is moved to
-// the next line.
-void ChatPutChar(std::uint8_t character);
-
 // The chat's saved screen forgotten.
 void ResetChat();
 

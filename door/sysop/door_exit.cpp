@@ -3,11 +3,14 @@
 #include "door/io/door_output.h"
 #include "door/io/serial_driver.h"
 #include "platform/console.h"
+#include "platform/pc_colour.h"
 
 namespace reeltrove {
 
+namespace colour = pc::colour;
+
 void DoorExit() {
-  DoorSetColor(7, 0);
+  DoorSetColor(colour::kLightGrey, colour::kBlack);
   ComClose();
   pc::console::SetTextAttr(pc::console::kNormalAttribute);
   pc::console::Window(1, 24, 80, 25);

@@ -11,6 +11,7 @@
 #include "platform/dos_file.h"
 #include "platform/halt.h"
 #include "platform/handlers.h"
+#include "platform/pc_colour.h"
 #include "platform/process.h"
 
 namespace reeltrove {
@@ -19,8 +20,7 @@ namespace {
 
 namespace console = pc::console;
 
-constexpr int kNoticeColour = 14;  // yellow
-constexpr int kBlack = 0;
+constexpr int kNoticeColour = pc::colour::kYellow;
 
 // Separate from the chat's copy, so that a shell started during a chat leaves the chat's alone.
 ScreenCopy ShellScreenBuffer{};
@@ -39,7 +39,7 @@ void ShowShellScreen() {
 void DosShell() {
   const ScreenPlace place = RememberScreenPlace();
   SaveScreenArea(1, 1, 80, 25, ShellScreenBuffer);
-  DoorSetColor(kNoticeColour, kBlack);
+  DoorSetColor(kNoticeColour, pc::colour::kBlack);
   DoorWriteLn("");
   DoorWriteLn("Your sysop has dropped to DOS.....");
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "door/caller_info.h"
 #include "door/io/door_output.h"
-#include "door/setup/caller_info.h"
 
 namespace reeltrove {
 

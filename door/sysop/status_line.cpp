@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "door/io/door_input.h"
-#include "door/setup/caller_info.h"
+#include "door/call_time.h"
+#include "door/caller_info.h"
 #include "platform/console.h"
 #include "platform/video.h"
 
@@ -61,6 +61,18 @@ void DrawKeyLegend() {
   WriteAt(30, 2, "[F10] Chat Mode");
 }
 
+// The cursor hidden while the status rows are drawn, its shape remembered.
+void HideCursor() {
+  RememberCursorShape();
+  pc::SetCursorShape(kHiddenCursorShape);
+}
+
+// The cursor shown again in the shape it had.
+void ShowCursor() {
+  RememberCursorShape();
+  pc::SetCursorShape(SavedCursorShape);
+}
+
 }  // namespace
 
 void DrawStatusLine(bool clearFirst) {
@@ -83,16 +95,6 @@ void DrawStatusLine(bool clearFirst) {
   console::GotoXY(column, row);
   console::SetTextAttr(attribute);
   ShowCursor();
-}
-
-void HideCursor() {
-  RememberCursorShape();
-  pc::SetCursorShape(kHiddenCursorShape);
-}
-
-void ShowCursor() {
-  RememberCursorShape();
-  pc::SetCursorShape(SavedCursorShape);
 }
 
 void ResetStatusLine() { SavedCursorShape = kCursorShapeUnread; }

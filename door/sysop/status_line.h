@@ -10,8 +10,6 @@ constexpr std::uint8_t kStatusAttribute = 0x70;
 // Draws the layout SysopHelpShown chooses into rows 24 and 25; the text window, cursor and colour
 // are as they were afterwards.
 void DrawStatusLine(bool clearFirst);
-void HideCursor();
-void ShowCursor();
 
 // The remembered cursor shape forgotten.
 void ResetStatusLine();

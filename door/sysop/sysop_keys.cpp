@@ -1,6 +1,6 @@
 #include "door/sysop/sysop_keys.h"
 
-#include "door/setup/caller_info.h"
+#include "door/caller_info.h"
 #include "door/sysop/chat.h"
 #include "door/sysop/dos_shell.h"
 #include "door/sysop/status_line.h"

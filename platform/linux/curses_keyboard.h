@@ -1,17 +1,22 @@
 #pragma once
 // The sysop's keyboard through ncurses: each key the terminal sends, as the PC's BIOS gives it.
-#include <deque>
-#include <string_view>
-
 #include "platform/devices.h"
+#include "platform/linux/key_reader.h"
 
 namespace pc::linux_host {
 
 class CursesDisplay;
 
+// The terminal's reads through ncurses, without waiting or within the escape delay.
+class CursesInput : public KeyInput {
+ public:
+  int ReadNow(unsigned& character) override;
+  int ReadSoon(unsigned& character) override;
+};
+
 class CursesKeyboard : public KeyboardDevice {
  public:
-  explicit CursesKeyboard(CursesDisplay& display) : display_(display) {}
+  explicit CursesKeyboard(CursesDisplay& display);
 
   bool KeyWaiting() override;
   KeyEvent TakeKey() override;
@@ -19,19 +24,9 @@ class CursesKeyboard : public KeyboardDevice {
   bool AtEndOfInput() override;
 
  private:
-  // Moves everything the terminal has sent into the queue of keys.
-  void ReadTerminal();
-  // Decodes one read; ESC is looked at together with what follows it.
-  void Decode(int status, unsigned character);
-  void DecodeAfterEscape();
-  // Reads the rest of a control sequence that terminfo did not decode, up to its final byte, and
-  // takes the PC key it stands for; what the terminal sent stays typed keys when it is none.
-  void DecodeControlSequenceFrom(unsigned opener);
-  // Queues ESC and the bytes after it as the keys they are when typed.
-  void TakeAsTyped(std::u32string_view afterEscape);
-
   CursesDisplay& display_;
-  std::deque<KeyEvent> keys_;
+  CursesInput input_;
+  KeyReader reader_;
 };
 
 }  // namespace pc::linux_host

@@ -7,27 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/keyboard.h"
+#include "platform/ascii.h"
 #include "platform/cp437.h"
+#include "platform/scan_codes.h"
 
 namespace pc::linux_host {
 
 namespace {
 
-constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::uint8_t kBackspace = 8;
-constexpr char32_t kDelete = 127;
-constexpr std::uint8_t kCtrl2Scan = 0x03;  // what the PC gives for NUL
-constexpr std::uint8_t kShiftTabScan = 0x0F;
-constexpr std::uint8_t kKeypadCentreScan = 0x4C;
-constexpr std::uint8_t kF2Scan = 0x3C;
-constexpr std::uint8_t kF3Scan = 0x3D;
-constexpr std::uint8_t kF4Scan = 0x3E;
-constexpr std::uint8_t kF5Scan = 0x3F;
-constexpr std::uint8_t kF11Scan = 0x85;
-constexpr std::uint8_t kF12Scan = 0x86;
-constexpr std::uint8_t kShiftF1Scan = 0x54;
-constexpr std::uint8_t kCtrlF1Scan = 0x5E;
 constexpr int kFunctionKeysInGroup = 10;
 // terminfo numbers shifted and controlled function keys after the twelve plain ones.
 constexpr int kShiftedFunctionKeyBase = 12;
@@ -41,7 +28,7 @@ struct KeyCodeScan {
 constexpr std::array<KeyCodeScan, 17> kCursorKeys = {{
     {KEY_HOME, scan::kHome},     {KEY_FIND, scan::kHome},    {KEY_A1, scan::kHome},
     {KEY_UP, scan::kUp},         {KEY_PPAGE, scan::kPageUp}, {KEY_A3, scan::kPageUp},
-    {KEY_LEFT, scan::kLeft},     {KEY_B2, kKeypadCentreScan}, {KEY_RIGHT, scan::kRight},
+    {KEY_LEFT, scan::kLeft},     {KEY_B2, scan::kKeypadCentre}, {KEY_RIGHT, scan::kRight},
     {KEY_END, scan::kEnd},       {KEY_SELECT, scan::kEnd},   {KEY_C1, scan::kEnd},
     {KEY_DOWN, scan::kDown},     {KEY_NPAGE, scan::kPageDown}, {KEY_C3, scan::kPageDown},
     {KEY_IC, scan::kInsert},     {KEY_DC, scan::kDelete},
@@ -67,24 +54,24 @@ constexpr std::array<SequenceScan, 42> kKeySequences = {{
     {U"[2~", scan::kInsert},  {U"[3~", scan::kDelete},  {U"[5~", scan::kPageUp},  {U"[6~", scan::kPageDown},
     {U"[A", scan::kUp},       {U"OA", scan::kUp},       {U"[B", scan::kDown},     {U"OB", scan::kDown},
     {U"[C", scan::kRight},    {U"OC", scan::kRight},    {U"[D", scan::kLeft},     {U"OD", scan::kLeft},
-    {U"[11~", scan::kF1},     {U"[12~", kF2Scan},       {U"[13~", kF3Scan},       {U"[14~", kF4Scan},
-    {U"[15~", kF5Scan},       {U"[17~", scan::kF6},     {U"[18~", scan::kF7},     {U"[19~", scan::kF8},
-    {U"[20~", scan::kF9},     {U"[21~", scan::kF10},    {U"[23~", kF11Scan},      {U"[24~", kF12Scan},
-    {U"OP", scan::kF1},       {U"OQ", kF2Scan},         {U"OR", kF3Scan},         {U"OS", kF4Scan},
-    {U"[[A", scan::kF1},      {U"[[B", kF2Scan},        {U"[[C", kF3Scan},        {U"[[D", kF4Scan},
-    {U"[[E", kF5Scan},        {U"[Z", kShiftTabScan},
+    {U"[11~", scan::kF1},     {U"[12~", scan::kF2},       {U"[13~", scan::kF3},       {U"[14~", scan::kF4},
+    {U"[15~", scan::kF5},       {U"[17~", scan::kF6},     {U"[18~", scan::kF7},     {U"[19~", scan::kF8},
+    {U"[20~", scan::kF9},     {U"[21~", scan::kF10},    {U"[23~", scan::kF11},      {U"[24~", scan::kF12},
+    {U"OP", scan::kF1},       {U"OQ", scan::kF2},         {U"OR", scan::kF3},         {U"OS", scan::kF4},
+    {U"[[A", scan::kF1},      {U"[[B", scan::kF2},        {U"[[C", scan::kF3},        {U"[[D", scan::kF4},
+    {U"[[E", scan::kF5},        {U"[Z", scan::kShiftTab},
 }};
 
-// The PC's Alt scan codes follow the key rows: Q to P, A to L, Z to M, then 1 to 0.
+// The key rows whose Alt scan codes run in order.
 struct AltRow {
   std::string_view keys;
   std::uint8_t firstScan;
 };
 constexpr std::array<AltRow, 4> kAltRows = {{
-    {"qwertyuiop", 0x10},
-    {"asdfghjkl", 0x1E},
-    {"zxcvbnm", 0x2C},
-    {"1234567890", 0x78},
+    {"qwertyuiop", scan::kAltQ},
+    {"asdfghjkl", scan::kAltA},
+    {"zxcvbnm", scan::kAltZ},
+    {"1234567890", scan::kAlt1},
 }};
 
 KeyEvent Extended(std::uint8_t scanCode) { return KeyEvent{0, scanCode}; }
@@ -95,15 +82,15 @@ std::optional<KeyEvent> DecodeFunctionKey(int number) {
   if (number >= 1 && number <= kFunctionKeysInGroup) {
     return Extended(static_cast<std::uint8_t>(scan::kF1 + number - 1));
   }
-  if (number == 11) return Extended(kF11Scan);
-  if (number == 12) return Extended(kF12Scan);
+  if (number == 11) return Extended(scan::kF11);
+  if (number == 12) return Extended(scan::kF12);
   const int shifted = number - kShiftedFunctionKeyBase;
   if (shifted >= 1 && shifted <= kFunctionKeysInGroup) {
-    return Extended(static_cast<std::uint8_t>(kShiftF1Scan + shifted - 1));
+    return Extended(static_cast<std::uint8_t>(scan::kShiftF1 + shifted - 1));
   }
   const int controlled = number - kControlFunctionKeyBase;
   if (controlled >= 1 && controlled <= kFunctionKeysInGroup) {
-    return Extended(static_cast<std::uint8_t>(kCtrlF1Scan + controlled - 1));
+    return Extended(static_cast<std::uint8_t>(scan::kCtrlF1 + controlled - 1));
   }
   return std::nullopt;
 }
@@ -150,11 +137,11 @@ std::optional<KeyEvent> DecodeControlSequence(std::u32string_view afterEscape) {
 
 std::vector<KeyEvent> DecodeAsTyped(std::u32string_view afterEscape) {
   std::vector<KeyEvent> keys;
-  if (afterEscape.empty()) return {Character(static_cast<std::uint8_t>(kEscapeCharacter))};
+  if (afterEscape.empty()) return {Character(ascii::kEscape)};
   if (const auto alt = DecodeAltCharacter(afterEscape.front())) {
     keys.push_back(*alt);
   } else {
-    keys.push_back(Character(static_cast<std::uint8_t>(kEscapeCharacter)));
+    keys.push_back(Character(ascii::kEscape));
     if (const auto key = DecodeCharacter(afterEscape.front())) keys.push_back(*key);
   }
   for (const char32_t character : afterEscape.substr(1)) {
@@ -165,9 +152,9 @@ std::vector<KeyEvent> DecodeAsTyped(std::u32string_view afterEscape) {
 
 std::optional<KeyEvent> DecodeKeyCode(int keyCode) {
   if (keyCode >= KEY_F(1) && keyCode <= KEY_F(63)) return DecodeFunctionKey(keyCode - KEY_F0);
-  if (keyCode == KEY_ENTER) return Character(kCarriageReturn);
-  if (keyCode == KEY_BACKSPACE) return Character(kBackspace);
-  if (keyCode == KEY_BTAB) return Extended(kShiftTabScan);
+  if (keyCode == KEY_ENTER) return Character(ascii::kCarriageReturn);
+  if (keyCode == KEY_BACKSPACE) return Character(ascii::kBackspace);
+  if (keyCode == KEY_BTAB) return Extended(scan::kShiftTab);
   const auto* found = std::find_if(kCursorKeys.begin(), kCursorKeys.end(),
                                    [keyCode](const KeyCodeScan& key) { return key.keyCode == keyCode; });
   if (found != kCursorKeys.end()) return Extended(found->scanCode);
@@ -175,8 +162,8 @@ std::optional<KeyEvent> DecodeKeyCode(int keyCode) {
 }
 
 std::optional<KeyEvent> DecodeCharacter(char32_t character) {
-  if (character == 0) return Extended(kCtrl2Scan);
-  if (character == kDelete) return Character(kBackspace);
+  if (character == 0) return Extended(scan::kCtrl2);
+  if (character == ascii::kDelete) return Character(ascii::kBackspace);
   const std::optional<std::uint8_t> code = UnicodeToCp437(character);
   if (!code) return std::nullopt;
   return Character(*code);

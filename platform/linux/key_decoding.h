@@ -11,8 +11,6 @@
 
 namespace pc::linux_host {
 
-constexpr char32_t kEscapeCharacter = 27;
-
 // The PC key for an ncurses key code (KEY_F(1), KEY_HOME, ...); nothing for keys a PC lacks.
 std::optional<KeyEvent> DecodeKeyCode(int keyCode);
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/halt.h"
 #include "platform/linux/curses_display.h"
 #include "platform/linux/curses_keyboard.h"
@@ -23,12 +22,12 @@
 #include "platform/linux/system_clock.h"
 #include "platform/linux/utf8_log.h"
 #include "platform/machine.h"
+#include "platform/platform_reset.h"
 #include "platform/termination.h"
-#include "platform/video.h"
 
 namespace pc::linux_host {
 
-struct LinuxMachine::Parts {
+struct LinuxMachine::Devices {
   SystemClock clock;
   std::unique_ptr<CursesDisplay> terminal;
   std::unique_ptr<CursesKeyboard> terminalKeyboard;
@@ -74,44 +73,43 @@ void SetUpLocale() {
 
 }  // namespace
 
-LinuxMachine::LinuxMachine() : parts_(std::make_unique<Parts>()) {
-  ResetVideo();
-  console::Reset();
+LinuxMachine::LinuxMachine() : devices_(std::make_unique<Devices>()) {
+  ResetPlatform();
   SetUpLocale();
   InstallUtf8LogReport();
   InstallSyslogSink();
-  parts_->terminal = CursesDisplay::Open();
-  Machine machine{&parts_->headlessDisplay, &parts_->headlessKeyboard, &parts_->clock, &parts_->process};
-  if (parts_->terminal) {
-    parts_->terminalKeyboard = std::make_unique<CursesKeyboard>(*parts_->terminal);
+  devices_->terminal = CursesDisplay::Open();
+  Machine machine{&devices_->headlessDisplay, &devices_->headlessKeyboard, &devices_->clock, &devices_->process};
+  if (devices_->terminal) {
+    devices_->terminalKeyboard = std::make_unique<CursesKeyboard>(*devices_->terminal);
     // The sysop's terminal gone (closed without a SIGHUP reaching us) ends the program as SIGHUP does.
-    parts_->clock.WatchDescriptor(parts_->terminal->InputDescriptor(), RequestTermination);
-    machine.display = parts_->terminal.get();
-    machine.keyboard = parts_->terminalKeyboard.get();
+    devices_->clock.WatchDescriptor(devices_->terminal->InputDescriptor(), RequestTermination);
+    machine.display = devices_->terminal.get();
+    machine.keyboard = devices_->terminalKeyboard.get();
   }
-  machine.handlers = &parts_->handlers;
-  machine.serial = &parts_->serial;
+  machine.handlers = &devices_->handlers;
+  machine.serial = &devices_->serial;
   InstallMachine(machine);
-  installedTerminal = parts_->terminal.get();
-  installedClock = &parts_->clock;
+  installedTerminal = devices_->terminal.get();
+  installedClock = &devices_->clock;
   InstallTerminationHandlers();
-  SetErrorReport([parts = parts_.get()](const std::string& text) { parts->errorReports.push_back(text); });
+  SetErrorReport([devices = devices_.get()](const std::string& text) { devices->errorReports.push_back(text); });
 }
 
 LinuxMachine::~LinuxMachine() { Shutdown(); }
 
 void LinuxMachine::Shutdown() {
-  if (installedClock == &parts_->clock) {
+  if (installedClock == &devices_->clock) {
     installedClock = nullptr;
     installedTerminal = nullptr;
   }
-  if (parts_->terminal) parts_->terminal->Close();
-  parts_->serial.CloseLines();
+  if (devices_->terminal) devices_->terminal->Close();
+  devices_->serial.CloseLines();
   InstallMachine(Machine{});
   SetErrorReport(nullptr);
   RemoveSyslogSink();
-  for (const std::string& report : parts_->errorReports) std::fprintf(stderr, "%s\n", report.c_str());
-  parts_->errorReports.clear();
+  for (const std::string& report : devices_->errorReports) std::fprintf(stderr, "%s\n", report.c_str());
+  devices_->errorReports.clear();
 }
 
 void LinuxMachine::UseCallerCharset(CallerCharset charset) {

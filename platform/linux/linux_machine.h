@@ -22,8 +22,8 @@ class LinuxMachine {
   void UseCallerCharset(CallerCharset charset);
 
  private:
-  struct Parts;
-  std::unique_ptr<Parts> parts_;
+  struct Devices;
+  std::unique_ptr<Devices> devices_;
 };
 
 // Ends the installed machine's current (or next) rest at once, so that a busy wait looks again

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/platform_reset.h"
 #include "platform/video.h"
 
 namespace pc::sim {
@@ -49,9 +48,7 @@ void SimKeyboard::Press(std::uint8_t scanCode) { PressAt(clock_.NowMs(), scanCod
 void SimKeyboard::PressAt(std::int64_t atMs, std::uint8_t scanCode) { Add(atMs, KeyEvent{0, scanCode}); }
 
 SimMachine::SimMachine() {
-  ResetVideo();
-  console::Reset();
-  ResetKeyboard();
+  ResetPlatform();
   serial.RecordWrites(&portWrites);
   clock.afterRest = [this] {
     if (com1.deliverOnRest) com1.DeliverAll();

@@ -1,8 +1,8 @@
 // The menu's catalogue functions as a caller meets them: a restore request from the volume key to
 // "flagfile", its outcomes and their messages, the confirmation keys, the volume keys, browsing
 // the index and a volume's catalogue, and the list of flagged files.
-#include "door/catalogue.h"
 #include "door/caller_bytes.h"
+#include "door/catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include "door/io/door_io_fixture.h"
 #include "door/volume_keys.h"
 #include "platform/sim/sim_machine.h"
+#include "support/flagfile_record.h"
 
 namespace reeltrove::testing {
 namespace {
 
 using pc::sim::ScreenText;
 
-const std::string kStars = "************************";
 const std::string kFooLine = "FOO.ZIP     183422  01-02-93  Foo utilities";
 
 
@@ -38,7 +38,7 @@ class CatalogueTest : public DoorIoTest {
     return CallerBytes();
   }
   std::string Request(const std::string& volume, const std::string& fileName) {
-    return volume + "\r\n" + fileName + "\r\nJoe Caller\r\n" + kStars + "\r\n";
+    return testsupport::FlagfileRecord(volume, fileName, "Joe Caller");
   }
   bool Flagged() { return std::filesystem::exists(dir.Path() / "flagfile"); }
 
@@ -220,7 +220,7 @@ TEST_F(CallTest, FlagAFileThenListTheFlaggedFiles) {
   node.Write("DIR3", kFooLine + "\r\n");
   machine.keyboard.Type("r3foo.zip\ryv Q");
   ASSERT_EQ(Run(), 0);
-  const std::string request = "3\r\nFOO.ZIP     \r\nJoe Caller\r\n" + kStars + "\r\n";
+  const std::string request = testsupport::FlagfileRecord("3", "FOO.ZIP     ", "Joe Caller");
   EXPECT_EQ(node.Read("flagfile"), request);
   const std::string bytes = CallerBytes();
   EXPECT_NE(bytes.find("Select -> \r\n" + request + "Press any Key to continue\f"), std::string::npos);

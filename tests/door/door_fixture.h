@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "door/caller_info.h"
 #include "door/io/serial_driver.h"
 #include "door/reeltrove.h"
-#include "door/setup/caller_info.h"
 #include "platform/sim/sim_machine.h"
 
 namespace reeltrove::testing {

@@ -15,12 +15,13 @@
 
 #include "platform/dos_file.h"
 #include "platform/file_lock.h"
+#include "support/flagfile_record.h"
 #include "support/temp_directory.h"
 
 namespace reeltrove::testing {
 namespace {
 
-const std::string kStars = "************************";
+using testsupport::FlagfileRecord;
 
 FlagRecord Request(const std::string& volume, const std::string& fileName, const std::string& user = "Joe Caller") {
   return FlagRecord{volume, fileName, user};
@@ -29,30 +30,30 @@ FlagRecord Request(const std::string& volume, const std::string& fileName, const
 TEST(FlagQueueTest, ARequestIsFourLinesEachEndedByCrLf) {
   testsupport::TempDirectory dir;
   ASSERT_EQ(AppendFlagRecord(kFlagFile, Request("3", "FOO.ZIP     ")), 0);
-  EXPECT_EQ(dir.Read("flagfile"), "3\r\nFOO.ZIP     \r\nJoe Caller\r\n" + kStars + "\r\n");
+  EXPECT_EQ(dir.Read("flagfile"), FlagfileRecord("3", "FOO.ZIP     ", "Joe Caller"));
 }
 
 TEST(FlagQueueTest, TwoRequestsGiveEightLinesInOrder) {
   testsupport::TempDirectory dir;
   ASSERT_EQ(AppendFlagRecord(kFlagFile, Request("3", "FOO.ZIP     ")), 0);
   ASSERT_EQ(AppendFlagRecord(kFlagFile, Request("12", "BAR.ARC")), 0);
-  EXPECT_EQ(dir.Read("flagfile"), "3\r\nFOO.ZIP     \r\nJoe Caller\r\n" + kStars + "\r\n" +
-                                      "12\r\nBAR.ARC\r\nJoe Caller\r\n" + kStars + "\r\n");
+  EXPECT_EQ(dir.Read("flagfile"), FlagfileRecord("3", "FOO.ZIP     ", "Joe Caller") +
+                                      FlagfileRecord("12", "BAR.ARC", "Joe Caller"));
 }
 
 TEST(FlagQueueTest, AnEndMarkerIsWrittenOver) {
   testsupport::TempDirectory dir;
-  const std::string earlier = "1\r\nA.ZIP\r\nAnn\r\n" + kStars + "\r\n";
+  const std::string earlier = FlagfileRecord("1", "A.ZIP", "Ann");
   dir.Write("flagfile", earlier + "\x1a");
   ASSERT_EQ(AppendFlagRecord(kFlagFile, Request("2", "B.ZIP")), 0);
-  EXPECT_EQ(dir.Read("flagfile"), earlier + "2\r\nB.ZIP\r\nJoe Caller\r\n" + kStars + "\r\n");
+  EXPECT_EQ(dir.Read("flagfile"), earlier + FlagfileRecord("2", "B.ZIP", "Joe Caller"));
 }
 
 TEST(FlagQueueTest, AnExistingFileOfAnotherCaseIsAppendedTo) {
   testsupport::TempDirectory dir;
   dir.Write("FLAGFILE", "earlier\r\n");
   ASSERT_EQ(AppendFlagRecord(kFlagFile, Request("2", "B.ZIP")), 0);
-  EXPECT_EQ(dir.Read("FLAGFILE"), "earlier\r\n2\r\nB.ZIP\r\nJoe Caller\r\n" + kStars + "\r\n");
+  EXPECT_EQ(dir.Read("FLAGFILE"), "earlier\r\n" + FlagfileRecord("2", "B.ZIP", "Joe Caller"));
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "flagfile"));
 }
 
@@ -126,7 +127,7 @@ TEST(FlagQueueTest, NodesAppendingAtOnceLoseAndInterleaveNothing) {
     // Each node's requests come whole and in the order it made them.
     EXPECT_EQ(lines[at + 1], "F" + std::to_string(nextOfNode[node]++) + ".ZIP");
     EXPECT_EQ(lines[at + 2], "Caller on node " + std::to_string(node));
-    EXPECT_EQ(lines[at + 3], kStars);
+    EXPECT_EQ(lines[at + 3], testsupport::kFlagfileSeparator);
   }
   for (int node = 0; node < kNodes; ++node) EXPECT_EQ(nextOfNode[node], kRequestsEach);
 }
@@ -146,7 +147,7 @@ bool SomeoneWaitsForAFlock(pid_t waiter) {
 TEST(FlagQueueTest, ARequestMadeWhileTheQueueIsTakenAwayGoesToANewQueue) {
   if (!std::filesystem::exists("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see the door wait";
   testsupport::TempDirectory dir;
-  const std::string taken = "1\r\nA.ZIP\r\nAnn\r\n" + kStars + "\r\n";
+  const std::string taken = FlagfileRecord("1", "A.ZIP", "Ann");
   dir.Write("flagfile", taken);
   // The night runner's side: lock the queue, and rename it to its work file while a door waits.
   pc::dos::File queue;
@@ -160,7 +161,7 @@ TEST(FlagQueueTest, ARequestMadeWhileTheQueueIsTakenAwayGoesToANewQueue) {
   EXPECT_EQ(ExitCodeOf(door), 0);
 
   EXPECT_EQ(dir.Read("flagfile.run"), taken);
-  EXPECT_EQ(dir.Read("flagfile"), "2\r\nB.ZIP\r\nJoe Caller\r\n" + kStars + "\r\n");
+  EXPECT_EQ(dir.Read("flagfile"), FlagfileRecord("2", "B.ZIP", "Joe Caller"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/interrupts.h"
 #include "platform/io_ports.h"
 #include "platform/sim/sim_machine.h"
+#include "support/case_name.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -109,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(Speeds, ComSetSpeedTest,
                          ::testing::Values(SpeedCase{300, 384}, SpeedCase{2400, 48}, SpeedCase{9600, 12},
                                            SpeedCase{19200, 6}, SpeedCase{38400, 3}, SpeedCase{57600, 2},
                                            SpeedCase{115200, 1}, SpeedCase{14400, 8},
-                                           SpeedCase{-2400, 0xFFD0}));
+                                           SpeedCase{-2400, 0xFFD0}),
+                         [](const ::testing::TestParamInfo<SpeedCase>& test) {
+                           return "Speed" + testsupport::NumberName(test.param.speed);
+                         });
 
 TEST_F(SerialDriverTest, SpeedZeroChangesNothing) {
   OpenCom1();
@@ -122,6 +126,15 @@ struct LineCase {
   std::int16_t dataBits, parity, stopBits;
   int lineControl;  // -1: nothing written
 };
+// A case by its arguments: Data7ParityEvenStop1.
+std::string LineCaseName(const ::testing::TestParamInfo<LineCase>& test) {
+  const LineCase& c = test.param;
+  const char* const parityNames[] = {"None", "Even", "Odd"};
+  const std::string parity = c.parity >= 0 && c.parity <= 2 ? parityNames[c.parity] : testsupport::NumberName(c.parity);
+  return "Data" + testsupport::NumberName(c.dataBits) + "Parity" + parity + "Stop" +
+         testsupport::NumberName(c.stopBits);
+}
+
 class ComSetLineTest : public SerialDriverTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(ComSetLineTest, WritesTheLineControlRegister) {
@@ -138,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ComSetLineTest,
                          ::testing::Values(LineCase{8, 0, 1, 0x03}, LineCase{7, 1, 1, 0x1A}, LineCase{7, 2, 2, 0x0E},
                                            LineCase{5, 0, 1, 0x00}, LineCase{6, 2, 1, 0x09}, LineCase{8, 1, 2, 0x1F},
                                            LineCase{4, 0, 1, -1}, LineCase{9, 0, 1, -1}, LineCase{8, 3, 1, -1},
-                                           LineCase{8, -1, 1, -1}, LineCase{8, 0, 0, -1}, LineCase{8, 0, 3, -1}));
+                                           LineCase{8, -1, 1, -1}, LineCase{8, 0, 0, -1}, LineCase{8, 0, 3, -1}),
+                         LineCaseName);
 
 TEST_F(SerialDriverTest, FifoControlValues) {
   OpenCom1();

@@ -11,14 +11,12 @@
 #include "night/dusktrove.h"
 #include "platform/process.h"
 #include "platform/sim/sim_machine.h"
+#include "support/flagfile_record.h"
 #include "support/temp_directory.h"
 
 namespace dusktrove::testing {
 
-// The door's four lines for a request.
-inline std::string FlagRecordText(const std::string& volume, const std::string& fileName, const std::string& user) {
-  return volume + "\r\n" + fileName + "\r\n" + user + "\r\n************************\r\n";
-}
+using testsupport::FlagfileRecord;
 
 class NightTest : public ::testing::Test {
  protected:

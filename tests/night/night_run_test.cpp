@@ -4,6 +4,7 @@
 
 #include "night_fixture.h"
 #include "platform/console.h"
+#include "support/case_name.h"
 
 namespace dusktrove::testing {
 namespace {
@@ -17,7 +18,7 @@ using NightRunTest = NightTest;
 
 TEST_F(NightRunTest, MultiVolumeRunRestoresEachRequestWithItsVolume) {
   WriteFile("dusktrov.cfg", kPaths + "YES\r\n"s);
-  WriteFile("flagfile", FlagRecordText("3", "FOO.ZIP     ", "JOHN DOE") + FlagRecordText("12", "BAR.ARC     ", "Ann Lee"));
+  WriteFile("flagfile", FlagfileRecord("3", "FOO.ZIP     ", "JOHN DOE") + FlagfileRecord("12", "BAR.ARC     ", "Ann Lee"));
 
   EXPECT_EQ(DuskTroveMain(), 0);
 
@@ -35,7 +36,7 @@ TEST_F(NightRunTest, MultiVolumeRunRestoresEachRequestWithItsVolume) {
 
 TEST_F(NightRunTest, EachCommandRunsWithTheSystemsHandlers) {
   WriteFile("dusktrov.cfg", kPaths + "YES\r\n"s);
-  WriteFile("flagfile", FlagRecordText("3", "FOO.ZIP     ", "JOHN DOE") + FlagRecordText("12", "BAR.ARC     ", "Ann Lee"));
+  WriteFile("flagfile", FlagfileRecord("3", "FOO.ZIP     ", "JOHN DOE") + FlagfileRecord("12", "BAR.ARC     ", "Ann Lee"));
   std::vector<bool> systemHandlersDuringRuns;
   machine.process.onRun = [&](const pc::sim::ProgramRun&) {
     systemHandlersDuringRuns.push_back(machine.handlers.systemInForce);
@@ -51,7 +52,7 @@ TEST_F(NightRunTest, EachCommandRunsWithTheSystemsHandlers) {
 
 TEST_F(NightRunTest, SingleVolumeRunAlwaysNamesVolumeOne) {
   WriteFile("dusktrov.cfg", kPaths + "NO\r\n"s);
-  WriteFile("flagfile", FlagRecordText("3", "FOO.ZIP     ", "JOHN DOE") + FlagRecordText("12", "BAR.ARC", "Ann Lee"));
+  WriteFile("flagfile", FlagfileRecord("3", "FOO.ZIP     ", "JOHN DOE") + FlagfileRecord("12", "BAR.ARC", "Ann Lee"));
 
   EXPECT_EQ(DuskTroveMain(), 0);
 
@@ -68,7 +69,7 @@ class MultiVolumeSpellingTest : public NightTest, public ::testing::WithParamInt
 
 TEST_P(MultiVolumeSpellingTest, AnythingButExactlyNoIsMultiVolume) {
   WriteFile("dusktrov.cfg", kPaths + std::string(GetParam()) + "\r\n");
-  WriteFile("flagfile", FlagRecordText("7", "FOO.ZIP", "JOHN DOE"));
+  WriteFile("flagfile", FlagfileRecord("7", "FOO.ZIP", "JOHN DOE"));
 
   DuskTroveMain();
 
@@ -77,11 +78,14 @@ TEST_P(MultiVolumeSpellingTest, AnythingButExactlyNoIsMultiVolume) {
   EXPECT_EQ(WindowRow(10), "          Multi-Volume Mode Active            ");
 }
 
-INSTANTIATE_TEST_SUITE_P(Spellings, MultiVolumeSpellingTest, ::testing::Values("no", "No", "NO ", " NO", "", "YES"));
+INSTANTIATE_TEST_SUITE_P(Spellings, MultiVolumeSpellingTest, ::testing::Values("no", "No", "NO ", " NO", "", "YES"),
+                         [](const ::testing::TestParamInfo<const char*>& test) {
+                           return testsupport::SpeltName(test.param);
+                         });
 
 TEST_F(NightRunTest, SourcePathWithoutBackslashIsJoinedUnchanged) {
   WriteFile("dusktrov.cfg", "C:\\FILES\r\nRESTORE\r\nNO\r\n");
-  WriteFile("flagfile", FlagRecordText("1", "FOO.ZIP", "JOHN DOE"));
+  WriteFile("flagfile", FlagfileRecord("1", "FOO.ZIP", "JOHN DOE"));
   DuskTroveMain();
   ASSERT_EQ(Commands().size(), 1u);
   EXPECT_EQ(Commands()[0], " /c TAPE restore  C:\\FILESFOO.ZIP\0RESTOREFOO.ZIP /V=1 >TLOG.LOG "s);
@@ -89,14 +93,14 @@ TEST_F(NightRunTest, SourcePathWithoutBackslashIsJoinedUnchanged) {
 
 TEST_F(NightRunTest, ShortConfigurationLeavesTheRestEmpty) {
   WriteFile("dusktrov.cfg", "C:\\FILES\\\r\n");
-  WriteFile("flagfile", FlagRecordText("2", "FOO.ZIP", "JOHN DOE"));
+  WriteFile("flagfile", FlagfileRecord("2", "FOO.ZIP", "JOHN DOE"));
   DuskTroveMain();
   ASSERT_EQ(Commands().size(), 1u);
   EXPECT_EQ(Commands()[0], " /c TAPE restore  C:\\FILES\\FOO.ZIP\0FOO.ZIP /V=2 > TLOG.LOG"s);
 }
 
 TEST_F(NightRunTest, TrailingEmptyLineStartsOneMoreRequestOfEmptyValues) {
-  WriteFile("flagfile", FlagRecordText("4", "FOO.ZIP", "JOHN DOE") + "\r\n");
+  WriteFile("flagfile", FlagfileRecord("4", "FOO.ZIP", "JOHN DOE") + "\r\n");
 
   DuskTroveMain();
 
@@ -106,8 +110,8 @@ TEST_F(NightRunTest, TrailingEmptyLineStartsOneMoreRequestOfEmptyValues) {
 }
 
 TEST_F(NightRunTest, ErrorRecordEndsTheRequestsAndTheRestGoesWithTheFile) {
-  WriteFile("flagfile", FlagRecordText("3", "FOO.ZIP", "JOHN DOE") + FlagRecordText("ERROR", "X", "Y") +
-                            FlagRecordText("5", "BAR.ARC", "Ann Lee"));
+  WriteFile("flagfile", FlagfileRecord("3", "FOO.ZIP", "JOHN DOE") + FlagfileRecord("ERROR", "X", "Y") +
+                            FlagfileRecord("5", "BAR.ARC", "Ann Lee"));
 
   DuskTroveMain();
 
@@ -149,7 +153,7 @@ TEST_F(NightRunTest, NoFlagfileLeavesAnExistingLogAsItIs) {
 
 TEST_F(NightRunTest, ComspecUnsetRunsBinSh) {
   ::unsetenv("COMSPEC");
-  WriteFile("flagfile", FlagRecordText("1", "FOO.ZIP", "JOHN DOE"));
+  WriteFile("flagfile", FlagfileRecord("1", "FOO.ZIP", "JOHN DOE"));
   DuskTroveMain();
   ASSERT_EQ(machine.process.runs.size(), 1u);
   EXPECT_EQ(machine.process.runs[0].program, "/bin/sh");
@@ -157,7 +161,7 @@ TEST_F(NightRunTest, ComspecUnsetRunsBinSh) {
 
 TEST_F(NightRunTest, FailingCommandIsLoggedAndTheRunGoesOn) {
   machine.process.outcome = pc::ExecOutcome{2, 0};
-  WriteFile("flagfile", FlagRecordText("1", "FOO.ZIP", "A") + FlagRecordText("2", "BAR.ZIP", "B"));
+  WriteFile("flagfile", FlagfileRecord("1", "FOO.ZIP", "A") + FlagfileRecord("2", "BAR.ZIP", "B"));
   DuskTroveMain();
   EXPECT_EQ(Commands().size(), 2u);
   EXPECT_EQ(ReadFile("dusklog.log"), "A\r\nFOO.ZIP\r\n1\r\nB\r\nBAR.ZIP\r\n2\r\n");

@@ -9,11 +9,11 @@ namespace {
 using QueueTakeoverTest = NightTest;
 
 TEST_F(QueueTakeoverTest, RequestAppendedDuringTheRunWaitsForTheNextRun) {
-  WriteFile("flagfile", FlagRecordText("3", "FOO.ZIP", "JOHN DOE"));
+  WriteFile("flagfile", FlagfileRecord("3", "FOO.ZIP", "JOHN DOE"));
   machine.process.onRun = [](const pc::sim::ProgramRun&) {
     pc::TextWriter door;  // a door on another node, appending as it does
     if (door.OpenAppend("flagfile") == pc::dos::error::kFileNotFound) door.Create("flagfile");
-    door.Write(FlagRecordText("4", "LATE.ZIP", "ANN LEE"));
+    door.Write(FlagfileRecord("4", "LATE.ZIP", "ANN LEE"));
     door.Close();
     return pc::ExecOutcome{};
   };
@@ -21,7 +21,7 @@ TEST_F(QueueTakeoverTest, RequestAppendedDuringTheRunWaitsForTheNextRun) {
   DuskTroveMain();
 
   EXPECT_EQ(Commands().size(), 1u);
-  EXPECT_EQ(ReadFile("flagfile"), FlagRecordText("4", "LATE.ZIP", "ANN LEE"));
+  EXPECT_EQ(ReadFile("flagfile"), FlagfileRecord("4", "LATE.ZIP", "ANN LEE"));
   EXPECT_EQ(ReadFile("dusklog.log"), "JOHN DOE\r\nFOO.ZIP\r\n3\r\n");
 
   machine.process.onRun = nullptr;
@@ -33,8 +33,8 @@ TEST_F(QueueTakeoverTest, RequestAppendedDuringTheRunWaitsForTheNextRun) {
 }
 
 TEST_F(QueueTakeoverTest, WorkFileLeftByAKilledRunIsCarriedOutFirst) {
-  WriteFile("flagfile.run", FlagRecordText("5", "LEFT.ZIP", "JOHN DOE"));
-  WriteFile("flagfile", FlagRecordText("6", "NEW.ZIP", "ANN LEE"));
+  WriteFile("flagfile.run", FlagfileRecord("5", "LEFT.ZIP", "JOHN DOE"));
+  WriteFile("flagfile", FlagfileRecord("6", "NEW.ZIP", "ANN LEE"));
 
   EXPECT_EQ(DuskTroveMain(), 0);
 
@@ -47,7 +47,7 @@ TEST_F(QueueTakeoverTest, WorkFileLeftByAKilledRunIsCarriedOutFirst) {
 }
 
 TEST_F(QueueTakeoverTest, LeftOverWorkFileAloneIsARun) {
-  WriteFile("flagfile.run", FlagRecordText("5", "LEFT.ZIP", "JOHN DOE"));
+  WriteFile("flagfile.run", FlagfileRecord("5", "LEFT.ZIP", "JOHN DOE"));
   DuskTroveMain();
   EXPECT_EQ(Commands().size(), 1u);
   EXPECT_FALSE(Exists("flagfile.run"));

@@ -19,7 +19,7 @@ class RequestScreenTest : public NightTest {
  protected:
   void RunOneRequest() {
     WriteFile("dusktrov.cfg", "C:\\FILES\\\r\nC:\\RESTORE\\\r\nYES\r\n");
-    WriteFile("flagfile", FlagRecordText("3", "FOO.ZIP     ", "JOHN DOE"));
+    WriteFile("flagfile", FlagfileRecord("3", "FOO.ZIP     ", "JOHN DOE"));
     machine.process.onRun = [this](const pc::sim::ProgramRun&) {
       for (int row = 1; row <= 14; ++row) rows_.push_back(WindowRow(row));
       for (int row = 1; row <= 14; ++row) {

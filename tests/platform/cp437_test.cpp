@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cwchar>
 #include <string>
 
@@ -19,18 +20,28 @@ class Cp437GlyphTest : public ::testing::TestWithParam<GlyphCase> {};
 
 TEST_P(Cp437GlyphTest, ShowsThePcGlyph) { EXPECT_EQ(Cp437ToUnicode(GetParam().code), GetParam().glyph); }
 
+// A case by its code: Code1A.
+std::string GlyphCaseName(const ::testing::TestParamInfo<GlyphCase>& test) {
+  char name[8];
+  std::snprintf(name, sizeof name, "Code%02X", test.param.code);
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(ControlCodesAsGlyphs, Cp437GlyphTest,
                          ::testing::Values(GlyphCase{0x00, U' '}, GlyphCase{0x01, U'☺'}, GlyphCase{0x07, U'•'},
                                            GlyphCase{0x0D, U'♪'}, GlyphCase{0x1A, U'→'}, GlyphCase{0x1B, U'←'},
-                                           GlyphCase{0x1F, U'▼'}, GlyphCase{0x7F, U'⌂'}));
+                                           GlyphCase{0x1F, U'▼'}, GlyphCase{0x7F, U'⌂'}),
+                         GlyphCaseName);
 INSTANTIATE_TEST_SUITE_P(AsciiUnchanged, Cp437GlyphTest,
-                         ::testing::Values(GlyphCase{0x20, U' '}, GlyphCase{0x41, U'A'}, GlyphCase{0x7E, U'~'}));
+                         ::testing::Values(GlyphCase{0x20, U' '}, GlyphCase{0x41, U'A'}, GlyphCase{0x7E, U'~'}),
+                         GlyphCaseName);
 INSTANTIATE_TEST_SUITE_P(UpperHalf, Cp437GlyphTest,
                          ::testing::Values(GlyphCase{0x80, U'Ç'}, GlyphCase{0x82, U'é'}, GlyphCase{0x9E, U'₧'},
                                            GlyphCase{0xB0, U'░'}, GlyphCase{0xBA, U'║'}, GlyphCase{0xBD, U'╜'},
                                            GlyphCase{0xC9, U'╔'}, GlyphCase{0xCD, U'═'}, GlyphCase{0xDB, U'█'},
                                            GlyphCase{0xE1, U'ß'}, GlyphCase{0xE6, U'µ'}, GlyphCase{0xFE, U'■'},
-                                           GlyphCase{0xFF, U'\u00A0'}));
+                                           GlyphCase{0xFF, U'\u00A0'}),
+                         GlyphCaseName);
 
 TEST(Cp437Test, EveryCodeButNulComesBackFromItsGlyph) {
   for (int code = 1; code < 256; ++code) {

@@ -13,6 +13,7 @@
 #include "platform/linux/linux_process.h"
 #include "platform/process.h"
 #include "platform/sim/sim_machine.h"
+#include "support/case_name.h"
 #include "support/temp_directory.h"
 
 namespace pc {
@@ -49,15 +50,13 @@ const ArgumentCase kArgumentCases[] = {
     {"a double quote", "/c TAPE \"x", {"/bin/sh", "-c", "'TAPE' '\"x'"}},
     {"a pipe and an ampersand", "/c TAPE a|b&c", {"/bin/sh", "-c", "'TAPE' 'a|b&c'"}},
     {"a newline inside a word", "/c TAPE a\ntouch pwned", {"/bin/sh", "-c", "'TAPE' 'a\ntouch' 'pwned'"}},
-    {"a > inside a word is text", "/c TAPE a>b", {"/bin/sh", "-c", "'TAPE' 'a>b'"}},
+    {"a redirection sign inside a word is text", "/c TAPE a>b", {"/bin/sh", "-c", "'TAPE' 'a>b'"}},
     {"an empty text: the interpreter alone", "", {"/bin/sh"}},
     {"only separators", " \t", {"/bin/sh"}},
     {"no /c: the words as arguments", "-x  y", {"/bin/sh", "-x", "y"}},
 };
 
-std::string CaseName(const ::testing::TestParamInfo<ArgumentCase>& param) { return std::to_string(param.index); }
-
-INSTANTIATE_TEST_SUITE_P(Texts, HostArgumentsTest, ::testing::ValuesIn(kArgumentCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Texts, HostArgumentsTest, ::testing::ValuesIn(kArgumentCases), testsupport::NameFromWhat{});
 
 TEST(ProgramStart, LongTextIsPassedWhole) {
   const std::string longName(300, 'N');

@@ -46,6 +46,7 @@ TEST(TextReaderTest, EofAtCtrlZOrTheEnd) {
 }
 
 struct NumberCase {
+  const char* name;
   const char* bytes;
   bool ok;
   std::int32_t value;
@@ -74,17 +75,24 @@ TEST_P(ReadNumberTest, ReadsTheTokenAndSkipsTheRestOfItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, ReadNumberTest,
-    ::testing::Values(NumberCase{"2400 BAUD,N,8,1\r\nnext\r\n", true, 2400, "next"},
-                      NumberCase{"\r\n  \r\n\t-17 x\r\nnext\r\n", true, -17, "next"},
-                      NumberCase{"+5\r\nnext", true, 5, "next"}, NumberCase{"$FF\r\nnext", true, 255, "next"},
-                      NumberCase{"2147483647\r\n", true, 2147483647, ""},
-                      NumberCase{"-2147483648\r\n", true, -2147483647 - 1, ""},
-                      NumberCase{"", true, 0, ""}, NumberCase{"2147483648\r\n", false, 0, ""},
-                      NumberCase{"2400,N,8,1\r\n", false, 0, ""}, NumberCase{"word\r\n", false, 0, ""},
-                      NumberCase{"-\r\n", false, 0, ""}, NumberCase{"$\r\n", false, 0, ""},
-                      NumberCase{"$00000000FF\r\n", true, 255, ""}, NumberCase{"$FFFFFFFF\r\n", true, -1, ""},
-                      NumberCase{"$100000000\r\n", false, 0, ""},
-                      NumberCase{"0000000000000000000000000000000042\r\n", true, 0, ""}));
+    ::testing::Values(NumberCase{"SpeedLine", "2400 BAUD,N,8,1\r\nnext\r\n", true, 2400, "next"},
+                      NumberCase{"BlankLinesAndTabFirst", "\r\n  \r\n\t-17 x\r\nnext\r\n", true, -17, "next"},
+                      NumberCase{"PlusSign", "+5\r\nnext", true, 5, "next"},
+                      NumberCase{"Hexadecimal", "$FF\r\nnext", true, 255, "next"},
+                      NumberCase{"Largest", "2147483647\r\n", true, 2147483647, ""},
+                      NumberCase{"Smallest", "-2147483648\r\n", true, -2147483647 - 1, ""},
+                      NumberCase{"EmptyFile", "", true, 0, ""},
+                      NumberCase{"OneTooLarge", "2147483648\r\n", false, 0, ""},
+                      NumberCase{"CommaInsideToken", "2400,N,8,1\r\n", false, 0, ""},
+                      NumberCase{"Word", "word\r\n", false, 0, ""},
+                      NumberCase{"SignAlone", "-\r\n", false, 0, ""},
+                      NumberCase{"DollarAlone", "$\r\n", false, 0, ""},
+                      NumberCase{"HexadecimalWithLeadingZeros", "$00000000FF\r\n", true, 255, ""},
+                      NumberCase{"HexadecimalAllOnes", "$FFFFFFFF\r\n", true, -1, ""},
+                      NumberCase{"HexadecimalTooLong", "$100000000\r\n", false, 0, ""},
+                      NumberCase{"TokenPastThirtyTwoCharacters", "0000000000000000000000000000000042\r\n", true, 0,
+                                 ""}),
+    [](const ::testing::TestParamInfo<NumberCase>& test) { return std::string(test.param.name); });
 
 TEST(TextReaderTest, AFailedReadMakesLaterReadsDoNothingUntilTaken) {
   testsupport::TempDirectory dir;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "support/case_name.h"
 #include "tape/gzip_access_file.h"
 #include "tape/gzip_access_points.h"
 #include "tape/volume_index.h"
@@ -214,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"cut short", [](std::string& b) { b.resize(b.size() * 2 / 3); }},
                       Damage{"table altered", [](std::string& b) { b[b.find('\n', 40) + 1] ^= 1; }},
                       Damage{"empty", [](std::string& b) { b.clear(); }},
-                      Damage{"heading only", [](std::string& b) { b = "TAPE-GZIP-ACCESS 1\n"; }}));
+                      Damage{"heading only", [](std::string& b) { b = "TAPE-GZIP-ACCESS 1\n"; }}),
+    testsupport::NameFromWhat{});
 
 // A volume of two gzip members: libarchive reads on into the second, the access points would not.
 TEST_F(GzipAccessTest, VolumeOfTwoGzipMembersGetsNoPoints) {

@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "support/case_name.h"
 #include "tape_fixture.h"
 
 namespace tape::testing {
@@ -46,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(Volumes, RestoreFormatTest,
                                            VolumeKind{"vol.gtar", Format::kGnuTar, Filter::kNone},
                                            VolumeKind{"vol.zip", Format::kZip, Filter::kNone},
                                            VolumeKind{"vol.tar.gz", Format::kPax, Filter::kGzip},
-                                           VolumeKind{"vol.tar.zst", Format::kUstar, Filter::kZstd}));
+                                           VolumeKind{"vol.tar.zst", Format::kUstar, Filter::kZstd}),
+                         [](const ::testing::TestParamInfo<VolumeKind>& test) {
+                           return testsupport::CamelCaseName(test.param.file);
+                         });
 
 struct MatchCase {
   const char* member;
@@ -71,7 +75,11 @@ INSTANTIATE_TEST_SUITE_P(Names, MatchTest,
                                            MatchCase{"/files/foo.zip", "files/foo.zip"},
                                            MatchCase{"FILES/FOO.ZIP", "C:/files//foo.zip"},
                                            MatchCase{"foo.zip", "FOO.ZIP"},
-                                           MatchCase{"deep/er/x.txt", "\\DEEP\\ER\\X.TXT"}));
+                                           MatchCase{"deep/er/x.txt", "\\DEEP\\ER\\X.TXT"}),
+                         [](const ::testing::TestParamInfo<MatchCase>& test) {
+                           const MatchCase& c = test.param;
+                           return testsupport::CamelCaseName(std::string(c.member) + " by " + c.source);
+                         });
 
 TEST_F(TapeTest, LaterMemberOfTheSameNameWins) {
   WriteVolume("vol.tar", {{"a.txt", "first"}, {"b.txt", "b"}, {"A.TXT", "second"}, {"c.txt", "c"}});
@@ -133,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "TAPE: the directory of C:\\NOWHERE\\FOO.ZIP does not exist"},
         FailureCase{"member is a directory", {"restore", "C:\\FILES\\DIR", "restore\\DIR", "/V=3"},
                     "TAPE: C:\\FILES\\DIR on volume 3 is not a regular file"}),
-    [](const ::testing::TestParamInfo<FailureCase>& param) { return std::to_string(param.index); });
+    testsupport::NameFromWhat{});
 
 // Limits the size of the files this process writes while it lives (writes past it fail with EFBIG).
 class FileSizeLimit {

@@ -19,16 +19,29 @@ using pc::sim::ScreenText;
 
 const std::string ESC = "\x1b";
 
+struct Cursor {
+  int x = 1, y = 1;
+};
+
 struct AnsiCase {
   const char* name;
   std::vector<std::string> writes;  // each handed to LocalWrite in turn
-  int startX, startY;
-  std::uint8_t startAttr;
-  int endX, endY;
-  std::uint8_t endAttr;
-  int checkedRow;       // screen row whose text is checked (0: none)
-  std::string rowText;  // the start of that row
+  Cursor start;
+  std::uint8_t startAttr = 7;
+  Cursor end;
+  std::uint8_t endAttr = 7;
+  int checkedRow = 0;        // screen row whose text is checked (0: none)
+  std::string rowText = {};  // the start of that row
 };
+
+// The writes of a case as one write per byte, as a caller's line may deliver them.
+std::vector<std::string> ByteByByte(const std::vector<std::string>& writes) {
+  std::vector<std::string> bytes;
+  for (const std::string& text : writes) {
+    for (const char c : text) bytes.emplace_back(1, c);
+  }
+  return bytes;
+}
 
 class AnsiInterpreterTest : public DoorTest, public ::testing::WithParamInterface<AnsiCase> {
  protected:
@@ -36,67 +49,96 @@ class AnsiInterpreterTest : public DoorTest, public ::testing::WithParamInterfac
     console::Window(1, 1, 80, 23);
     console::SetTextAttr(7);
   }
+
+  // Hands the writes to the interpreter from the case's start and checks where it ends.
+  void Check(const AnsiCase& c, const std::vector<std::string>& writes) {
+    console::GotoXY(c.start.x, c.start.y);
+    console::SetTextAttr(c.startAttr);
+    for (const std::string& text : writes) LocalWrite(text);
+    EXPECT_EQ(console::WhereX(), c.end.x);
+    EXPECT_EQ(console::WhereY(), c.end.y);
+    EXPECT_EQ(console::TextAttr(), c.endAttr);
+    if (c.checkedRow != 0) {
+      EXPECT_EQ(ScreenText(c.checkedRow).substr(0, c.rowText.size()), c.rowText);
+    }
+  }
 };
 
-TEST_P(AnsiInterpreterTest, Renders) {
-  const AnsiCase& c = GetParam();
-  console::GotoXY(c.startX, c.startY);
-  console::SetTextAttr(c.startAttr);
-  for (const std::string& text : c.writes) LocalWrite(text);
-  EXPECT_EQ(console::WhereX(), c.endX);
-  EXPECT_EQ(console::WhereY(), c.endY);
-  EXPECT_EQ(console::TextAttr(), c.endAttr);
-  if (c.checkedRow != 0) {
-    EXPECT_EQ(ScreenText(c.checkedRow).substr(0, c.rowText.size()), c.rowText);
-  }
-}
+TEST_P(AnsiInterpreterTest, Renders) { Check(GetParam(), GetParam().writes); }
+
+TEST_P(AnsiInterpreterTest, RendersTheSameOneByteAtATime) { Check(GetParam(), ByteByByte(GetParam().writes)); }
 
 const std::string kBlank80(80, ' ');
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, AnsiInterpreterTest,
     ::testing::Values(
-        AnsiCase{"EmptyMChangesNothing", {ESC + "[m"}, 5, 5, 0x1E, 5, 5, 0x1E, 5, "    " + std::string(8, ' ')},
-        AnsiCase{"ZeroMResets", {ESC + "[0m"}, 1, 1, 0x1E, 1, 1, 7, 0, ""},
-        AnsiCase{"BrightThenEmptyResets", {ESC + "[1;m"}, 1, 1, 7, 1, 1, 7, 0, ""},
-        AnsiCase{"BlinkBrightRedOnBlue", {ESC + "[0;5;1;31;44m"}, 1, 1, 7, 1, 1, 156, 0, ""},
-        AnsiCase{"ForegroundKeepsBackground", {ESC + "[36m"}, 1, 1, 0x1F, 1, 1, 0x1B, 0, ""},
-        AnsiCase{"UnknownParameterIgnored", {ESC + "[7;22m"}, 1, 1, 0x1F, 1, 1, 0x1F, 0, ""},
-        AnsiCase{"JWithoutTwoDoesNothing", {"HELLO", ESC + "[J", ESC + "[1J"}, 1, 3, 7, 6, 3, 7, 3, "HELLO"},
-        AnsiCase{"TwoJClearsWindow", {"HELLO", ESC + "[2J"}, 1, 3, 7, 1, 1, 7, 3, kBlank80},
-        AnsiCase{"KClearsToEndOfRow", {"HELLO WORLD", ESC + "[6D", ESC + "[K"}, 1, 2, 7, 6, 2, 7, 2, "HELLO   "},
-        AnsiCase{"ZeroKDoesNothing", {"HELLO", ESC + "[3D", ESC + "[0K"}, 1, 2, 7, 3, 2, 7, 2, "HELLO"},
-        AnsiCase{"RowOnlyGoesToColumnOne", {ESC + "[12H"}, 30, 4, 7, 1, 12, 7, 0, ""},
-        AnsiCase{"RowAndColumn", {ESC + "[3;10H"}, 1, 1, 7, 10, 3, 7, 0, ""},
-        AnsiCase{"FIsLikeH", {ESC + "[4;2F"}, 1, 1, 7, 2, 4, 7, 0, ""},
-        AnsiCase{"RowSemicolonNothingDoesNothing", {ESC + "[5;H"}, 7, 7, 7, 7, 7, 7, 0, ""},
-        AnsiCase{"LeadingSemicolonDropsSequence", {ESC + "[;5H"}, 1, 6, 7, 3, 6, 7, 6, "5H "},
-        AnsiCase{"RowBelowWindowRefused", {ESC + "[24;1H"}, 4, 4, 7, 4, 4, 7, 0, ""},
-        AnsiCase{"ColumnPastEdgeRefused", {ESC + "[1;81H"}, 4, 4, 7, 4, 4, 7, 0, ""},
-        AnsiCase{"UpPastTopRefused", {ESC + "[5A"}, 9, 3, 7, 9, 3, 7, 0, ""},
-        AnsiCase{"MovesByCount", {ESC + "[2A", ESC + "[3B", ESC + "[4C", ESC + "[2D"}, 10, 10, 7, 12, 11, 7, 0, ""},
-        AnsiCase{"MovesByOneWithoutCount", {ESC + "[A", ESC + "[C"}, 10, 10, 7, 11, 9, 7, 0, ""},
-        AnsiCase{"BareHGoesHome", {ESC + "[H"}, 10, 10, 7, 1, 1, 7, 0, ""},
-        AnsiCase{"SaveAndRestoreCursor", {ESC + "[s", "abc\r\n\n", ESC + "[u"}, 5, 6, 7, 5, 6, 7, 0, ""},
-        AnsiCase{"RestoreBeforeSaveGoesHome", {ESC + "[u"}, 5, 6, 7, 1, 1, 7, 0, ""},
-        AnsiCase{"ParametersOnSaveIgnored", {ESC + "[1s", ESC + "[u"}, 5, 6, 7, 1, 1, 7, 0, ""},
-        AnsiCase{"LowerFIgnored", {ESC + "[3;4f"}, 5, 6, 7, 5, 6, 7, 0, ""},
-        AnsiCase{"SplitClearAcrossWrites", {"HELLO", ESC, "[2", "J"}, 1, 5, 7, 1, 1, 7, 5, kBlank80},
-        AnsiCase{"SplitColourAcrossWrites", {ESC + "[0;1", ";33", ";40m"}, 1, 1, 7, 1, 1, 14, 0, ""},
-        AnsiCase{"EscThenLetterShowsBoth", {ESC + "x"}, 1, 2, 7, 3, 2, 7, 2, "\x1bx"},
-        AnsiCase{"DoubleEscThenClear", {ESC + ESC + "[2J"}, 4, 2, 7, 1, 1, 7, 2, kBlank80},
-        AnsiCase{"EscInsideSequenceIsLost", {ESC + "[1" + ESC + "[2J"}, 1, 2, 7, 4, 2, 7, 2, "[2J "},
-        AnsiCase{"PrivateMarkerDropped", {ESC + "[?25h"}, 1, 2, 7, 4, 2, 7, 2, "25h "},
-        AnsiCase{"BackspaceInColumnOneDoesNothing", {"\b"}, 1, 2, 7, 1, 2, 7, 0, ""},
-        AnsiCase{"BackspaceErases", {"AB\b"}, 1, 2, 7, 2, 2, 7, 2, "A "},
-        AnsiCase{"DeleteErasesLikeBackspace", {"AB\x7f"}, 1, 2, 7, 2, 2, 7, 2, "A "},
-        AnsiCase{"NulIgnored", {std::string("A\0B", 3)}, 1, 2, 7, 3, 2, 7, 2, "AB"},
-        AnsiCase{"TabFromColumnOne", {"\t"}, 1, 2, 7, 9, 2, 7, 0, ""},
-        AnsiCase{"TabFromColumnEight", {"\t"}, 8, 2, 7, 9, 2, 7, 0, ""},
-        AnsiCase{"TabAtColumnEightyWraps", {"\t"}, 80, 2, 7, 1, 3, 7, 0, ""},
-        AnsiCase{"FormFeedClears", {"HELLO\f"}, 1, 4, 7, 1, 1, 7, 4, kBlank80},
-        AnsiCase{"CrLfMoveToNextRow", {"AB\r\n"}, 3, 2, 7, 1, 3, 7, 2, "  AB"},
-        AnsiCase{"CursorRowWrapsAtEightBits", {ESC + "[259A"}, 1, 5, 7, 1, 2, 7, 0, ""}),
+        AnsiCase{.name = "EmptyMChangesNothing", .writes = {ESC + "[m"},
+                 .start = {5, 5}, .startAttr = 0x1E, .end = {5, 5}, .endAttr = 0x1E,
+                 .checkedRow = 5, .rowText = "    " + std::string(8, ' ')},
+        AnsiCase{.name = "ZeroMResets", .writes = {ESC + "[0m"}, .start = {1, 1}, .startAttr = 0x1E, .end = {1, 1}},
+        AnsiCase{.name = "BrightThenEmptyResets", .writes = {ESC + "[1;m"}, .start = {1, 1}, .end = {1, 1}},
+        AnsiCase{.name = "BlinkBrightRedOnBlue", .writes = {ESC + "[0;5;1;31;44m"},
+                 .start = {1, 1}, .end = {1, 1}, .endAttr = 156},
+        AnsiCase{.name = "ForegroundKeepsBackground", .writes = {ESC + "[36m"},
+                 .start = {1, 1}, .startAttr = 0x1F, .end = {1, 1}, .endAttr = 0x1B},
+        AnsiCase{.name = "UnknownParameterIgnored", .writes = {ESC + "[7;22m"},
+                 .start = {1, 1}, .startAttr = 0x1F, .end = {1, 1}, .endAttr = 0x1F},
+        AnsiCase{.name = "JWithoutTwoDoesNothing", .writes = {"HELLO", ESC + "[J", ESC + "[1J"},
+                 .start = {1, 3}, .end = {6, 3}, .checkedRow = 3, .rowText = "HELLO"},
+        AnsiCase{.name = "TwoJClearsWindow", .writes = {"HELLO", ESC + "[2J"},
+                 .start = {1, 3}, .end = {1, 1}, .checkedRow = 3, .rowText = kBlank80},
+        AnsiCase{.name = "KClearsToEndOfRow", .writes = {"HELLO WORLD", ESC + "[6D", ESC + "[K"},
+                 .start = {1, 2}, .end = {6, 2}, .checkedRow = 2, .rowText = "HELLO   "},
+        AnsiCase{.name = "ZeroKDoesNothing", .writes = {"HELLO", ESC + "[3D", ESC + "[0K"},
+                 .start = {1, 2}, .end = {3, 2}, .checkedRow = 2, .rowText = "HELLO"},
+        AnsiCase{.name = "RowOnlyGoesToColumnOne", .writes = {ESC + "[12H"}, .start = {30, 4}, .end = {1, 12}},
+        AnsiCase{.name = "RowAndColumn", .writes = {ESC + "[3;10H"}, .start = {1, 1}, .end = {10, 3}},
+        AnsiCase{.name = "FIsLikeH", .writes = {ESC + "[4;2F"}, .start = {1, 1}, .end = {2, 4}},
+        AnsiCase{.name = "RowSemicolonNothingDoesNothing", .writes = {ESC + "[5;H"}, .start = {7, 7}, .end = {7, 7}},
+        AnsiCase{.name = "LeadingSemicolonDropsSequence", .writes = {ESC + "[;5H"},
+                 .start = {1, 6}, .end = {3, 6}, .checkedRow = 6, .rowText = "5H "},
+        AnsiCase{.name = "RowBelowWindowRefused", .writes = {ESC + "[24;1H"}, .start = {4, 4}, .end = {4, 4}},
+        AnsiCase{.name = "ColumnPastEdgeRefused", .writes = {ESC + "[1;81H"}, .start = {4, 4}, .end = {4, 4}},
+        AnsiCase{.name = "UpPastTopRefused", .writes = {ESC + "[5A"}, .start = {9, 3}, .end = {9, 3}},
+        AnsiCase{.name = "MovesByCount", .writes = {ESC + "[2A", ESC + "[3B", ESC + "[4C", ESC + "[2D"},
+                 .start = {10, 10}, .end = {12, 11}},
+        AnsiCase{.name = "MovesByOneWithoutCount", .writes = {ESC + "[A", ESC + "[C"},
+                 .start = {10, 10}, .end = {11, 9}},
+        AnsiCase{.name = "BareHGoesHome", .writes = {ESC + "[H"}, .start = {10, 10}, .end = {1, 1}},
+        AnsiCase{.name = "SaveAndRestoreCursor", .writes = {ESC + "[s", "abc\r\n\n", ESC + "[u"},
+                 .start = {5, 6}, .end = {5, 6}},
+        AnsiCase{.name = "RestoreBeforeSaveGoesHome", .writes = {ESC + "[u"}, .start = {5, 6}, .end = {1, 1}},
+        AnsiCase{.name = "ParametersOnSaveIgnored", .writes = {ESC + "[1s", ESC + "[u"},
+                 .start = {5, 6}, .end = {1, 1}},
+        AnsiCase{.name = "LowerFIgnored", .writes = {ESC + "[3;4f"}, .start = {5, 6}, .end = {5, 6}},
+        AnsiCase{.name = "SplitClearAcrossWrites", .writes = {"HELLO", ESC, "[2", "J"},
+                 .start = {1, 5}, .end = {1, 1}, .checkedRow = 5, .rowText = kBlank80},
+        AnsiCase{.name = "SplitColourAcrossWrites", .writes = {ESC + "[0;1", ";33", ";40m"},
+                 .start = {1, 1}, .end = {1, 1}, .endAttr = 14},
+        AnsiCase{.name = "EscThenLetterShowsBoth", .writes = {ESC + "x"},
+                 .start = {1, 2}, .end = {3, 2}, .checkedRow = 2, .rowText = "\x1bx"},
+        AnsiCase{.name = "DoubleEscThenClear", .writes = {ESC + ESC + "[2J"},
+                 .start = {4, 2}, .end = {1, 1}, .checkedRow = 2, .rowText = kBlank80},
+        AnsiCase{.name = "EscInsideSequenceIsLost", .writes = {ESC + "[1" + ESC + "[2J"},
+                 .start = {1, 2}, .end = {4, 2}, .checkedRow = 2, .rowText = "[2J "},
+        AnsiCase{.name = "PrivateMarkerDropped", .writes = {ESC + "[?25h"},
+                 .start = {1, 2}, .end = {4, 2}, .checkedRow = 2, .rowText = "25h "},
+        AnsiCase{.name = "BackspaceInColumnOneDoesNothing", .writes = {"\b"}, .start = {1, 2}, .end = {1, 2}},
+        AnsiCase{.name = "BackspaceErases", .writes = {"AB\b"},
+                 .start = {1, 2}, .end = {2, 2}, .checkedRow = 2, .rowText = "A "},
+        AnsiCase{.name = "DeleteErasesLikeBackspace", .writes = {"AB\x7f"},
+                 .start = {1, 2}, .end = {2, 2}, .checkedRow = 2, .rowText = "A "},
+        AnsiCase{.name = "NulIgnored", .writes = {std::string("A\0B", 3)},
+                 .start = {1, 2}, .end = {3, 2}, .checkedRow = 2, .rowText = "AB"},
+        AnsiCase{.name = "TabFromColumnOne", .writes = {"\t"}, .start = {1, 2}, .end = {9, 2}},
+        AnsiCase{.name = "TabFromColumnEight", .writes = {"\t"}, .start = {8, 2}, .end = {9, 2}},
+        AnsiCase{.name = "TabAtColumnEightyWraps", .writes = {"\t"}, .start = {80, 2}, .end = {1, 3}},
+        AnsiCase{.name = "FormFeedClears", .writes = {"HELLO\f"},
+                 .start = {1, 4}, .end = {1, 1}, .checkedRow = 4, .rowText = kBlank80},
+        AnsiCase{.name = "CrLfMoveToNextRow", .writes = {"AB\r\n"},
+                 .start = {3, 2}, .end = {1, 3}, .checkedRow = 2, .rowText = "  AB"},
+        AnsiCase{.name = "CursorRowWrapsAtEightBits", .writes = {ESC + "[259A"}, .start = {1, 5}, .end = {1, 2}}),
     [](const ::testing::TestParamInfo<AnsiCase>& param) { return std::string(param.param.name); });
 
 TEST_F(DoorTest, OverlongParameterRunIsCutAndStillEnded) {

@@ -9,6 +9,7 @@
 #include "platform/halt.h"
 #include "platform/keyboard.h"
 #include "platform/sim/sim_machine.h"
+#include "support/case_name.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -101,16 +102,6 @@ TEST_F(LimitTest, UnassignedExtendedKeysAreDropped) {
   EXPECT_TRUE(ScreenText(21).starts_with("Thanx for Using"));
 }
 
-TEST_F(DoorTest, MinutesUsedCountsAcrossMidnight) {
-  CallerInfo.StartHour = 23;
-  CallerInfo.StartMinute = 59;
-  CallerInfo.StartSecond = 30;
-  machine.clock.Set(0, 0, 40);
-  EXPECT_EQ(MinutesUsed(), 1);
-  EXPECT_EQ(MinutesRemaining(), 59);
-  EXPECT_EQ(SecondsSince(23 * 3600 + 59 * 60 + 50), 50);
-}
-
 TEST_F(DoorTest, LocalKeysComeBackUnchanged) {
   CallerInfo.StartHour = 12;  // the call began now
   machine.keyboard.Type("\r\b\x1b" "a");
@@ -179,8 +170,11 @@ TEST_P(CarrierLostWhileWaitingTest, EndsTheCallAtOnceWithoutAMessage) {
 
 // Within the first period, just after a period ran out, and with two periods gone, when the
 // third would end the call by the limit.
-INSTANTIATE_TEST_SUITE_P(WaitedMs, CarrierLostWhileWaitingTest, ::testing::Values(100, 30 * kSecond, 61 * kSecond + 100,
-                                                                                 150 * kSecond));
+INSTANTIATE_TEST_SUITE_P(WaitedMs, CarrierLostWhileWaitingTest,
+                         ::testing::Values(100, 30 * kSecond, 61 * kSecond + 100, 150 * kSecond),
+                         [](const ::testing::TestParamInfo<std::int64_t>& test) {
+                           return "HangUpAfter" + std::to_string(test.param) + "Ms";
+                         });
 
 }  // namespace
 }  // namespace reeltrove::testing

@@ -1,12 +1,13 @@
 // Mirrored output: the colour codes, the line end's colour sequences, plain mode and local calls.
-#include "door/io/door_output.h"
 #include "door/io/ansi_interpreter.h"
+#include "door/io/door_output.h"
 
 #include <gtest/gtest.h>
 
 #include "door/door_fixture.h"
 #include "platform/console.h"
 #include "platform/sim/sim_machine.h"
+#include "support/case_name.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -17,6 +18,14 @@ struct ColourCase {
   int foreground, background;
   const char* sequence;
 };
+
+// A case by its colours: YellowOnBlack.
+std::string ColourCaseName(const ::testing::TestParamInfo<ColourCase>& test) {
+  const char* const names[] = {"Black",     "Blue",       "Green",     "Cyan",      "Red",       "Magenta",
+                               "Brown",     "LightGrey",  "DarkGrey",  "LightBlue", "LightGreen", "LightCyan",
+                               "LightRed",  "LightMagenta", "Yellow",  "White"};
+  return std::string(names[test.param.foreground]) + "On" + names[test.param.background];
+}
 
 class AnsiColorCodeTest : public ::testing::TestWithParam<ColourCase> {};
 
@@ -30,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Pairs, AnsiColorCodeTest,
                                            ColourCase{7, 12, "\x1b[0;5;37;41m"}, ColourCase{15, 1, "\x1b[0;1;37;44m"},
                                            ColourCase{0, 0, "\x1b[0;30;40m"}, ColourCase{1, 0, "\x1b[0;34;40m"},
                                            ColourCase{4, 0, "\x1b[0;31;40m"}, ColourCase{6, 3, "\x1b[0;33;46m"},
-                                           ColourCase{13, 5, "\x1b[0;1;35;45m"}, ColourCase{2, 15, "\x1b[0;5;32;47m"}));
+                                           ColourCase{13, 5, "\x1b[0;1;35;45m"}, ColourCase{2, 15, "\x1b[0;5;32;47m"}),
+                         ColourCaseName);
 
 // Every colour sequence the interpreter is given sets exactly the attribute it was made from.
 TEST_F(DoorTest, EveryColourCodeRoundTripsThroughTheInterpreter) {
@@ -82,16 +92,6 @@ TEST_F(RemoteOutputTest, GotoSendsRowFirstAndMovesTheLocalCursor) {
   EXPECT_EQ(CallerBytes(), "\x1b[5;20H");
   EXPECT_EQ(console::WhereX(), 20);
   EXPECT_EQ(console::WhereY(), 5);
-}
-
-TEST_F(RemoteOutputTest, NumbersHaveNoPadding) {
-  DoorWriteNum(-5);
-  DoorWriteNum(32767);
-  EXPECT_EQ(CallerBytes(), "-532767");
-  DoorSetColor(7, 0);
-  CallerBytes();
-  DoorWriteLnNum(0);
-  EXPECT_EQ(CallerBytes(), "0\x1b[0;37;40m\r\n\x1b[0;37;40m");
 }
 
 TEST_F(RemoteOutputTest, PlainModeSendsNoSequences) {

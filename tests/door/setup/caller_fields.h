@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "door/setup/caller_info.h"
+#include "door/caller_info.h"
 
 namespace reeltrove::testing {
 

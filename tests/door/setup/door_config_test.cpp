@@ -6,8 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "door/setup/setup_fixture.h"
-#include "door/setup/upper_case.h"
+#include "door/upper_case.h"
 #include "platform/keyboard.h"
+#include "support/case_name.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BbsTypeCase{" GAP", kMark + " Error in configuration--invalid BBS type ' GAP'!"},
                       BbsTypeCase{"", kMark + " Error in configuration--invalid BBS type ''!"},
                       BbsTypeCase{"pcboard", kMark + " Error in configuration--invalid BBS type 'PCBOARD'!"},
-                      BbsTypeCase{"g\x84p", kMark + " Error in configuration--invalid BBS type 'G\x84P'!"}));
+                      BbsTypeCase{"g\x84p", kMark + " Error in configuration--invalid BBS type 'G\x84P'!"}),
+    [](const ::testing::TestParamInfo<BbsTypeCase>& test) { return testsupport::SpeltName(test.param.line1); });
 
 TEST(UpperCaseTest, OnlyTheLettersAToZChange) {
   EXPECT_EQ(UpperCase("node1\\door.sys"), "NODE1\\DOOR.SYS");

@@ -8,16 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "door/caller_info.h"
 #include "door/door_fixture.h"
-#include "door/setup/caller_info.h"
 #include "door/setup/door_config.h"
 #include "door/setup/door_init.h"
-#include "platform/console.h"
 #include "platform/halt.h"
 #include "platform/log_report.h"
 #include "platform/machine.h"
 #include "platform/sim/sim_machine.h"
-#include "platform/video.h"
 #include "support/temp_directory.h"
 
 namespace reeltrove::testing {
@@ -67,8 +65,6 @@ class SetupTest : public DoorTest {
   // A fresh program on a blank screen, for the next case of a loop.
   void FreshProgram() {
     ResetDoor();
-    pc::ResetVideo();
-    pc::console::Reset();
     machine.display.beeps = 0;
     log.clear();
   }

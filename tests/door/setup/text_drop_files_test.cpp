@@ -14,6 +14,7 @@
 #include "door/setup/caller_fields.h"
 #include "door/setup/file_exists.h"
 #include "door/setup/setup_fixture.h"
+#include "support/case_name.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -108,7 +109,7 @@ TEST_P(DropFileTest, SetsItsFieldsAndLeavesTheOthers) {
   }
 }
 
-std::string CaseName(const ::testing::TestParamInfo<DropFileCase>& info) { return info.param.title; }
+std::string CaseName(const ::testing::TestParamInfo<DropFileCase>& test) { return test.param.title; }
 
 INSTANTIATE_TEST_SUITE_P(
     DoorSys, DropFileTest,
@@ -236,7 +237,10 @@ INSTANTIATE_TEST_SUITE_P(Codes, CallinfoSpeedTest,
                                            SpeedCodeCase{"3", 9600}, SpeedCodeCase{"4", 19200}, SpeedCodeCase{"5", 0},
                                            SpeedCodeCase{"7", 0}, SpeedCodeCase{"-1", 0}, SpeedCodeCase{"", 2400},
                                            SpeedCodeCase{"A", 2400}, SpeedCodeCase{"1 ", 2400},
-                                           SpeedCodeCase{"  4", 19200}, SpeedCodeCase{"$4", 19200}));
+                                           SpeedCodeCase{"  4", 19200}, SpeedCodeCase{"$4", 19200}),
+                         [](const ::testing::TestParamInfo<SpeedCodeCase>& test) {
+                           return "Code" + testsupport::SpeltName(test.param.line2);
+                         });
 
 struct ReaderFile {
   void (*reader)();

@@ -2,8 +2,8 @@
 // character on both sides, the word wrap on both screens, Enter, the caller's Esc, the order of
 // the two sides, the sysop keys inside the chat, the status refresh, a hang-up, and both screens
 // put back afterwards.
-#include "door/sysop/chat.h"
 #include "door/caller_bytes.h"
+#include "door/sysop/chat.h"
 #include "door/sysop/remote_menu_fixture.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "platform/keyboard.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/video.h"
+#include "support/case_name.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -250,7 +251,10 @@ TEST_P(ChatRefreshTest, StatusRowsRedrawnOnceAMinute) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, ChatRefreshTest,
-                         ::testing::Values(RefreshCase{60900, false}, RefreshCase{61000, true}));
+                         ::testing::Values(RefreshCase{60900, false}, RefreshCase{61000, true}),
+                         [](const ::testing::TestParamInfo<RefreshCase>& test) {
+                           return "EndAfter" + std::to_string(test.param.endAfterMs) + "Ms";
+                         });
 
 TEST_F(ChatTest, PlainModeSendsTextOnlyAndLeavesTheCursorWhereTheReplayEnded) {
   CallerInfo.GraphicsMode = 0;

@@ -55,6 +55,7 @@ TEST(KeyDecodingTest, KeysThePcLacksAreDropped) {
 }
 
 struct CharacterCase {
+  const char* name;
   char32_t character;
   Expected key;
 };
@@ -64,12 +65,20 @@ class CharacterTest : public ::testing::TestWithParam<CharacterCase> {};
 TEST_P(CharacterTest, GivesThePcKey) { ExpectKey(DecodeCharacter(GetParam().character), GetParam().key); }
 
 INSTANTIATE_TEST_SUITE_P(Characters, CharacterTest,
-                         ::testing::Values(CharacterCase{U'\r', {13, 0}}, CharacterCase{U'\x7F', {8, 0}},
-                                           CharacterCase{U'\b', {8, 0}}, CharacterCase{U'\x1B', {27, 0}},
-                                           CharacterCase{U'\x03', {3, 0}}, CharacterCase{U'q', {'q', 0}},
-                                           CharacterCase{U'Q', {'Q', 0}}, CharacterCase{U'\0', {0, 0x03}},
-                                           CharacterCase{U'é', {0x82, 0}}, CharacterCase{U'½', {0xAB, 0}},
-                                           CharacterCase{U'░', {0xB0, 0}}));
+                         ::testing::Values(CharacterCase{"CarriageReturn", U'\r', {13, 0}},
+                                           CharacterCase{"Delete", U'\x7F', {8, 0}},
+                                           CharacterCase{"Backspace", U'\b', {8, 0}},
+                                           CharacterCase{"Escape", U'\x1B', {27, 0}},
+                                           CharacterCase{"CtrlC", U'\x03', {3, 0}},
+                                           CharacterCase{"SmallQ", U'q', {'q', 0}},
+                                           CharacterCase{"CapitalQ", U'Q', {'Q', 0}},
+                                           CharacterCase{"Nul", U'\0', {0, 0x03}},
+                                           CharacterCase{"EAcute", U'é', {0x82, 0}},
+                                           CharacterCase{"OneHalf", U'½', {0xAB, 0}},
+                                           CharacterCase{"LightShade", U'░', {0xB0, 0}}),
+                         [](const ::testing::TestParamInfo<CharacterCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST(KeyDecodingTest, CharactersWithoutACp437CodeAreDropped) {
   EXPECT_FALSE(DecodeCharacter(U'€').has_value());

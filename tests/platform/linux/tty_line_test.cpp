@@ -148,7 +148,12 @@ INSTANTIATE_TEST_SUITE_P(Formats, LineControlTest,
                                            FormatCase{0x1A, CS7 | PARENB}, FormatCase{0x0A, CS7 | PARENB | PARODD},
                                            FormatCase{0x07, CS8 | CSTOPB},
                                            FormatCase{0x1E, CS7 | PARENB | CSTOPB},
-                                           FormatCase{0x2B, CS8 | PARENB | PARODD | CMSPAR}));
+                                           FormatCase{0x2B, CS8 | PARENB | PARODD | CMSPAR}),
+                         [](const ::testing::TestParamInfo<FormatCase>& test) {
+                           char name[20];
+                           std::snprintf(name, sizeof name, "LineControl%02X", test.param.lineControl);
+                           return std::string(name);
+                         });
 
 TEST_F(TtyLineTest, SpeedsWithoutABaudConstantAreExact) {
   hardware.Out(kBase + 3, 0x80);

@@ -1,4 +1,4 @@
-#include "door/setup/upper_case.h"
+#include "door/upper_case.h"
 
 namespace reeltrove {
 

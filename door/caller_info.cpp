@@ -1,4 +1,4 @@
-#include "door/setup/caller_info.h"
+#include "door/caller_info.h"
 
 namespace reeltrove {
 

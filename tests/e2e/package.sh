@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The Debian package as a sysop gets it: built with Debian's tools from a clean copy of the tree,
+# lintian without an error or a warning, the files a sysop expects in it, its programs run from
+# the unpacked package, its man pages render without a warning and agree with --help, its
+# systemd units verify and the install enables none of them. The version is the same in the
+# code, the build and debian/changelog.
+# $1: the build directory (unused: the package is built afresh from the sources).
+set -u
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# --- One version, in every place that states it.
+code_version=$(sed -n 's/.*kProductVersion\[\] = "\(.*\)";/\1/p' "$root/platform/version.h")
+cmake_version=$(sed -n 's/^project(ReelTrove VERSION \([^ ]*\) .*/\1/p' "$root/CMakeLists.txt")
+package_version=$(cd "$root" && dpkg-parsechangelog -S Version)
+[ -n "$code_version" ] || fail "no kProductVersion in platform/version.h"
+[ "$cmake_version" = "$code_version" ] || fail "CMakeLists.txt says $cmake_version, platform/version.h $code_version"
+[ "$package_version" = "$code_version" ] || fail "debian/changelog says $package_version, platform/version.h $code_version"
+
+# --- The build, and lintian.
+if ! "$root/scripts/build-package.sh" "$work/out" "$(nproc)" >"$work/build.out" 2>&1; then
+  cat "$work/build.out" >&2
+  fail "the package did not build"
+  exit 1
+fi
+deb=$(ls "$work"/out/reeltrove_"$package_version"_*.deb)
+# Lintian's own notes (such as running as root) start otherwise; its findings start with a tag
+# class. Any error or warning must be mended, or overridden in debian/ with the reason.
+if grep -E '^[EW]: ' "$work/out/lintian.txt"; then
+  fail "lintian gave errors or warnings"
+fi
+
+# --- What is in the package.
+dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$work/contents"
+for file in /usr/bin/reeltrove /usr/bin/dusktrove /usr/bin/TAPE \
+            /usr/share/man/man1/reeltrove.1.gz /usr/share/man/man1/dusktrove.1.gz /usr/share/man/man1/TAPE.1.gz \
+            /usr/share/doc/reeltrove/README.md.gz /usr/share/doc/reeltrove/changelog.gz /usr/share/doc/reeltrove/copyright \
+            /usr/share/doc/reeltrove/examples/README \
+            /usr/share/doc/reeltrove/examples/door/DIR1 /usr/share/doc/reeltrove/examples/door/tape.cfg \
+            /usr/share/doc/reeltrove/examples/door/dusktrov.cfg /usr/share/doc/reeltrove/examples/door/volumes/vol1.tar \
+            /usr/share/doc/reeltrove/examples/door/volume.ans /usr/share/doc/reeltrove/examples/door/volume.asc \
+            /usr/share/doc/reeltrove/examples/node1/reeltrove.cfg /usr/share/doc/reeltrove/examples/node1/DOOR.SYS \
+            /usr/share/doc/reeltrove/examples/node2/reeltrove.cfg /usr/share/doc/reeltrove/examples/node2/DOOR32.SYS; do
+  grep -qxF "$file" "$work/contents" || fail "the package lacks $file"
+done
+unit_dir=$(grep -E '/systemd/system/dusktrove\.service$' "$work/contents" | xargs -r dirname)
+[ -n "$unit_dir" ] || fail "the package lacks dusktrove.service"
+grep -qxF "$unit_dir/dusktrove.timer" "$work/contents" || fail "the package lacks dusktrove.timer"
+dpkg-deb -f "$deb" Depends | grep -q 'libarchive' || fail "Depends lacks the libraries (\${shlibs:Depends})"
+
+# --- The install enables and starts no unit: the maintainer scripts only keep a sysop's own
+# enabling across upgrades (debhelper's snippet for units that are not enabled).
+dpkg-deb -e "$deb" "$work/control"
+for script in "$work"/control/postinst "$work"/control/prerm; do
+  [ -e "$script" ] || continue
+  grep -q 'deb-systemd-invoke' "$script" && fail "$(basename "$script") starts a unit"
+  awk '/^[ \t]*if / { depth++; if (/deb-systemd-helper debian-installed/) guard = depth }
+       /^[ \t]*fi([ \t]|$)/ { if (depth == guard) guard = 0; depth-- }
+       /deb-systemd-helper enable/ && !guard { bad = 1 }
+       END { exit bad }' "$script" || fail "$(basename "$script") enables a unit on a new install"
+done
+
+# --- The unpacked package's programs.
+unpacked="$work/root"
+dpkg-deb -x "$deb" "$unpacked"
+version_line=$("$unpacked/usr/bin/reeltrove" --version </dev/null 2>&1)
+[ "$version_line" = "reeltrove $package_version" ] || fail "reeltrove --version says '$version_line'"
+
+# The tiny example volume restores with the packaged TAPE, byte for byte, and its catalogue
+# lists what the volume holds.
+cp -r "$unpacked/usr/share/doc/reeltrove/examples" "$work/examples"
+mkdir "$work/examples/door/RESTORED"
+(cd "$work/examples/door" && "$unpacked/usr/bin/TAPE" restore 'C:\FILES\README.TXT' 'RESTORED\README.TXT' /V=1 >/dev/null) ||
+  fail "the packaged TAPE did not restore from the example volume"
+cmp -s "$root/examples/volume/FILES/README.TXT" "$work/examples/door/RESTORED/README.TXT" ||
+  fail "the example restore differs from its member"
+grep -q $'^README.TXT .*\r$' "$work/examples/door/DIR1" || fail "the example catalogue DIR1 lacks README.TXT"
+grep -q $'^GAP\r$' "$work/examples/node1/reeltrove.cfg" || fail "the example configuration is not DOS text"
+
+# --- The man pages: no warning from groff, man renders them, and every option --help names is
+# in its program's page.
+for program in reeltrove dusktrove TAPE; do
+  page="$unpacked/usr/share/man/man1/$program.1.gz"
+  warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
+  [ -z "$warnings" ] || fail "groff warns on $program.1: $warnings"
+  MANPAGER=cat MANWIDTH=80 man -l "$page" >"$work/$program.txt" 2>"$work/$program.err"
+  [ -s "$work/$program.err" ] && fail "man -l $program.1: $(cat "$work/$program.err")"
+  grep -q "^NAME" "$work/$program.txt" && grep -q "^ *$program - " "$work/$program.txt" ||
+    fail "man -l $program.1 did not render its NAME"
+  # --help run where nothing is to be found, without a terminal, so that a program that does not
+  # know the option yet does nothing harmful.
+  mkdir -p "$work/help-$program"
+  (cd "$work/help-$program" && timeout 20 "$unpacked/usr/bin/$program" --help </dev/null >"$work/$program.help" 2>/dev/null)
+  for option in $(grep -oE -- '--[a-z][a-z0-9-]*' "$work/$program.help" | sort -u); do
+    grep -qe "$option" "$work/$program.txt" || fail "$program --help names $option, its man page does not"
+  done
+done
+
+# --- The units, where systemd-analyze can verify a unit here at all.
+printf '[Service]\nType=oneshot\nExecStart=/bin/true\n' >"$work/probe.service"
+if command -v systemd-analyze >/dev/null && systemd-analyze verify --man=no "$work/probe.service" >/dev/null 2>&1; then
+  mkdir "$work/units"
+  cp "$unpacked$unit_dir/dusktrove.service" "$unpacked$unit_dir/dusktrove.timer" "$work/units/"
+  grep -qx 'ExecStart=/usr/bin/dusktrove' "$work/units/dusktrove.service" || fail "dusktrove.service does not run /usr/bin/dusktrove"
+  # The unpacked dusktrove stands in for the installed one.
+  sed -i "s|^ExecStart=/usr/bin/|ExecStart=$unpacked/usr/bin/|" "$work/units/dusktrove.service"
+  verify=$(systemd-analyze verify --man=no "$work/units/dusktrove.service" "$work/units/dusktrove.timer" 2>&1) ||
+    fail "systemd-analyze verify failed"
+  [ -z "$verify" ] || fail "systemd-analyze verify: $verify"
+else
+  echo "package: systemd-analyze cannot verify units here; the units were not verified"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "package: ok ($deb)"
