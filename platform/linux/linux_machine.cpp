@@ -113,7 +113,7 @@ void LinuxMachine::Shutdown() {
 }
 
 void LinuxMachine::UseCallerCharset(CallerCharset charset) {
-  parts_->serial.SetLineFilterMaker([charset] { return MakeCharsetFilter(charset); });
+  devices_->serial.SetLineFilterMaker([charset] { return MakeCharsetFilter(charset); });
 }
 
 void WakeRests() {
