@@ -35,7 +35,8 @@ void LinuxSerialHardware::ConnectLine(int com, std::string_view nodeDirectory) {
   for (const std::string& path : Candidates(com, nodeDirectory)) {
     if (!EntryExists(path)) continue;
     std::string reason;
-    lines_[com - 1] = TtyLine::Open(path, *this, com, wakeMainLine_, &reason, filterMaker_ ? filterMaker_() : nullptr);
+    lines_[com - 1] = TtyLine::Open(path, *this, com, wakeMainLine_, &reason, ::poll,
+                                    filterMaker_ ? filterMaker_() : nullptr);
     if (lines_[com - 1] == nullptr) {
       // The sysop's screen belongs to the door; the reason goes to the log of a headless node.
       ReportToLog("COM" + std::to_string(com) + ": cannot use " + path + ": " + reason);
