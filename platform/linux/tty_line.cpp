@@ -22,6 +22,10 @@ namespace pc::linux_host {
 namespace {
 
 constexpr std::size_t kTransmitQueueBytes = 4096;
+// The door sends a byte only once the transmitter said it was ready; a filter that lengthens what it
+// passes (the caller's charset in UTF-8) may have pushed the count past the mark since, and the byte
+// must still be taken. Only bytes past this many are dropped, which a door never reaches.
+constexpr std::size_t kTransmitHardLimit = kTransmitQueueBytes * 16;
 // A burst this long goes to the thread before it ends, and a queue this long is written at once, so
 // that long output goes out as it comes.
 constexpr std::size_t kTransmitWakeBytes = kTransmitQueueBytes / 4;
@@ -158,7 +162,7 @@ TtyLine::~TtyLine() {
 
 void TtyLine::Transmit(std::uint8_t byte) {
   // After a hang-up nothing goes out any more: bytes would only fill a queue nobody empties.
-  if (!carrier_ || !TransmitterReady()) return;
+  if (!carrier_ || pendingBytes_ + burst_.size() >= kTransmitHardLimit) return;
   burst_ += static_cast<char>(byte);
   if (burst_.size() >= kTransmitWakeBytes) QueueBurst(true);
 }
@@ -278,8 +282,8 @@ void TtyLine::WriteQueued(std::string& outgoing) {
       // go out follows them through it.
       filterInput_.swap(outgoing);
       filter_->Outgoing(filterInput_, outgoing);
+      pendingBytes_ -= filterInput_.size();  // never counted twice, so never past the mark for nothing
       pendingBytes_ += outgoing.size();
-      pendingBytes_ -= filterInput_.size();
       filterInput_.clear();
       SignalRoom();
     }

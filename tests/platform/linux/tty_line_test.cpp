@@ -250,6 +250,35 @@ TEST_F(TtyLineTest, AFilterSitsBetweenTheUartAndTheTty) {
   EXPECT_TRUE(Eventually([] { return Received() == "caf\x82"; })) << Received();
 }
 
+// A filter that sends every byte three times, as UTF-8 sends a box-drawing character.
+class TriplingFilter : public LineFilter {
+ public:
+  void Outgoing(std::string_view bytes, std::string& wire) override {
+    for (const char c : bytes) wire.append(3, c);
+  }
+  void Incoming(std::string_view bytes, std::string& keys, std::string&) override { keys += bytes; }
+};
+
+// A door that sends only while the transmitter is ready loses nothing, though the filter makes the
+// bytes waiting more than the queue holds after the door was told it had room.
+TEST_F(TtyLineTest, ALengtheningFilterLosesNoByteTheDoorWasLetSend) {
+  hardware.AttachLine(1, nullptr);
+  line.reset();
+  std::string reason;
+  line = TtyLine::Open(slavePath, hardware, 1, [this] { ++wakes; }, &reason, ::poll, std::make_unique<TriplingFilter>());
+  ASSERT_NE(line, nullptr) << reason;
+  hardware.AttachLine(1, line.get());
+  constexpr std::size_t kSent = 400000;
+  std::string read;
+  std::thread terminal([&] { read = ReadMaster(kSent * 3); });
+  for (std::size_t i = 0; i < kSent; ++i) {
+    while ((hardware.In(kBase + 5) & 0x20) == 0) std::this_thread::yield();
+    hardware.Out(kBase, static_cast<std::uint8_t>('a' + i % 26));
+  }
+  terminal.join();
+  EXPECT_EQ(read.size(), kSent * 3);
+}
+
 // A line that takes only some of a setting says so in the system log: a pty keeps 8 bits without
 // parity, whatever the UART asks for.
 TEST_F(TtyLineTest, AFormatTheLineRefusesIsLogged) {
