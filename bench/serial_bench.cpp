@@ -36,7 +36,10 @@ constexpr double kLineBytesPerSecond = 11520.0;  // 115200 bit/s, 10 bits a char
 class PtyCaller {
  public:
   explicit PtyCaller(pc::CallerCharset charset = pc::CallerCharset::kCp437) : serial_([this] { clock_.Wake(); }) {
-    serial_.SetLineFilterMaker([charset] { return pc::MakeCharsetFilter(charset); });
+    pc::CallerLine line;  // COM1 found by name, with the charset's filter when it needs one
+    if (auto filter = pc::MakeCharsetFilter(charset)) line.filters.push_back(std::move(filter));
+    std::string reason;
+    serial_.PlaceLine(1, std::move(line), &reason);
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
     ::grantpt(master_);
     ::unlockpt(master_);

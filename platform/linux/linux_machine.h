@@ -3,13 +3,14 @@
 // terminal) a headless screen. Constructing it installs it; Shutdown puts the terminal back.
 #include <memory>
 
-#include "platform/charset_filter.h"
-
 namespace pc::linux_host {
 
 class LinuxMachine {
  public:
-  LinuxMachine();
+  // callerOnStdio: stdin and stdout are the caller's line, not the sysop's terminal: the machine is
+  // then headless, and what it reports for the sysop goes to stderr only when stderr is not the
+  // caller's line too.
+  explicit LinuxMachine(bool callerOnStdio = false);
   ~LinuxMachine();
   LinuxMachine(const LinuxMachine&) = delete;
   LinuxMachine& operator=(const LinuxMachine&) = delete;
@@ -17,9 +18,6 @@ class LinuxMachine {
   // Shows the last screen, leaves the cursor below it, puts the terminal back in its normal mode
   // and uninstalls the machine.
   void Shutdown();
-
-  // The caller's charset on the line the door opens (cp437, the default, leaves it untouched).
-  void UseCallerCharset(CallerCharset charset);
 
  private:
   struct Devices;
