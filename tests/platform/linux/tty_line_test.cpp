@@ -252,6 +252,29 @@ TEST_F(TtyLineTest, AFilterSitsBetweenTheUartAndTheTty) {
   EXPECT_TRUE(Eventually([] { return Received() == "caf\x82"; })) << Received();
 }
 
+// A filter that waits gets its time hook on the line's thread: a terminal silent past the probe's
+// second gets the door's held output, and the key typed meanwhile reaches the UART.
+TEST_F(TtyLineTest, AWaitingFilterIsGivenTimeOnTheLinesThread) {
+  hardware.AttachLine(1, nullptr);
+  line.reset();
+  static std::atomic<std::int64_t> now = 0;
+  HostLine::Filters filters;
+  filters.push_back(std::make_unique<CharsetFilter>(CallerCharset::kAuto, [] { return now.load(); }));
+  std::string reason;
+  line = TtyLine::Open(slavePath, hardware, 1, [this] { ++wakes; }, &reason, std::move(filters));
+  ASSERT_NE(line, nullptr) << reason;
+  hardware.AttachLine(1, line.get());
+  EnableReceiveInterrupt();
+  const std::string question = "\x1b[6n\r\xC3\xA9\x1b[6n";
+  EXPECT_EQ(ReadMaster(question.size()), question);
+  WriteMaster("q");
+  hardware.Out(kBase, 0xC9);
+  now = CharsetProbe::kPatienceMs;
+  hardware.Out(kBase, 0xBB);  // wakes the thread, which then looks at the time
+  EXPECT_EQ(ReadMaster(6), "\r  \r\xC9\xBB");
+  EXPECT_TRUE(Eventually([] { return Received() == "q"; })) << Received();
+}
+
 // A filter that sends every byte three times, as UTF-8 sends a box-drawing character.
 class TriplingFilter : public LineFilter {
  public:
