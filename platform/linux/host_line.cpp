@@ -199,7 +199,9 @@ int HostLine::FilterWaitMs() const {
 
 void HostLine::SendFiltersStart(std::string& outgoing) {
   std::string wire;
-  for (std::size_t i = 0; i < filters_.size(); ++i) {
+  // From the wire's side in: telnet's offers go before the charset's question, so that a telnet
+  // client has left line mode by the time the terminal answers.
+  for (std::size_t i = filters_.size(); i-- > 0;) {
     std::string own;
     filters_[i]->Start(own);
     wire += Outwards(std::move(own), i + 1);

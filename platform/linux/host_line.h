@@ -98,7 +98,8 @@ class HostLine : public UartLine {
   void TickFilters(std::string& held, std::size_t& heldFirst, std::string& outgoing);
   // The soonest any filter wants its time hook, in milliseconds; -1 for none.
   int FilterWaitMs() const;
-  // What the filters send before any byte of the door's (telnet's offers), into outgoing.
+  // What the filters send before any byte of the door's (telnet's offers, then the charset's
+  // question), into outgoing.
   void SendFiltersStart(std::string& outgoing);
   // Adds wire bytes to outgoing, counted with the bytes waiting: doorBytes of them were counted already.
   void AddOutgoing(std::string& outgoing, const std::string& wire, std::size_t doorBytes);
