@@ -51,9 +51,17 @@ Refusal TakeConnect(Values& v, std::string_view value) {
   return std::nullopt;
 }
 
+Refusal TakeCharset(Values& v, std::string_view value) {
+  const std::optional<pc::CallerCharset> charset = pc::ParseCallerCharset(value);
+  if (!charset) return "option '--charset' takes cp437, utf8 or auto, not '" + std::string(value) + "'";
+  v.Charset = *charset;
+  return std::nullopt;
+}
+
 // The word after --watch is its node unless it is another option.
 bool NamesANode(std::string_view word) { return !word.empty() && word.front() != '-'; }
 
+// A node number, from 1 up.
 Refusal TakeNode(Values& v, std::string_view value) {
   const std::optional<int> number = WholeNumber(value);
   if (!number || *number < 1) return "option '--node' takes a node number, not '" + std::string(value) + "'";
@@ -79,6 +87,8 @@ constexpr DoorOption kDoorOptions[] = {
      TakeConnect},
     {{"telnet"}, "", "the caller's line speaks telnet (the door negotiates it)",
      [](Values& v, std::string_view) -> Refusal { v.Telnet = true; return std::nullopt; }},
+    {{"charset", pc::OptionValue::kRequired}, "cp437|utf8|auto",
+     "the caller's character set (auto asks the terminal); cp437 by default", TakeCharset},
     {{"no-shell"}, "", "the sysop key Alt-D (the command interpreter) does nothing",
      [](Values& v, std::string_view) -> Refusal { v.NoShell = true; return std::nullopt; }},
     {{"node", pc::OptionValue::kRequired}, "N", "the node's number, when the drop file gives none", TakeNode},
