@@ -11,9 +11,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/linux/run_directory.h"
-#include "platform/linux/utf8_log.h"
 
 namespace pc::linux_host {
 
