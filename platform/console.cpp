@@ -108,15 +108,27 @@ void PutChar(std::uint8_t character) {
     default:
       break;
   }
-  std::uint8_t* cell = CellAt(CursorColumn(), CursorRow());
-  cell[0] = character;
-  cell[1] = state.attribute;
-  if (CursorColumn() < state.window.right) {
-    PlaceCursor(CursorColumn() + 1, CursorRow());
-  } else {
-    PlaceCursor(state.window.left, CursorRow());
-    LineFeed();
+  const char glyph = static_cast<char>(character);
+  WriteGlyphs(std::string_view(&glyph, 1));
+}
+
+void WriteGlyphs(std::string_view glyphs) {
+  // The cursor is moved in the video state directly and the screen marked changed once: the cells
+  // and the cursor end as they would glyph by glyph.
+  VideoHardware& video = Video();
+  std::uint8_t* const screen = ActiveScreen().data();
+  for (const char glyph : glyphs) {
+    std::uint8_t* cell = screen + video.cursorRow * kRowBytes + video.cursorColumn * 2;
+    cell[0] = static_cast<std::uint8_t>(glyph);
+    cell[1] = state.attribute;
+    if (video.cursorColumn + 1 < state.window.right) {
+      ++video.cursorColumn;
+    } else {
+      video.cursorColumn = state.window.left - 1;
+      LineFeed();
+    }
   }
+  TouchVideo();
 }
 
 void Write(std::string_view text) {
