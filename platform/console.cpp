@@ -42,8 +42,13 @@ void BlankCells(int row, int fromColumn, int toColumn) {
 void ScrollUp() {
   const WindowRect& w = state.window;
   const std::size_t bytes = static_cast<std::size_t>(w.right - w.left + 1) * 2;
-  for (int row = w.top; row < w.bottom; ++row) {
-    std::memmove(CellAt(w.left, row), CellAt(w.left, row + 1), bytes);
+  if (bytes == kRowBytes) {
+    // A window as wide as the screen is one stretch of memory: its rows move up in one go.
+    std::memmove(CellAt(w.left, w.top), CellAt(w.left, w.top + 1), bytes * static_cast<std::size_t>(w.bottom - w.top));
+  } else {
+    for (int row = w.top; row < w.bottom; ++row) {
+      std::memmove(CellAt(w.left, row), CellAt(w.left, row + 1), bytes);
+    }
   }
   BlankCells(w.bottom, w.left, w.right);
 }
