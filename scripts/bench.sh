@@ -34,5 +34,9 @@ echo "   (a 115200 bit/s line moves 11,520 bytes a second)"
 "$build/bench/serial_bench"
 
 echo
+echo "== A catalogue listed without stops to a caller on a pty as COM1, beside cat of the same file to a pty"
+python3 "$root/bench/listing_to_pty.py" "$build/reeltrove"
+
+echo
 echo "== An idle remote door at the menu (the caller on a pty as COM1)"
 python3 "$root/bench/serial_idle_door.py" "$build/reeltrove" "$idle_seconds"
