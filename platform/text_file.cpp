@@ -13,6 +13,9 @@ namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kNumberTokenMax = 32;
 constexpr std::int64_t kAppendScanBytes = 128;
+// The line ends as the bytes of the buffer.
+constexpr char kCr = static_cast<char>(ascii::kCarriageReturn);
+constexpr char kLf = static_cast<char>(ascii::kLineFeed);
 
 bool IsSpaceOrControl(int c) { return c >= 0 && c <= 32; }
 
@@ -68,13 +71,30 @@ std::int32_t ConvertWholeText(std::string_view text, bool* ok) {
   return *ok ? value : 0;
 }
 
-int TextReader::Open(std::string_view dosName) {
+int TextReader::Open(std::string_view dosName, LineEnds lineEnds) {
   buffer_.clear();
   position_ = 0;
   physicalEnd_ = false;
   ctrlZSeen_ = false;
+  lineEnd_ = kCr;
+  linesInFile_ = 0;
   error_ = dos::error::kNone;
-  return file_.Open(dosName, dos::OpenMode::kRead);
+  const int result = file_.Open(dosName, dos::OpenMode::kRead);
+  if (result == dos::error::kNone && lineEnds == LineEnds::kLfWhenNoCr) ReadWhole();
+  return result;
+}
+
+void TextReader::ReadWhole() {
+  while (Fill()) {
+  }
+  if (std::memchr(buffer_.data(), kCr, buffer_.size()) == nullptr) lineEnd_ = kLf;
+  // The text ends at the first Ctrl-Z; its lines are the line ends before it, and a last line
+  // that has none.
+  const auto end = std::find(buffer_.begin(), buffer_.end(), static_cast<char>(ascii::kCtrlZ));
+  linesInFile_ = static_cast<std::size_t>(std::count(buffer_.begin(), end, lineEnd_));
+  auto lastLine = std::find(std::make_reverse_iterator(end), buffer_.rend(), lineEnd_).base();
+  if (lineEnd_ == kCr && lastLine != end && *lastLine == kLf) ++lastLine;  // the LF of the last CR LF
+  if (lastLine != end) ++linesInFile_;
 }
 
 bool TextReader::Fill() {
@@ -108,10 +128,10 @@ int TextReader::Peek() {
 
 void TextReader::SkipLineEnd() {
   int c;
-  while ((c = Peek()) >= 0 && c != ascii::kCarriageReturn) Advance();
-  if (c == ascii::kCarriageReturn) {
+  while ((c = Peek()) >= 0 && c != lineEnd_) Advance();
+  if (c == lineEnd_) {
     Advance();
-    if (Peek() == ascii::kLineFeed) Advance();
+    if (lineEnd_ == kCr && Peek() == ascii::kLineFeed) Advance();
   }
 }
 
@@ -127,11 +147,11 @@ bool TextReader::ReadLine(ShortText& line) {
   while (!ctrlZSeen_ && (position_ < buffer_.size() || Fill())) {
     const char* run = buffer_.data() + position_;
     std::size_t length = buffer_.size() - position_;
-    if (const void* cr = std::memchr(run, ascii::kCarriageReturn, length)) length = static_cast<const char*>(cr) - run;
+    if (const void* ends = std::memchr(run, lineEnd_, length)) length = static_cast<const char*>(ends) - run;
     if (const void* z = std::memchr(run, ascii::kCtrlZ, length)) length = static_cast<const char*>(z) - run;
     line.append(run, std::min(length, kShortTextMax - line.size()));
     position_ += length;
-    if (position_ < buffer_.size()) break;  // stopped at CR or Ctrl-Z
+    if (position_ < buffer_.size()) break;  // stopped at the line end or Ctrl-Z
   }
   SkipLineEnd();
   return error_ == dos::error::kNone;

@@ -7,6 +7,10 @@
 // up to the next such character: an optional sign and decimal digits, or $ and hexadecimal digits,
 // fitting in 32 bits; anything else fails the read. Past the end a line reads as empty and a number
 // as 0. Once a read has failed, later reads do nothing until the error is taken.
+//
+// Drop files and the door's configuration file are also written by Linux hosts and editors, with
+// LF alone at the end of each line: opened with LineEnds::kLfWhenNoCr, a file that holds no CR at
+// all has its lines ended by LF; a file with any CR in it is read exactly as above.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,11 +25,21 @@ namespace pc {
 // and hexadecimal digits, and nothing else. Sets ok and returns the value (0 when not ok).
 std::int32_t ConvertWholeText(std::string_view text, bool* ok);
 
+// Which byte ends a line.
+enum class LineEnds {
+  kDos,         // CR (with an LF after it), whatever else the file holds
+  kLfWhenNoCr,  // as kDos, but LF when the file holds no CR at all
+};
+
 class TextReader {
  public:
-  // Opens a DOS name for reading; returns 0 or the DOS error.
-  int Open(std::string_view dosName);
+  // Opens a DOS name for reading; returns 0 or the DOS error. With kLfWhenNoCr the whole file is
+  // read at once (such files are a few lines long), to see whether it holds a CR.
+  int Open(std::string_view dosName, LineEnds lineEnds = LineEnds::kDos);
   bool IsOpen() const { return file_.IsOpen(); }
+  // The lines of a file opened with kLfWhenNoCr, up to its end or its Ctrl-Z (a last line without
+  // its line end counts); 0 for a file opened otherwise.
+  std::size_t LinesInFile() const { return linesInFile_; }
 
   // Reads the next line; returns false (and keeps the error) when the read failed.
   bool ReadLine(ShortText& line);
@@ -49,12 +63,17 @@ class TextReader {
   void Advance() { ++position_; }
   bool Fill();
   void SkipLineEnd();
+  // Reads the whole file into the buffer and chooses its line end.
+  void ReadWhole();
+
 
   dos::File file_;
   std::vector<char> buffer_;
   std::size_t position_ = 0;
   bool physicalEnd_ = false;
   bool ctrlZSeen_ = false;
+  char lineEnd_ = '\r';  // CR, or LF in a file without any CR
+  std::size_t linesInFile_ = 0;
   int error_ = dos::error::kNone;
 };
 
