@@ -32,8 +32,9 @@ void PlaceCursor(int column, int row) {  // 1-based screen position
 }
 
 void BlankCells(int row, int fromColumn, int toColumn) {
-  for (int column = fromColumn; column <= toColumn; ++column) {
-    std::uint8_t* cell = CellAt(column, row);
+  if (fromColumn > toColumn) return;
+  std::uint8_t* cell = CellAt(fromColumn, row);  // the cells of a row lie side by side
+  for (int column = fromColumn; column <= toColumn; ++column, cell += 2) {
     cell[0] = ' ';
     cell[1] = state.attribute;
   }
