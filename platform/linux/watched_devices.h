@@ -15,6 +15,10 @@ class WatchedDisplay : public DisplayDevice {
     local_.Show(video);
     watch_.Capture(video);
   }
+  void ShowAtFrameRate(const VideoHardware& video) override {
+    local_.ShowAtFrameRate(video);
+    watch_.Capture(video);  // at a frame rate of its own
+  }
   bool Headless() const override { return local_.Headless(); }
 
  private:
