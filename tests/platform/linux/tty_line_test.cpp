@@ -246,6 +246,26 @@ TEST_F(TtyLineTest, AFormatTheLineRefusesIsLogged) {
   EXPECT_NE(warnings[0].find("COM1: the line refused 7 data bits, even parity, 1 stop bit: "), std::string::npos) << warnings[0];
 }
 
+// The door sets the speed before the format, so the divisor comes with the line control of a UART
+// never programmed (5 data bits): the line keeps its own format until the door's comes, and says
+// nothing of one it never took.
+TEST_F(TtyLineTest, TheSpeedSetBeforeAnyFormatLeavesTheFormatAlone) {
+  std::vector<std::string> warnings;
+  SetSystemLog([&](LogPriority, std::string_view message) { warnings.emplace_back(message); });
+  SetLogReport([](std::string_view) {});
+  hardware.Out(kBase + 3, 0x80);
+  hardware.Out(kBase + 0, 3);
+  hardware.Out(kBase + 1, 0);
+  hardware.Out(kBase + 3, 0x00);  // DLAB clear again, the format as the UART had it
+  const termios settings = SlaveSettings();
+  hardware.Out(kBase + 3, 0x03);  // 8 data bits, no parity, 1 stop bit
+  SetSystemLog(nullptr);
+  SetLogReport(nullptr);
+  EXPECT_EQ(::cfgetospeed(&settings), static_cast<speed_t>(B38400));
+  EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_TRUE(warnings.empty()) << warnings[0];
+}
+
 // A poll that fails once told to (as poll(2) does short of memory), for the next test.
 std::atomic<bool> pollFails = false;
 int FailingPoll(pollfd* fds, nfds_t count, int timeoutMs) {
