@@ -135,6 +135,7 @@ void TtyLine::SetModemControl(bool dtr, bool rts) {
 }
 
 void TtyLine::ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl) {
+  HostLine::ApplyLineSettings(divisor, lineControl);
   // The UART starts at line control 0 (5 data bits, no parity, 1 stop bit); a door that sets the
   // speed first writes that back with the divisor before it sets its format. Until a format of the
   // door's own comes, the tty keeps the one it had.

@@ -219,6 +219,21 @@ TEST_F(TtyLineTest, ALargeBurstArrivesWhole) {
   EXPECT_EQ(Received(), burst);
 }
 
+// A pty has no line speed of its own, so the line takes received bytes no faster than the speed the
+// UART was programmed with, as a serial line delivers them: a caller flooding it costs what a
+// caller at that speed costs. At 110 bit/s (11 characters a second) a burst comes in a first small
+// piece, and the rest is not there a moment after it (the next piece is due a second later).
+TEST_F(TtyLineTest, ReceivedBytesComeNoFasterThanTheLineSpeed) {
+  hardware.Out(kBase + 3, 0x83);
+  hardware.Out(kBase + 0, static_cast<std::uint8_t>(1047 & 0xFF));  // 115200 / 1047: 110 bit/s
+  hardware.Out(kBase + 1, static_cast<std::uint8_t>(1047 >> 8));
+  hardware.Out(kBase + 3, 0x03);
+  EnableReceiveInterrupt();
+  WriteMaster(std::string(200, 'x'));
+  ASSERT_TRUE(Eventually([&] { return !Received().empty(); }));
+  EXPECT_LE(Received().size(), 32u);
+}
+
 TEST_F(TtyLineTest, TheOtherSideClosingIsALostCarrier) {
   ::close(master);
   master = -1;
