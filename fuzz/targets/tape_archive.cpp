@@ -1,6 +1,7 @@
 // TAPE on a malformed volume: restored by walking it, listed as a catalogue (which keeps its index
 // and access points), then restored again through them. Nothing is written outside the target, no
 // temporary file is left, a failed restore leaves no target, and the two restores agree.
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -16,6 +17,22 @@ constexpr char kTarget[] = "RESTORED/OUT.DAT";
 std::string FirstListedName(const std::string& catalogue) {
   const std::string name = catalogue.substr(0, catalogue.find(' '));
   return name.empty() || name.find_first_of("\r\n") != std::string::npos ? "A.TXT" : name;
+}
+
+// Each catalogue line is one CR LF line whose name columns hold a name a caller can type: the door
+// takes the first 12 columns as the file name, and the night run passes it on a command line.
+void ExpectCatalogueLines(const std::string& catalogue) {
+  std::size_t start = 0;
+  while (start < catalogue.size()) {
+    const std::size_t end = catalogue.find("\r\n", start);
+    fuzz::Expect(end != std::string::npos, "every catalogue line ends with CR LF");
+    const std::string line = catalogue.substr(start, end - start);
+    fuzz::Expect(line.find_first_of("\r\n") == std::string::npos, "a catalogue line holds no other line end");
+    const std::string name = line.substr(0, std::min<std::size_t>(12, line.find(' ')));
+    fuzz::Expect(!name.empty() && name.front() != '>', "a catalogue line begins with a name");
+    for (const char c : name) fuzz::Expect(static_cast<unsigned char>(c) > ' ' && c != 0x7F, "a name holds no control character");
+    start = end + 2;
+  }
 }
 
 // Restores the member; its content, or nothing when the restore failed (which leaves no target).
@@ -39,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::filesystem::create_directory("RESTORED");
   const fuzz::TapeRun catalog = fuzz::RunTape({"catalog", "/V=1"});
   fuzz::ExpectOnlyFiles({"tape.cfg", "VOLUME.DAT", "RESTORED"});
+  ExpectCatalogueLines(catalog.out);
   // The catalogue's lines name members by their base name; a restore names the whole path.
   std::filesystem::remove("tapevol1.idx");
   std::filesystem::remove("tapevol1.gzx");
