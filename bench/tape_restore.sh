@@ -1,80 +1,126 @@
 #!/usr/bin/env bash
-# How long TAPE takes to restore one member near the end of a 1 GiB volume: uncompressed with and
-# without its index, and gzip-compressed with its index and access points, with its index alone
-# and without either, beside GNU tar and bsdtar extracting the same member and dd reading its
-# bytes at their offset; and how long the catalogue of the gzip volume takes, as it makes both.
-# Warm cache: each command runs once first, then the best of a few runs counts. The volumes are
-# made once under the build directory ($1).
+# How long TAPE takes to restore one member (256 KiB, 100 members before the end), each figure
+# beside its peer from the same run: dd reading the member's bytes at their offset (also with the
+# fsync TAPE does before the restored file takes its name), GNU tar and bsdtar extracting it. Uncompressed tars of 100, 16,384 (4 GiB) and 1,048,576 members, with the
+# index (flat as members grow) and without; a 1 GiB gzip-compressed tar with its access points,
+# its index alone and neither. The data is text-like, so that gzip shrinks it as it does real files.
+# Warm cache: each command runs once first; then the commands of a row run by turns, and each
+# figure is the median of its runs. The volumes are made once under the build directory ($1).
 set -euo pipefail
 build=$(cd "${1:-build/bench}" && pwd)
 tape="$build/TAPE"
 work="$build/bench-tape"
-runs=5
-mkdir -p "$work"
+runs=${TAPE_BENCH_RUNS:-11}
+slow_runs=3  # for commands that read a whole volume
+member_kib=256
+mkdir -p "$work/out"
 cd "$work"
 
-member_count=4096            # 4096 members of 256 KiB: 1 GiB
-member_kib=256
-if [ ! -f vol.tar ]; then
-  echo "making a 1 GiB volume under $work ..."
-  rm -rf src && mkdir -p src/files
-  for i in $(seq 1 "$member_count"); do head -c $((member_kib * 1024)) /dev/urandom > "src/files/f$i.bin"; done
-  (cd src && tar -cf ../vol.tar files)
-  gzip -1 -c vol.tar > vol.tar.gz
-  rm -rf src
-fi
-printf '1 vol.tar\n2 vol.tar.gz\n' > tape.cfg
-target=$(tar -tf vol.tar | tail -n 100 | head -n 1)  # 100 members before the end
-mkdir -p out
-
-# The best wall time of a command over the runs, in milliseconds.
-best_ms() {
-  "$@" > /dev/null 2>&1
-  local best=""
-  for _ in $(seq "$runs"); do
-    local start end
-    start=$(date +%s%N)
-    "$@" > /dev/null 2>&1
-    end=$(date +%s%N)
-    local ms=$(( (end - start) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
+# Writes a tar of COUNT members to FILE: every member SMALL bytes but the 100th from the end,
+# which is 256 KiB; all of text-like data from a pool of words, taken at varying offsets.
+make_volume() {
+  local file=$1 count=$2 small=$3
+  [ -f "$file" ] && return
+  echo "making $file ($count members) under $work ..." >&2
+  python3 - "$file.part" "$count" "$small" "$member_kib" <<'EOF'
+import io, random, sys, tarfile
+path, count, small, member_kib = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+rng = random.Random(12)
+words = [''.join(rng.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(rng.randint(2, 9))) for _ in range(5000)]
+pool = (' '.join(rng.choice(words) + ('\n' if rng.random() < 0.1 else '') for _ in range(1500000))).encode()
+big = member_kib * 1024
+with tarfile.open(path, 'w', format=tarfile.USTAR_FORMAT) as tar:
+    for i in range(1, count + 1):
+        size = big if (small == big or i == count - 99) else small
+        start = rng.randrange(0, len(pool) - size)
+        info = tarfile.TarInfo('files/f%d.bin' % i)
+        info.size, info.mtime, info.mode = size, 1700000000, 0o644
+        tar.addfile(info, io.BytesIO(pool[start:start + size]))
+EOF
+  mv "$file.part" "$file"
 }
 
-restore_without_index() { rm -f tapevol1.idx tapevol2.idx; "$tape" restore "$1" 'OUT\F.BIN' "/V=$2"; }
-offset=$(tar -tvRf vol.tar | awk -v t="$target" '$NF == t { sub(/^block /, ""); sub(/:$/, "", $1); print $1 }')
-data_offset=$(( (offset + 1) * 512 ))
-dd_read() { dd if=vol.tar of=out/dd.bin bs=$((member_kib * 1024)) count=1 iflag=skip_bytes skip="$data_offset" status=none; }
+make_volume vol100.tar 100 $((member_kib * 1024))
+make_volume vol16k.tar 16384 $((member_kib * 1024))
+make_volume vol1m.tar 1048576 1024
+make_volume vol1g.tar 4096 $((member_kib * 1024))
+[ -f vol1g.tar.gz ] || gzip -1 -c vol1g.tar > vol1g.tar.gz
+printf '1 vol100.tar\n2 vol16k.tar\n3 vol1m.tar\n4 vol1g.tar.gz\n' > tape.cfg
 
-"$tape" catalog /V=1 > /dev/null
-indexed=$(best_ms "$tape" restore "C:\\$target" 'OUT\F.BIN' /V=1)
-cmp out/F.BIN <(tar -xOf vol.tar "$target")
-walked=$(best_ms restore_without_index "C:\\$target" 1)
-gnutar=$(best_ms tar -xf vol.tar -C out "$target")
-bsdtar_ms=$(best_ms bsdtar -xf vol.tar -C out "$target")
-dd_ms=$(best_ms dd_read)
-cmp out/dd.bin out/F.BIN
+# The median wall time of a command over the runs, in milliseconds, after a run to warm up.
+# Bash's own clock, so that no process of the measurement is timed with the command.
+declare -A samples
+sample() {
+  local name=$1
+  shift
+  local start=$EPOCHREALTIME
+  "$@" > /dev/null 2>&1
+  local end=$EPOCHREALTIME
+  samples[$name]+="$(( (${end/./} - ${start/./}) )) "
+}
+median_ms() {
+  tr ' ' '\n' <<< "${samples[$1]}" | grep . | sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", v[int((NR + 1) / 2)] / 1000 }'
+}
+# Runs each named command once to warm up, then all of them by turns, the given number of times.
+paired() {
+  local times=$1
+  shift
+  for name in "$@"; do samples[$name]=""; "command_$name" > /dev/null 2>&1 || true; done
+  for _ in $(seq "$times"); do
+    for name in "$@"; do sample "$name" "command_$name"; done
+  done
+}
 
-gz_catalog=$(best_ms "$tape" catalog /V=2)
-gz_points=$(best_ms "$tape" restore "C:\\$target" 'OUT\F.BIN' /V=2)
-cmp out/F.BIN <(tar -xOf vol.tar "$target")
-mv tapevol2.gzx tapevol2.gzx.aside
-gz_indexed=$(best_ms "$tape" restore "C:\\$target" 'OUT\F.BIN' /V=2)
-mv tapevol2.gzx.aside tapevol2.gzx
-gz_walked=$(best_ms restore_without_index "C:\\$target" 2)
-gz_gnutar=$(best_ms tar -xzf vol.tar.gz -C out "$target")
-gz_bsdtar=$(best_ms bsdtar -xf vol.tar.gz -C out "$target")
+# The member restored, its volume, and the offset of its data there.
+member_of() { echo "files/f$(($1 - 99)).bin"; }
+data_offset() {
+  tar -tvRf "$1" | awk -v t="$2" '$NF == t { sub(/:$/, "", $2); printf "%.0f\n", ($2 + 1) * 512 }'
+}
 
-printf '%-46s %8s\n' "$target (256 KiB), 100th from the end of 1 GiB" "ms"
-printf '%-46s %8d\n' "TAPE restore, uncompressed, with index" "$indexed" \
-  "TAPE restore, uncompressed, without index" "$walked" \
-  "GNU tar -x, uncompressed" "$gnutar" \
-  "bsdtar -x, uncompressed" "$bsdtar_ms" \
-  "dd of the member's bytes" "$dd_ms" \
-  "TAPE restore, gzip, with access points" "$gz_points" \
-  "TAPE restore, gzip, with index alone" "$gz_indexed" \
-  "TAPE restore, gzip, without index" "$gz_walked" \
-  "GNU tar -xz, gzip" "$gz_gnutar" \
-  "bsdtar -x, gzip" "$gz_bsdtar" \
-  "TAPE catalog, gzip (index and access points)" "$gz_catalog"
+row() { printf '%-44s %9s ms  %-24s %9s ms  %6sx\n' "$1" "$2" "$3" "$4" "$(awk -v a="$2" -v b="$4" 'BEGIN { printf "%.3g", a / b }')"; }
+
+printf '%-44s %12s  %-24s %12s  %7s\n' "TAPE" "" "peer" "" "ratio"
+
+for case in "1 vol100.tar 100" "2 vol16k.tar 16384" "3 vol1m.tar 1048576"; do
+  read -r volume file count <<< "$case"
+  target=$(member_of "$count")
+  offset=$(data_offset "$file" "$target")
+  "$tape" catalog "/V=$volume" > /dev/null 2> /dev/null
+  command_indexed() { "$tape" restore "C:\\$target" 'OUT\F.BIN' "/V=$volume"; }
+  command_dd() { dd if="$file" of=out/dd.bin bs=$((member_kib * 1024)) count=1 iflag=skip_bytes skip="$offset" status=none; }
+  # TAPE syncs the restored file to the disk before it takes its name; dd can do the same.
+  command_dd_sync() { dd if="$file" of=out/dd.bin bs=$((member_kib * 1024)) count=1 iflag=skip_bytes skip="$offset" status=none conv=fsync; }
+  command_gnutar() { tar -xf "$file" -C out "$target"; }
+  command_bsdtar() { bsdtar -xf "$file" -C out "$target"; }
+  command_walked() { mv "tapevol$volume.idx" aside.idx; "$tape" restore "C:\\$target" 'OUT\F.BIN' "/V=$volume"; mv aside.idx "tapevol$volume.idx"; }
+  paired "$runs" indexed dd dd_sync
+  cmp out/F.BIN out/dd.bin
+  label="$count members, with the index"
+  row "$label" "$(median_ms indexed)" "dd at the offset" "$(median_ms dd)"
+  row "$label" "$(median_ms indexed)" "dd at the offset, fsync" "$(median_ms dd_sync)"
+  paired "$slow_runs" indexed gnutar bsdtar walked
+  cmp out/F.BIN "out/$target"
+  row "$label" "$(median_ms indexed)" "GNU tar -x" "$(median_ms gnutar)"
+  row "$label" "$(median_ms indexed)" "bsdtar -x" "$(median_ms bsdtar)"
+  row "$count members, without the index" "$(median_ms walked)" "GNU tar -x" "$(median_ms gnutar)"
+done
+
+target=$(member_of 4096)
+"$tape" catalog /V=4 > /dev/null 2> /dev/null
+command_points() { "$tape" restore "C:\\$target" 'OUT\F.BIN' /V=4; }
+command_index_alone() { mv tapevol4.gzx aside.gzx; "$tape" restore "C:\\$target" 'OUT\F.BIN' /V=4; mv aside.gzx tapevol4.gzx; }
+command_gz_walked() { mv tapevol4.idx aside.idx; "$tape" restore "C:\\$target" 'OUT\F.BIN' /V=4; mv aside.idx tapevol4.idx; }
+command_gz_gnutar() { tar -xzf vol1g.tar.gz -C out "$target"; }
+command_gz_bsdtar() { bsdtar -xf vol1g.tar.gz -C out "$target"; }
+command_gz_catalog() { "$tape" catalog /V=4; }
+paired "$runs" points
+cmp out/F.BIN <(tar -xOf vol1g.tar "$target")
+paired "$slow_runs" points index_alone gz_walked gz_gnutar gz_bsdtar
+gz_size=$(( $(stat -c %s vol1g.tar.gz) / 1048576 ))
+label="gzip (1 GiB in $gz_size MiB), access points"
+row "$label" "$(median_ms points)" "bsdtar -x" "$(median_ms gz_bsdtar)"
+row "$label" "$(median_ms points)" "GNU tar -xz" "$(median_ms gz_gnutar)"
+row "gzip, with the index alone" "$(median_ms index_alone)" "bsdtar -x" "$(median_ms gz_bsdtar)"
+row "gzip, without the index" "$(median_ms gz_walked)" "bsdtar -x" "$(median_ms gz_bsdtar)"
+paired 1 gz_catalog
+row "gzip, catalog (index and access points)" "$(median_ms gz_catalog)" "bsdtar -x" "$(median_ms gz_bsdtar)"

@@ -7,10 +7,13 @@
 #include "door/io/door_output.h"
 #include "door/io/file_display.h"
 #include "door/io/line_input.h"
+#include "door/sysop/status_line.h"
 #include "door/volume_keys.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/dos_file.h"
 #include "platform/pc_colour.h"
+#include "platform/system_log.h"
 
 namespace reeltrove {
 
@@ -46,8 +49,31 @@ void ShowNotFound() {
   pc::Delay(kMessagePauseMs);
 }
 
+// What the volume, file and caller of a request are, for the system log.
+std::string Describe(const FlagRecord& request) {
+  return "volume " + request.Volume + " file \"" + request.FileName + "\" for " + request.UserName;
+}
+
+// Records a confirmed request. One that cannot be recorded is told to the caller, on the sysop's
+// status row and in the system log, with the reason.
+void FlagRequest(const FlagRecord& request) {
+  const int error = AppendFlagRecord(kFlagFile, request);
+  if (error == pc::dos::error::kNone) {
+    pc::SystemLog(pc::LogPriority::kInfo, "request recorded: " + Describe(request));
+    return;
+  }
+  const std::string reason = pc::dos::LastErrorReason().empty() ? pc::dos::DescribeError(error) : pc::dos::LastErrorReason();
+  pc::SystemLog(pc::LogPriority::kError, "request NOT recorded (" + std::string(kFlagFile) + ": " +
+                                             pc::dos::DescribeError(error) + "): " + Describe(request));
+  ShowStatusNotice("Request NOT recorded: " + std::string(kFlagFile) + ": " + reason);
+  DoorWriteLn(" ");
+  DoorSetColor(4, 0);
+  DoorWriteLn("Sorry -- Unable to add File to Flag list");
+  pc::Delay(kMessagePauseMs);
+}
+
 // Tells both sides the file is found, shows its name to the sysop alone, and records the request
-// unless the caller says N. A queue that cannot be written records nothing and says nothing.
+// unless the caller says N.
 void ConfirmAndFlag(const pc::ShortText& fileName) {
   DoorWriteLn(" ");
   DoorSetColor(colour::kRed, colour::kBlack);
@@ -58,8 +84,7 @@ void ConfirmAndFlag(const pc::ShortText& fileName) {
   DoorSetColor(colour::kYellow, colour::kBlack);
   DoorWrite("Are you Sure you wanna Flag this File (Y/N)");
   if (IsNoKey(DoorReadKey())) return;
-  AppendFlagRecord(kFlagFile, FlagRecord{pc::ShortText(VolumeNumberOf(SelectedVolume)), fileName,
-                                         CallerInfo.UserName});
+  FlagRequest(FlagRecord{pc::ShortText(VolumeNumberOf(SelectedVolume)), fileName, CallerInfo.UserName});
 }
 
 }  // namespace

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "platform/file_lock.h"
-#include "platform/text_file.h"
+#include "platform/shared_append.h"
 
 namespace reeltrove {
 
@@ -11,19 +10,6 @@ namespace {
 
 constexpr std::string_view kRecordSeparator = "************************";
 constexpr std::string_view kLineEnd = "\r\n";
-
-// Opens the queue file, creating it when missing, and waits for its lock. The night runner may
-// rename the file away while we wait: then the lock is on a file nobody will read, so the name is
-// opened again until the lock is held on the file the name refers to.
-int LockQueue(std::string_view queueName, pc::dos::File& lock) {
-  for (;;) {
-    int error = lock.Open(queueName, pc::dos::OpenMode::kOpenOrCreate);
-    if (error != pc::dos::error::kNone) return error;
-    error = pc::dos::LockExclusive(lock);
-    if (error != pc::dos::error::kNone) return error;
-    if (pc::dos::NameRefersTo(queueName, lock)) return pc::dos::error::kNone;
-  }
-}
 
 // The record's four lines as they stand in the file, each ended by CR LF.
 std::string FlagRecordText(const FlagRecord& record) {
@@ -39,15 +25,7 @@ std::string FlagRecordText(const FlagRecord& record) {
 }  // namespace
 
 int AppendFlagRecord(std::string_view queueName, const FlagRecord& record) {
-  pc::dos::File lock;
-  int error = LockQueue(queueName, lock);
-  if (error != pc::dos::error::kNone) return error;
-  // Under the lock nobody else renames or writes the file, so the name still leads to it.
-  pc::TextWriter writer;
-  error = writer.OpenAppend(queueName);
-  if (error == pc::dos::error::kNone) error = writer.Write(FlagRecordText(record));
-  const int closeError = writer.Close();
-  return error != pc::dos::error::kNone ? error : closeError;
+  return pc::AppendWholeRecord(queueName, FlagRecordText(record));
 }
 
 }  // namespace reeltrove

@@ -20,7 +20,8 @@ struct FlagRecord {
 };
 
 // Appends the record to the queue file (created when missing) in one write under the lock; an end
-// marker (0x1A) in its last 128 bytes is written over. Returns 0 or the DOS error.
+// marker (0x1A) in its last 128 bytes is written over. A record that cannot be written whole (a
+// full disk) leaves nothing of itself. Returns 0 or the DOS error.
 int AppendFlagRecord(std::string_view queueName, const FlagRecord& record);
 
 }  // namespace reeltrove

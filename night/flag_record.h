@@ -1,5 +1,7 @@
 #pragma once
 // One restore request as the door records it in "flagfile": four lines.
+#include <string>
+
 #include "platform/short_text.h"
 #include "platform/text_file.h"
 
@@ -13,6 +15,10 @@ struct FlagRecord {
 
 // The volume line that ends the requests of a queue.
 inline constexpr char kEndOfRequests[] = "ERROR";
+
+// The record's four lines as the door writes them (the separator line is the 24 asterisks), for a
+// request that goes back into the queue.
+std::string FlagRecordText(const FlagRecord& record);
 
 // Reads the next record's four lines (the separator line is read and dropped); missing lines
 // read as empty. Returns false when the file could not be read.

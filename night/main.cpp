@@ -1,8 +1,18 @@
 // dusktrove: the night runner, on the Linux machine.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "night/command_line.h"
 #include "night/dusktrove.h"
 #include "platform/linux/linux_machine.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // --help and --version are answered before anything of a run (screen, logs, queue) is touched.
+  if (const auto answer = dusktrove::InformationAnswer(std::vector<std::string>(argv + 1, argv + argc))) {
+    std::fputs(answer->c_str(), stdout);
+    return 0;
+  }
   pc::linux_host::LinuxMachine machine;
   const int exitCode = dusktrove::DuskTroveMain();
   machine.Shutdown();

@@ -1,5 +1,9 @@
 #include "night/night_config.h"
 
+#include <string>
+
+#include "platform/dos_file.h"
+#include "platform/system_log.h"
 #include "platform/text_file.h"
 
 namespace dusktrove {
@@ -11,7 +15,13 @@ constexpr char kSingleVolume[] = "NO";
 NightConfig ReadNightConfig() {
   NightConfig config;
   pc::TextReader file;
-  if (file.Open(kConfigFile) != pc::dos::error::kNone) return config;
+  if (const int error = file.Open(kConfigFile); error != pc::dos::error::kNone) {
+    // Not shown (the run goes on with empty paths), but a sysop looking for why restores fail
+    // finds it in the system log.
+    pc::SystemLog(pc::LogPriority::kWarning, std::string("night run: cannot read ") + kConfigFile + " (" +
+                                                 pc::dos::DescribeError(error) + "): source and target paths are empty");
+    return config;
+  }
   // Past the end (or after a failed read) a line reads as empty: a short file leaves the rest empty.
   file.ReadLine(config.SourcePath);
   file.ReadLine(config.TargetPath);

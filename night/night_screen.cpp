@@ -1,11 +1,11 @@
 #include "night/night_screen.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/dos_file.h"
 #include "platform/machine.h"
 #include "platform/pc_colour.h"
 
@@ -50,11 +50,6 @@ void WriteField(std::string_view label, std::string_view value) {
   pc::console::Write(label);
   TextColor(colour::kYellow);
   WriteLine(value);
-}
-
-bool NobodySeesTheScreen() {
-  const pc::DisplayDevice* display = pc::TheMachine().display;
-  return display == nullptr || display->Headless();
 }
 
 }  // namespace
@@ -102,13 +97,12 @@ void ShowNothingToDo() {
 }
 
 void ShowUnreadableQueue(std::string_view fileName, int dosError) {
-  const std::string message = " Cannot read " + std::string(fileName) + " (DOS error " + std::to_string(dosError) + ")";
-  const std::string consequence = " It is left as it is.";
   TextColor(colour::kRed);
   WriteLine(" ");
-  WriteLine(message);
-  WriteLine(consequence);
-  if (NobodySeesTheScreen()) std::fprintf(stderr, "dusktrove:%s.%s\n", message.c_str(), consequence.c_str());
+  WriteLine(" Cannot read " + std::string(fileName) + " (DOS error " + std::to_string(dosError) + ")");
+  const std::string reason = pc::dos::LastErrorReason();
+  if (!reason.empty()) WriteLine(" " + reason);
+  WriteLine(" It is left as it is.");
   pc::Delay(kMessagePauseMs);
 }
 

@@ -19,8 +19,8 @@ void ShowCompletion();
 // "Nothing To Do!!!!" on the window's fifth row for a second.
 void ShowNothingToDo();
 
-// A queue file that exists but cannot be read: said on the window (and on stderr when nobody
-// sees the screen) for a second.
+// A queue file that exists but cannot be read: said on the window, with the last failure's
+// reason ("not a regular file"), for a second.
 void ShowUnreadableQueue(std::string_view fileName, int dosError);
 
 // The colours a program leaves behind: background black, text bright white.

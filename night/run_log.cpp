@@ -26,8 +26,9 @@ void PrepareRunLog() {
 void LogRequest(const FlagRecord& record) {
   pc::TextWriter log;
   if (OpenRunLog(log) != pc::dos::error::kNone) return;
-  // One write for the three lines, so that the log never holds part of an entry.
-  log.Write(record.UserName + kLineEnd + record.FileName + kLineEnd + record.Volume + kLineEnd);
+  // One write for the three lines, cut back if it fails part-way, so that the log never holds part
+  // of an entry.
+  log.WriteWhole(record.UserName + kLineEnd + record.FileName + kLineEnd + record.Volume + kLineEnd);
   log.Close();
 }
 

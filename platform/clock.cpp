@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include <chrono>
+
 #include "platform/machine.h"
 #include "platform/termination.h"
 #include "platform/video.h"
@@ -7,6 +9,8 @@
 namespace pc {
 
 TimeOfDay GetTime() { return TheMachine().clock->Now(); }
+
+DateOfDay GetDate() { return TheMachine().clock->Today(); }
 
 std::int32_t SecondsOfDay(const TimeOfDay& time) {
   return time.hour * 3600 + time.minute * 60 + time.second;
@@ -18,6 +22,15 @@ std::uint16_t BiosTicks() {
 
 void RefreshDisplay() {
   if (TheMachine().display != nullptr) TheMachine().display->Show(Video());
+}
+
+void RefreshDisplayAtFrameRate() {
+  constexpr auto kFrame = std::chrono::milliseconds(1000 / 30);
+  static std::chrono::steady_clock::time_point lastRepaint;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastRepaint < kFrame) return;
+  lastRepaint = now;
+  RefreshDisplay();
 }
 
 void Delay(std::uint32_t milliseconds) {

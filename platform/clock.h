@@ -8,6 +8,8 @@
 namespace pc {
 
 TimeOfDay GetTime();
+// Today's date.
+DateOfDay GetDate();
 // Whole seconds since midnight of a time of day.
 std::int32_t SecondsOfDay(const TimeOfDay& time);
 // The low 16 bits of the BIOS tick count (segment 0x40, offset 0x6C).
@@ -19,5 +21,8 @@ void Delay(std::uint32_t milliseconds);
 void Idle();
 // Brings the sysop's screen up to date with the cells.
 void RefreshDisplay();
+// RefreshDisplay at most at a frame rate, for waits that come once per write: a rest that comes
+// within a frame of the last repaint leaves it to a later one (a later rest, delay or idle pass).
+void RefreshDisplayAtFrameRate();
 
 }  // namespace pc

@@ -39,10 +39,16 @@ struct TimeOfDay {
   std::uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
 };
 
+struct DateOfDay {
+  std::uint16_t year = 1980, month = 1, day = 1;
+};
+
 class ClockDevice {
  public:
   virtual ~ClockDevice() = default;
   virtual TimeOfDay Now() = 0;
+  // Today's date (DOS's GetDate); a clock that keeps none says 1980-01-01, DOS's first day.
+  virtual DateOfDay Today() { return DateOfDay{}; }
   // BIOS timer ticks since midnight (about 18.2 a second).
   virtual std::uint32_t TicksSinceMidnight() = 0;
   virtual void Delay(std::uint32_t milliseconds) = 0;

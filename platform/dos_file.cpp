@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,17 @@ std::string MatchComponent(const std::string& directory, const std::string& comp
   ::closedir(dir);
   return found.empty() ? component : found;
 }
+
+// The reason of the last failure, for LastErrorReason.
+thread_local std::string lastErrorReason;
+
+// Notes the host's reason for a failure and returns the DOS error.
+int Failed(int dosError, int hostErrno) {
+  lastErrorReason = std::strerror(hostErrno);
+  return dosError;
+}
+
+constexpr char kNotRegularFile[] = "not a regular file";
 
 int RetryingClose(int fd) {
   int result = ::close(fd);
@@ -130,23 +142,33 @@ File& File::operator=(File&& other) noexcept {
 
 int File::Open(std::string_view dosName, OpenMode mode) {
   Close();
-  int flags = O_CLOEXEC;
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case OpenMode::kRead: flags |= O_RDONLY; break;
     case OpenMode::kReadWrite: flags |= O_RDWR; break;
     case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case OpenMode::kOpenOrCreate: flags |= O_RDWR | O_CREAT; break;
   }
+  lastErrorReason.clear();
   const std::string path = HostPath(dosName);
+  // A device is not even opened: opening one may act (a tape drive rewinds, a modem line rises).
+  struct stat named {};
+  if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    lastErrorReason = kNotRegularFile;
+    return error::kAccessDenied;
+  }
   do {
     fd_ = ::open(path.c_str(), flags, 0666);
   } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) return ErrorFromErrno(errno, dosName);
+  if (fd_ < 0) return Failed(ErrorFromErrno(errno, dosName), errno);
   struct stat info {};
-  if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
     Close();
+    lastErrorReason = kNotRegularFile;
     return error::kAccessDenied;
   }
+  // Only the open itself must not wait; a regular file's reads and writes never do anyway.
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   return error::kNone;
 }
 
@@ -160,7 +182,7 @@ long File::Read(void* buffer, std::size_t size, int* error) {
     count = ::read(fd_, buffer, size);
   } while (count < 0 && errno == EINTR);
   if (count < 0) {
-    *error = error::kDiskRead;
+    *error = Failed(error::kDiskRead, errno);
     return -1;
   }
   return static_cast<long>(count);
@@ -173,7 +195,7 @@ int File::Write(const void* data, std::size_t size) {
     const ssize_t count = ::write(fd_, bytes, size);
     if (count < 0) {
       if (errno == EINTR) continue;
-      return error::kDiskWrite;
+      return Failed(error::kDiskWrite, errno);
     }
     bytes += count;
     size -= static_cast<std::size_t>(count);
@@ -183,7 +205,23 @@ int File::Write(const void* data, std::size_t size) {
 
 int File::Seek(std::int64_t position) {
   if (fd_ < 0) return error::kFileNotOpen;
-  return ::lseek(fd_, position, SEEK_SET) < 0 ? error::kDiskRead : error::kNone;
+  return ::lseek(fd_, position, SEEK_SET) < 0 ? Failed(error::kDiskRead, errno) : error::kNone;
+}
+
+std::int64_t File::Position() const { return fd_ < 0 ? -1 : ::lseek(fd_, 0, SEEK_CUR); }
+
+int File::Truncate(std::int64_t size) {
+  if (fd_ < 0) return error::kFileNotOpen;
+  int result;
+  do {
+    result = ::ftruncate(fd_, size);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? error::kNone : Failed(error::kDiskWrite, errno);
+}
+
+int File::Sync() {
+  if (fd_ < 0) return error::kFileNotOpen;
+  return ::fsync(fd_) == 0 ? error::kNone : Failed(error::kDiskWrite, errno);
 }
 
 std::int64_t File::Size() const {
@@ -196,17 +234,25 @@ int File::Close() {
   if (fd_ < 0) return error::kNone;
   const int result = RetryingClose(fd_);
   fd_ = -1;
-  return result == 0 ? error::kNone : error::kDiskWrite;
+  return result == 0 ? error::kNone : Failed(error::kDiskWrite, errno);
 }
 
 int DeleteFile(std::string_view dosName) {
   if (::unlink(HostPath(dosName).c_str()) == 0) return error::kNone;
-  return ErrorFromErrno(errno, dosName);
+  return Failed(ErrorFromErrno(errno, dosName), errno);
 }
 
 int RenameFile(std::string_view fromDosName, std::string_view toDosName) {
   if (::rename(HostPath(fromDosName).c_str(), HostPath(toDosName).c_str()) == 0) return error::kNone;
-  return ErrorFromErrno(errno, fromDosName);
+  return Failed(ErrorFromErrno(errno, fromDosName), errno);
+}
+
+std::string LastErrorReason() { return lastErrorReason; }
+
+std::string DescribeError(int dosError) {
+  std::string text = "DOS error " + std::to_string(dosError);
+  if (!lastErrorReason.empty()) text += ": " + lastErrorReason;
+  return text;
 }
 
 }  // namespace pc::dos

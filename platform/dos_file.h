@@ -43,7 +43,9 @@ class File {
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
 
-  // Opens a DOS name; returns 0 or the DOS error.
+  // Opens a DOS name; returns 0 or the DOS error. Only a regular file opens: a directory, a FIFO,
+  // a device or a socket gives the DOS error 5 (LastErrorReason says which), and opening never
+  // waits (a FIFO with no writer would hold the program for good).
   int Open(std::string_view dosName, OpenMode mode);
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -53,6 +55,12 @@ class File {
   int Write(const void* data, std::size_t size);
   // Moves to an absolute byte position; returns 0 or the DOS error.
   int Seek(std::int64_t position);
+  // The current byte position, or -1.
+  std::int64_t Position() const;
+  // Cuts the file (or lengthens it with zeros) to a size; returns 0 or the DOS error.
+  int Truncate(std::int64_t size);
+  // Has what was written reach the disk; returns 0 or the DOS error.
+  int Sync();
   // The file's size in bytes, or -1.
   std::int64_t Size() const;
   // Closes the handle; returns 0 or the DOS error.
@@ -73,5 +81,13 @@ int RenameFile(std::string_view fromDosName, std::string_view toDosName);
 
 // The DOS error for a host errno.
 int ErrorFromErrno(int hostErrno, std::string_view dosName);
+
+// What the last failure of a DOS file service was, in words ("No space left on device", "not a
+// regular file"), as DOS's extended error information tells more than the error code. Empty when
+// nothing has failed.
+std::string LastErrorReason();
+
+// The DOS error in words, with the last failure's reason when there is one: for the system log.
+std::string DescribeError(int dosError);
 
 }  // namespace pc::dos

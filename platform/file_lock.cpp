@@ -6,15 +6,19 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/clock.h"
+#include "platform/termination.h"
+
 namespace pc::dos {
 
 namespace {
 
-// flock, retried when a signal interrupts the wait.
+// flock, retried when a signal interrupts the wait, unless the signal asked the program to end.
 int RetryingFlock(int fd, int operation) {
   int result;
   do {
     result = ::flock(fd, operation);
+    if (result != 0 && errno == EINTR) HaltIfTerminationRequested();
   } while (result != 0 && errno == EINTR);
   return result;
 }
@@ -23,6 +27,12 @@ int RetryingFlock(int fd, int operation) {
 
 int LockExclusive(File& file) {
   if (!file.IsOpen()) return error::kFileNotOpen;
+  if (RetryingFlock(file.Descriptor(), LOCK_EX | LOCK_NB) == 0) return error::kNone;
+  if (errno != EWOULDBLOCK) return error::kAccessDenied;
+  // Someone else holds it, perhaps for long (a night run): the screen is shown while we wait, and a
+  // request to end that came before the wait ends the program now.
+  RefreshDisplay();
+  HaltIfTerminationRequested();
   return RetryingFlock(file.Descriptor(), LOCK_EX) == 0 ? error::kNone : error::kAccessDenied;
 }
 

@@ -11,8 +11,9 @@
 
 namespace pc::dos {
 
-// Waits until the open file is locked exclusively; the lock lasts until Unlock or Close.
-// Returns 0 or the DOS error.
+// Waits until the open file is locked exclusively; the lock lasts until Unlock or Close. The
+// sysop's screen is brought up to date before a wait, and a termination request ends the program
+// in the wait. Returns 0 or the DOS error.
 int LockExclusive(File& file);
 
 // Gives the lock up; returns 0 or the DOS error.

@@ -63,6 +63,8 @@ int RunProgram(const std::function<void()>& body) {
 
 void ResetExitProcs() { exitProcs.clear(); }
 
+void ReportAtEnd(const std::string& text) { errorReport(text); }
+
 void SetErrorReport(std::function<void(const std::string&)> report) {
   errorReport = report ? std::move(report) : ReportToStderr;
 }

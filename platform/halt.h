@@ -26,6 +26,10 @@ int RunProgram(const std::function<void()>& body);
 // Forgets the registered exit procedures (a fresh program).
 void ResetExitProcs();
 
+// A line for stderr about how the program ended, given where the run-time error report goes: on a
+// terminal it comes below the last screen once the program has ended; under cron it is mailed.
+void ReportAtEnd(const std::string& text);
+
 // Where the run-time error report goes (stderr by default; tests capture it).
 void SetErrorReport(std::function<void(const std::string&)> report);
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/machine.h"
 
@@ -39,21 +40,41 @@ std::string ShellQuote(std::string_view word) {
   return quoted;
 }
 
-// The shell command for the words after /c: each word quoted, redirections kept as redirections.
+bool IsRedirection(std::string_view word) { return !word.empty() && word.front() == kRedirect; }
+
+// How many of the last words form the text's own closing redirection: 1 for a last word that begins
+// with ">" and names its file ("> TLOG.LOG" as ">TLOG.LOG"), 2 for a bare ">" or ">>" followed by
+// the one last word, 0 when the text ends in none. Only that one is a redirection: a ">" earlier
+// in the text, a recorded file name's " >X" say, is data.
+std::size_t ClosingRedirectionWords(const std::vector<std::string>& words, std::size_t first) {
+  const std::size_t count = words.size() - first;
+  if (count >= 2) {
+    const std::string& beforeLast = words[words.size() - 2];
+    if (beforeLast == ">" || beforeLast == ">>") return 2;
+  }
+  return count >= 1 && IsRedirection(words.back()) ? 1 : 0;
+}
+
+// The shell redirection for the closing words: "> 'file'" or ">> 'file'".
+std::string ShellRedirection(const std::vector<std::string>& words, std::size_t closing) {
+  std::string_view word = words[words.size() - closing];
+  const bool append = word.size() >= 2 && word[1] == kRedirect;
+  word.remove_prefix(append ? 2 : 1);
+  if (closing == 2) word = words.back();
+  return (append ? ">> " : "> ") + ShellQuote(word);
+}
+
+// The shell command for the words after /c: each word quoted, the closing redirection kept as one.
 std::string ShellCommand(const std::vector<std::string>& words, std::size_t first) {
+  const std::size_t closing = ClosingRedirectionWords(words, first);
   std::string command;
-  for (std::size_t i = first; i < words.size(); ++i) {
-    std::string_view word = words[i];
+  for (std::size_t i = first; i + closing < words.size(); ++i) {
     if (!command.empty()) command += ' ';
-    if (word.front() != kRedirect) {
-      command += ShellQuote(word);
-      continue;
-    }
-    const bool append = word.size() >= 2 && word[1] == kRedirect;
-    word.remove_prefix(append ? 2 : 1);
-    command += append ? ">> " : "> ";
-    if (word.empty() && i + 1 < words.size()) word = words[++i];
-    command += ShellQuote(word);
+    command += ShellQuote(words[i]);
+  }
+  if (closing > 0) {
+    if (!command.empty()) command += ' ';
+    command += ShellRedirection(words, closing);
   }
   return command;
 }
@@ -90,6 +111,8 @@ std::vector<std::string> HostArguments(std::string_view program, std::string_vie
 ExecOutcome Exec(std::string_view program, std::string_view argumentText) {
   ProcessDevice* process = TheMachine().process;
   if (process == nullptr || program.empty()) return ExecOutcome{dos::error::kFileNotFound, 0};
+  // The program may take minutes (a tape): what was drawn before it must be in view while it runs.
+  RefreshDisplay();
   return process->Run(std::string(program), std::string(argumentText));
 }
 

@@ -28,14 +28,16 @@ class ProcessDevice {
 std::vector<std::string> SplitArgumentText(std::string_view text);
 
 // The host arguments (program first) that run a program with an argument text:
-// - "/c" and a command: program -c and the command, each word quoted, a word beginning with ">"
-//   (or ">>") becoming the output redirection to the file it names or to the word after it;
+// - "/c" and a command: program -c and the command, each word quoted; only the text's own closing
+//   redirection (a last word beginning with ">" or ">>", or a bare ">" or ">>" and the one word
+//   after it) becomes the output redirection, and a ">" anywhere else is data;
 // - an empty text: the program alone, interactively;
 // - anything else: the program with the words as its arguments.
 std::vector<std::string> HostArguments(std::string_view program, std::string_view argumentText);
 
 // Runs the program with the argument text and waits for its end (the whole text: there is no
-// length limit).
+// length limit). The sysop's screen is brought up to date first, so it shows what the program
+// drew before while the child runs.
 ExecOutcome Exec(std::string_view program, std::string_view argumentText);
 
 // The value of an environment variable, its name matched without regard to letter case; empty

@@ -1,6 +1,8 @@
 #include "platform/serial_hardware.h"
 
+#include "platform/clock.h"
 #include "platform/machine.h"
+#include "platform/termination.h"
 
 namespace pc {
 
@@ -11,6 +13,9 @@ constexpr std::array<int, kComPorts> kComIrqs = {4, 3, 4, 3};
 constexpr std::uint8_t kFloatingBus = 0xFF;
 
 bool ValidCom(int com) { return com >= 1 && com <= kComPorts; }
+
+// The serial hardware whose bus this thread holds across accesses, if any.
+thread_local const SerialHardware* busHeldByThisThread = nullptr;
 
 }  // namespace
 
@@ -25,7 +30,7 @@ Uart8250* SerialHardware::UartAt(std::uint16_t port, std::uint16_t* offset) {
 }
 
 std::uint8_t SerialHardware::In(std::uint16_t port) {
-  std::lock_guard guard(bus_);
+  const auto guard = Access();
   if (port == kPicMaskPort) return pic_.Mask();
   std::uint16_t offset = 0;
   if (Uart8250* uart = UartAt(port, &offset)) return uart->Read(offset);
@@ -33,7 +38,7 @@ std::uint8_t SerialHardware::In(std::uint16_t port) {
 }
 
 void SerialHardware::Out(std::uint16_t port, std::uint8_t value) {
-  std::lock_guard guard(bus_);
+  const auto guard = Access();
   if (writeLog_ != nullptr) writeLog_->push_back(PortWrite{port, value});
   std::uint16_t offset = 0;
   if (port == kPicMaskPort) {
@@ -42,12 +47,50 @@ void SerialHardware::Out(std::uint16_t port, std::uint8_t value) {
     pic_.Command(value);
   } else if (Uart8250* uart = UartAt(port, &offset)) {
     uart->Write(offset, value);
+    if (!HeldHere()) uart->EndTransmitBurst();
   }
+}
+
+bool SerialHardware::HeldHere() const { return busHeldByThisThread == this; }
+
+std::unique_lock<std::mutex> SerialHardware::Access() {
+  if (HeldHere()) return {};
+  return std::unique_lock(bus_);
+}
+
+void SerialHardware::HoldBus() {
+  if (!HeldHere()) {
+    bus_.lock();
+    busHeldByThisThread = this;
+  }
+  ++holdDepth_;
+}
+
+void SerialHardware::ReleaseBus() {
+  if (--holdDepth_ > 0) return;
+  EndTransmitBursts();
+  busHeldByThisThread = nullptr;
+  bus_.unlock();
+}
+
+void SerialHardware::EndTransmitBursts() {
+  for (Uart8250& uart : uarts_) uart.EndTransmitBurst();
+}
+
+bool SerialHardware::WaitForTransmitRoom(std::uint16_t port) {
+  UartLine* line = nullptr;
+  {
+    const auto guard = Access();
+    std::uint16_t offset = 0;
+    if (Uart8250* uart = UartAt(port, &offset)) line = uart->Line();
+  }
+  // Lines are attached and unplugged by the program's own thread, so this one stays while it waits.
+  return line != nullptr && line->WaitForRoom();
 }
 
 void SerialHardware::AttachLine(int com, UartLine* line) {
   if (!ValidCom(com)) return;
-  std::lock_guard guard(bus_);
+  const auto guard = Access();
   uarts_[com - 1].Attach(line);
 }
 
@@ -58,7 +101,7 @@ std::size_t SerialHardware::Receive(int com, std::span<const std::uint8_t> bytes
   std::lock_guard interruptsOff(interrupts_.Lock());
   std::size_t taken = 0;
   {
-    std::lock_guard guard(bus_);
+    const auto guard = Access();
     taken = uarts_[com - 1].Receive(bytes);
   }
   DeliverInterrupts();
@@ -67,7 +110,7 @@ std::size_t SerialHardware::Receive(int com, std::span<const std::uint8_t> bytes
 
 bool SerialHardware::DataWaiting(int com) {
   if (!ValidCom(com)) return false;
-  std::lock_guard guard(bus_);
+  const auto guard = Access();
   return uarts_[com - 1].DataWaiting();
 }
 
@@ -75,7 +118,7 @@ void SerialHardware::DeliverInterrupts() {
   for (int index = 0; index < kComPorts; ++index) {
     const int irq = kComIrqs[index];
     {
-      std::lock_guard guard(bus_);
+      const auto guard = Access();
       if (!uarts_[index].InterruptLine() || !pic_.Accepts(irq)) continue;
       pic_.Acknowledge(irq);
     }
@@ -90,6 +133,21 @@ void SerialHardware::DeliverInterrupts() {
 
 void ConnectComLine(int com, std::string_view nodeDirectory) {
   if (SerialHardware* serial = TheMachine().serial) serial->ConnectLine(com, nodeDirectory);
+}
+
+void HoldPortBus() {
+  if (SerialHardware* serial = TheMachine().serial) serial->HoldBus();
+}
+
+void ReleasePortBus() {
+  if (SerialHardware* serial = TheMachine().serial) serial->ReleaseBus();
+}
+
+void RestForTransmitter(std::uint16_t port, std::uint32_t pauseMs) {
+  HaltIfTerminationRequested();
+  RefreshDisplayAtFrameRate();
+  SerialHardware* serial = TheMachine().serial;
+  if (serial == nullptr || !serial->WaitForTransmitRoom(port)) TheMachine().clock->Delay(pauseMs);
 }
 
 }  // namespace pc

@@ -4,7 +4,9 @@
 // interrupt vectors and the interrupt lock, all reached through the I/O port bus. The line behind
 // each UART is attached by the machine (a tty on Linux, a scripted line in tests); the line side
 // hands received bytes in through Receive, which raises the port's interrupt when IER, OUT2 and
-// the 8259 let it through and runs the installed handler under the interrupt lock.
+// the 8259 let it through and runs the installed handler under the interrupt lock. A program may
+// hold the bus across a run of accesses (taking it once, not per access); the lines behind the
+// UARTs learn where a run of transmitted bytes ends.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +37,14 @@ class SerialHardware {
   // The bus: a port read or write reaches the UART or 8259 register at that address.
   std::uint8_t In(std::uint16_t port);
   void Out(std::uint16_t port, std::uint8_t value);
+  // The bus held by this thread across several accesses; holds nest. When the outermost ends, the
+  // lines of the UARTs that transmitted meanwhile are told the burst ended (an access outside any
+  // hold is a burst of its own).
+  void HoldBus();
+  void ReleaseBus();
+  // Rests until the UART at a port may take another byte, as its line tells; false at once when
+  // the line cannot tell. Not while the bus is held.
+  bool WaitForTransmitRoom(std::uint16_t port);
 
   // Puts a line behind COMn (nullptr unplugs it).
   void AttachLine(int com, UartLine* line);
@@ -61,7 +71,16 @@ class SerialHardware {
   Uart8250* UartAt(std::uint16_t port, std::uint16_t* offset);
 
   InterruptSystem interrupts_;
+  // Tells the lines of every UART that transmitted since the last time that their burst ended.
+  void EndTransmitBursts();
+
+  // True when this thread holds the bus (see HoldBus).
+  bool HeldHere() const;
+  // The bus for one access: taken, unless this thread holds it already.
+  std::unique_lock<std::mutex> Access();
+
   std::mutex bus_;  // one register access at a time, between the main line and the line side
+  int holdDepth_ = 0;  // the nesting of holds, by the one thread that holds the bus
   std::array<Uart8250, kComPorts> uarts_;
   Pic8259 pic_;
   std::vector<PortWrite>* writeLog_ = nullptr;
@@ -69,5 +88,12 @@ class SerialHardware {
 
 // Asks the installed machine to connect COMn's line (see SerialHardware::ConnectLine).
 void ConnectComLine(int com, std::string_view nodeDirectory);
+// The installed machine's bus held across a run of port accesses (see SerialHardware::HoldBus).
+void HoldPortBus();
+void ReleasePortBus();
+// One rest of a wait for the UART at a port to take a byte: the screen brought up to date at a
+// frame rate, then a rest until the line has room (or a moment passed), or a pause of pauseMs
+// when its line cannot tell (see SerialHardware::WaitForTransmitRoom).
+void RestForTransmitter(std::uint16_t port, std::uint32_t pauseMs);
 
 }  // namespace pc

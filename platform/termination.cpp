@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/halt.h"
+#include "platform/system_log.h"
 
 namespace pc {
 
@@ -18,7 +19,9 @@ bool TerminationRequested() { return requested; }
 void ResetTermination() { requested = false; }
 
 void HaltIfTerminationRequested() {
-  if (requested.exchange(false)) Halt(0);
+  if (!requested.exchange(false)) return;
+  SystemLog(LogPriority::kNotice, "told to end (SIGTERM, SIGHUP, SIGINT or SIGQUIT): ending now");
+  Halt(0);
 }
 
 }  // namespace pc

@@ -1,7 +1,5 @@
 #include "platform/text_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -200,13 +198,20 @@ int TextWriter::OpenAppend(std::string_view dosName) {
       }
     }
   }
-  if (appendAt < size && ::ftruncate(file_.Descriptor(), appendAt) != 0) return dos::error::kDiskWrite;
+  if (appendAt < size && file_.Truncate(appendAt) != dos::error::kNone) return dos::error::kDiskWrite;
   return file_.Seek(appendAt);
 }
 
 int TextWriter::Create(std::string_view dosName) { return file_.Open(dosName, dos::OpenMode::kCreate); }
 
 int TextWriter::Write(std::string_view text) { return file_.Write(text.data(), text.size()); }
+
+int TextWriter::WriteWhole(std::string_view text) {
+  const std::int64_t start = file_.Position();
+  const int error = Write(text);
+  if (error != dos::error::kNone && start >= 0 && file_.Truncate(start) == dos::error::kNone) file_.Seek(start);
+  return error;
+}
 
 int TextWriter::WriteLine(std::string_view text) {
   std::string line(text);

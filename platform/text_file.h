@@ -69,6 +69,9 @@ class TextWriter {
 
   // Writes the text in one write; returns 0 or the DOS error.
   int Write(std::string_view text);
+  // Writes the text in one write, and when that fails part-way (a full disk) cuts the file back
+  // to where the text began, so that no part of it stays. Returns 0 or the DOS error.
+  int WriteWhole(std::string_view text);
   // Writes the text and CR LF in one write.
   int WriteLine(std::string_view text);
   int Close();

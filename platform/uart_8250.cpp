@@ -5,15 +5,12 @@ namespace pc {
 namespace {
 
 constexpr std::uint8_t kNoInterruptPending = 0x01;
-constexpr std::uint8_t kReceivedDataAvailable = 0x04;
 constexpr std::uint8_t kCharacterTimeout = 0x0C;
 constexpr std::uint8_t kFifosEnabledBits = 0xC0;
-constexpr std::uint8_t kFifoEnable = 0x01;
 constexpr std::uint8_t kFifoClearReceive = 0x02;
 constexpr std::uint8_t kModemControlBits = 0x1F;
 constexpr std::uint8_t kInterruptEnableBits = 0x0F;
 constexpr std::size_t kTriggerLevels[4] = {1, 4, 8, 14};
-constexpr int kTriggerShift = 6;
 constexpr int kDeltaShift = 4;
 // Of the modem status inputs, RI reports only its trailing edge; the others report any change.
 constexpr std::uint8_t kDeltaOnAnyChange = uart::kModemStatusCts | uart::kModemStatusDsr | uart::kModemStatusDcd;
@@ -40,6 +37,7 @@ void Uart8250::Write(std::uint16_t offset, std::uint8_t value) {
         divisorLow_ = value;
       } else if (line_ != nullptr) {
         line_->Transmit(value);
+        transmittedInBurst_ = true;
       }
       return;
     case uart::kInterruptEnable:
@@ -77,13 +75,19 @@ bool Uart8250::InterruptLine() const {
   return receiveCause && (modemControl_ & uart::kModemControlOut2) != 0;
 }
 
+void Uart8250::EndTransmitBurst() {
+  if (!transmittedInBurst_) return;
+  transmittedInBurst_ = false;
+  if (line_ != nullptr) line_->TransmitBurstEnds();
+}
+
 std::uint8_t Uart8250::InterruptIdentification() const {
   const std::uint8_t fifoBits = fifoOn_ ? kFifosEnabledBits : 0;
   if ((interruptEnable_ & uart::kInterruptOnReceive) == 0 || !DataWaiting()) return kNoInterruptPending | fifoBits;
   // Data below the trigger level is reported as the character time-out: the line hands bytes over
   // in bursts, and the end of a burst is the pause that time-out stands for.
   const bool belowTrigger = fifoOn_ && receivedCount_ < fifoTrigger_;
-  return (belowTrigger ? kCharacterTimeout : kReceivedDataAvailable) | fifoBits;
+  return (belowTrigger ? kCharacterTimeout : uart::kInterruptIdReceivedData) | fifoBits;
 }
 
 std::uint8_t Uart8250::LineStatus() {
@@ -112,11 +116,11 @@ std::uint8_t Uart8250::TakeReceived() {
 }
 
 void Uart8250::WriteFifoControl(std::uint8_t value) {
-  const bool on = (value & kFifoEnable) != 0;
+  const bool on = (value & uart::kFifoControlEnable) != 0;
   // Switching the FIFOs on or off, or asking for it, empties the receive side.
   if (on != fifoOn_ || (value & kFifoClearReceive) != 0) ClearReceived();
   fifoOn_ = on;
-  fifoTrigger_ = kTriggerLevels[value >> kTriggerShift];
+  fifoTrigger_ = kTriggerLevels[value >> uart::kFifoControlTriggerShift];
 }
 
 void Uart8250::WriteModemControl(std::uint8_t value) {

@@ -23,8 +23,17 @@ constexpr std::uint16_t kModemStatus = 6;
 constexpr std::uint16_t kScratch = 7;
 constexpr std::uint16_t kRegisterCount = 8;
 
+constexpr std::uint8_t kLineControlWordLengthBits = 0x03;  // 5 to 8 data bits as 0 to 3
+constexpr std::uint8_t kLineControlTwoStopBits = 0x04;
+constexpr std::uint8_t kLineControlParityOn = 0x08;
+constexpr std::uint8_t kLineControlEvenParity = 0x10;
+constexpr std::uint8_t kLineControlStickParity = 0x20;
 constexpr std::uint8_t kLineControlDlab = 0x80;
 constexpr std::uint8_t kInterruptOnReceive = 0x01;
+constexpr std::uint8_t kInterruptIdCauseBits = 0x07;  // the time-out bit (0x08) aside
+constexpr std::uint8_t kInterruptIdReceivedData = 0x04;
+constexpr std::uint8_t kFifoControlEnable = 0x01;
+constexpr int kFifoControlTriggerShift = 6;  // receive trigger of 1, 4, 8 or 14 bytes as 0 to 3
 constexpr std::uint8_t kModemControlDtr = 0x01;
 constexpr std::uint8_t kModemControlRts = 0x02;
 constexpr std::uint8_t kModemControlOut2 = 0x08;
@@ -53,6 +62,12 @@ class UartLine {
   virtual void ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl) = 0;
   // The modem status inputs: CTS, DSR, RI and DCD in bits 4 to 7.
   virtual std::uint8_t ModemStatus() = 0;
+  // The bytes transmitted since the last call make a burst that may go out now: a line that sends
+  // from a queue can wait for this (or for a full queue) instead of sending byte by byte.
+  virtual void TransmitBurstEnds() {}
+  // Rests until the line may take another byte, or it hangs up, or a moment well inside a timer
+  // tick has passed; false at once when the line cannot tell (the caller then pauses instead).
+  virtual bool WaitForRoom() { return false; }
 };
 
 class Uart8250 {
@@ -62,6 +77,7 @@ class Uart8250 {
   // The line behind the UART; none (nullptr) is a port with nothing plugged in: bytes sent go
   // nowhere, CTS is up and there is no carrier.
   void Attach(UartLine* line) { line_ = line; }
+  UartLine* Line() const { return line_; }
 
   // A register read or write at an offset from the base, as the processor does it.
   std::uint8_t Read(std::uint16_t offset);
@@ -74,6 +90,8 @@ class Uart8250 {
   bool DataWaiting() const { return receivedCount_ > 0; }
   // The UART's interrupt output as the bus sees it: a pending cause enabled in IER, gated by OUT2.
   bool InterruptLine() const;
+  // Tells the line that the bytes transmitted since the last call are a burst (see UartLine).
+  void EndTransmitBurst();
 
  private:
   std::uint8_t InterruptIdentification() const;
@@ -87,6 +105,7 @@ class Uart8250 {
   bool Dlab() const { return (lineControl_ & uart::kLineControlDlab) != 0; }
 
   UartLine* line_ = nullptr;
+  bool transmittedInBurst_ = false;
   std::array<std::uint8_t, kFifoBytes> received_{};
   std::size_t receivedFirst_ = 0;
   std::size_t receivedCount_ = 0;

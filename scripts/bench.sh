@@ -25,7 +25,7 @@ node=$("$root/scripts/demo.sh" "$build" --layout-only)
 python3 "$root/bench/idle_door.py" "$build/reeltrove" "$node" "$idle_seconds"
 
 echo
-echo "== TAPE restoring one member near the end of a 1 GiB volume (the volumes are made under the build)"
+echo "== TAPE restoring one member of volumes of 100 to 1,048,576 members, beside dd, GNU tar and bsdtar (the volumes are made under the build)"
 "$root/bench/tape_restore.sh" "$build"
 
 echo

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/system_log.h"
 #include "tape/gzip_access_file.h"
 #include "tape/gzip_access_points.h"
 #include "tape/member_name.h"
@@ -45,13 +46,58 @@ std::string FormatLine(const CatalogueLine& line) {
   return text;
 }
 
+// The lines of the members a restore can take, by name: a name seen again replaces its line, or
+// drops it when the later member cannot be restored (a restore takes the later member).
+class CatalogueLines {
+ public:
+  void Take(const MemberHeader& member, const std::string& key, std::ostream& err) {
+    const auto seen = lineOfKey_.find(key);
+    if (const std::string why = WhyNotRestorable(member); !why.empty()) {
+      if (seen != lineOfKey_.end()) {
+        lines_[seen->second].reset();
+        lineOfKey_.erase(seen);
+      }
+      // A file left out for its name is worth a word; links, devices and directories are not.
+      if (member.type == MemberType::kRegular) err << "TAPE: not listed (it " << why << "): " << member.pathname << '\n';
+      return;
+    }
+    CatalogueLine line{member.pathname, std::string(BaseName(member.pathname)), std::max<std::int64_t>(member.size, 0),
+                       member.modified.tv_sec};
+    if (seen != lineOfKey_.end()) {
+      lines_[seen->second] = std::move(line);
+    } else {
+      lineOfKey_.emplace(key, lines_.size());
+      lines_.push_back(std::move(line));
+    }
+  }
+
+  // Writes the lines whose names fit the columns to out, and the others' names to err.
+  void Write(std::ostream& out, std::ostream& err) const {
+    for (const std::optional<CatalogueLine>& line : lines_) {
+      if (!line) continue;
+      if (Listable(line->baseName)) {
+        out << FormatLine(*line);
+      } else {
+        err << "TAPE: not listed (a name must fit " << kCatalogueNameColumns
+            << " columns, without spaces or a leading >): " << line->name << '\n';
+      }
+    }
+  }
+
+ private:
+  std::vector<std::optional<CatalogueLine>> lines_;
+  std::unordered_map<std::string, std::size_t> lineOfKey_;
+};
+
 // Saves the index of a volume file walked, and the access points of a gzip-compressed one, unless
 // the file changed during the walk (they would then not be those of the file the stamp describes).
-void KeepIndex(int volume, const std::string& volumePath, const VolumeIndex& index,
-               AccessPointWriter& points, std::ostream& err) {
-  const std::string volumeName = "volume " + std::to_string(volume) + " (" + volumePath + ")";
+void KeepIndex(int volume, const std::string& volumeName, const VolumeIndex& index, bool gzipTar,
+               std::ostream& err) {
+  // A second pass, with zlib, as libarchive does not tell where its deflate blocks begin.
+  AccessPointWriter points(volume);
+  if (gzipTar) BuildAccessPoints(index.stamp.path, &points);
   VolumeStamp now;
-  if (!StampVolume(volumePath, &now) || !(now == index.stamp)) {
+  if (!StampVolume(index.stamp.path, &now) || !(now == index.stamp)) {
     err << "TAPE: " << volumeName << " changed while it was read; its index was not kept\n";
     return;
   }
@@ -63,61 +109,38 @@ void KeepIndex(int volume, const std::string& volumePath, const VolumeIndex& ind
 
 TapeResult Catalog(int volume, std::ostream& out, std::ostream& err) {
   std::string volumePath;
-  if (TapeResult found = FindVolume(volume, &volumePath); found.exitCode != exit_code::kDone) return found;
+  if (Fault fault = FindVolume(volume, &volumePath)) return Failure(fault);
   const std::string volumeName = "volume " + std::to_string(volume) + " (" + volumePath + ")";
   // Stamped before the walk: an index is kept only of a volume that did not change meanwhile.
   VolumeIndex index;
   const bool stamped = StampVolume(volumePath, &index.stamp);
   VolumeReader reader;
-  if (const std::string failure = reader.OpenWhole(volumePath); !failure.empty()) {
-    return Failure(volumeName + " cannot be read: " + failure);
-  }
+  if (Fault fault = reader.OpenWhole(volumePath)) return Failure(Fault::Volume(volumeName + " cannot be read: " + fault.why()));
 
-  // A name seen again replaces its line, or drops it when the later member is not a regular
-  // file (a restore takes the later member).
-  std::vector<std::optional<CatalogueLine>> lines;
-  std::unordered_map<std::string, std::size_t> lineOfKey;
-  std::string error;
-  while (archive_entry* entry = reader.NextHeader(&error)) {
-    const char* pathname = archive_entry_pathname(entry);
-    if (pathname == nullptr) pathname = archive_entry_pathname_utf8(entry);
-    if (pathname == nullptr) continue;
-    const std::string key = MatchKey(pathname);
-    index.entries.push_back(IndexEntry{reader.HeaderOffset(), key});
-    const auto seen = lineOfKey.find(key);
-    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) {
-      if (seen != lineOfKey.end()) {
-        lines[seen->second].reset();
-        lineOfKey.erase(seen);
-      }
-      continue;
-    }
-    CatalogueLine line{pathname, std::string(BaseName(pathname)), archive_entry_size(entry), archive_entry_mtime(entry)};
-    if (seen != lineOfKey.end()) {
-      lines[seen->second] = std::move(line);
-    } else {
-      lineOfKey.emplace(key, lines.size());
-      lines.push_back(std::move(line));
-    }
+  CatalogueLines lines;
+  std::string lastWhole;  // the last member known to be whole
+  std::size_t wholeMembers = 0;
+  while (std::optional<MemberHeader> member = reader.NextHeader()) {
+    // Its data passed over here, so that a member cut short by damage is not listed.
+    if (reader.SkipData()) break;
+    const std::string key = MatchKey(member->pathname);
+    index.entries.push_back(IndexEntry{member->headerOffset, key});
+    lines.Take(*member, key, err);
+    lastWhole = member->pathname;
+    ++wholeMembers;
   }
-  if (!error.empty()) return Failure(volumeName + " cannot be read: " + error);
-
-  for (const std::optional<CatalogueLine>& line : lines) {
-    if (!line) continue;
-    if (Listable(line->baseName)) {
-      out << FormatLine(*line);
-    } else {
-      err << "TAPE: not listed (a name must fit " << kCatalogueNameColumns
-          << " columns, without spaces or a leading >): " << line->name << '\n';
-    }
+  if (const Fault& damage = reader.Damage()) {
+    // What is whole before the damage is listed, but the catalogue is not the volume's: no index
+    // is kept (a restore must not take a member missing from it as missing from the volume).
+    lines.Write(out, err);
+    const std::string where = lastWhole.empty() ? "from its start" : "after " + lastWhole;
+    pc::SystemLog(pc::LogPriority::kError, "TAPE: " + volumeName + " is damaged " + where + ": " + damage.why());
+    return Failure(Fault::Volume(volumeName + " is damaged " + where + " (" + damage.why() + "); only the " +
+                                 std::to_string(wholeMembers) + " members before it are listed"));
   }
+  lines.Write(out, err);
   index.direct = reader.OffsetsAreFilePositions();
-  if (stamped) {
-    // A second pass, with zlib, as libarchive does not tell where its deflate blocks begin.
-    AccessPointWriter points(volume);
-    if (reader.IsGzipTar()) BuildAccessPoints(volumePath, &points);
-    KeepIndex(volume, volumePath, index, points, err);
-  }
+  if (stamped) KeepIndex(volume, volumeName, index, reader.IsGzipTar(), err);
   return TapeResult{};
 }
 

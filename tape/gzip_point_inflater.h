@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tape/fault.h"
 #include "tape/gzip_access_points.h"
 
 namespace tape {
@@ -18,11 +19,11 @@ class PointInflater {
   PointInflater& operator=(const PointInflater&) = delete;
 
   // Positions the open volume file at the point and primes the decompressor with the bits and
-  // the window it begins with. Returns an empty text or why it failed.
-  std::string Start(int fd, const AccessPoint& point);
+  // the window it begins with.
+  Fault Start(int fd, const AccessPoint& point);
   // Decompresses into the buffer: how many bytes came (0 at the end of the compressed data), or
-  // -1 with *error set.
-  std::int64_t Read(unsigned char* into, std::size_t capacity, std::string* error);
+  // -1 with the fault set.
+  std::int64_t Read(unsigned char* into, std::size_t capacity, Fault* fault);
 
  private:
   int fd_ = -1;

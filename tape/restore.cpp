@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/dos_file.h"
+#include "platform/system_log.h"
 #include "tape/gzip_access_file.h"
 #include "tape/member_name.h"
 #include "tape/target_file.h"
@@ -16,19 +17,6 @@ namespace tape {
 
 namespace {
 
-// What the restore needs to know about the member it copied.
-struct MemberFacts {
-  std::int64_t size = 0;
-  mode_t mode = 0;
-  timespec modified{};
-};
-
-// Why a member could not be copied, and whether the volume or the target was at fault.
-struct CopyFailure {
-  TapeResult result;
-  bool volumeFault = false;
-};
-
 class Restorer {
  public:
   Restorer(const RestoreRequest& request, std::string volumePath, std::string targetPath)
@@ -39,26 +27,20 @@ class Restorer {
   TapeResult Run(std::int64_t* bytes);
 
  private:
-  std::optional<TapeResult> RestoreAt(std::int64_t headerOffset, std::int64_t* bytes);
-  std::optional<TapeResult> RestoreThroughAccessPoint(const VolumeStamp& stamp, std::int64_t headerOffset,
-                                                      std::int64_t* bytes);
-  std::optional<TapeResult> RestoreFirstMember(VolumeReader& reader, bool volumeFaultFallsBack, std::int64_t* bytes);
+  // Opens the volume at the member the index names; false when that cannot be done or the header
+  // there is not the member's after all (the volume is then walked).
+  bool OpenAtMember(const IndexAnswer& answer, const VolumeStamp& stamp, VolumeReader* reader,
+                    std::optional<MemberHeader>* member);
   TapeResult Walk(int stopAfterOccurrence, std::int64_t* bytes);
-  // Copies the current member's data into the temporary target file; nothing when done, else
-  // the failure, the volume's or the target's.
-  std::optional<CopyFailure> CopyMember(VolumeReader& reader, archive_entry* entry, MemberFacts* facts);
-  TapeResult Commit(const MemberFacts& facts, std::int64_t* bytes);
-  // Whether a matching member can be restored: empty when it can, else why not.
-  std::string Unrestorable(archive_entry* entry) const;
+  // Copies the member's data into the temporary target file.
+  Fault CopyMember(VolumeReader& reader);
+  // The member's fault when it cannot be restored, which the system log also hears of.
+  Fault Refuse(const MemberHeader& member, const std::string& why) const;
+  TapeResult Commit(const MemberHeader& member, std::int64_t size, const Fault& damageAfter, std::int64_t* bytes);
 
   std::string VolumeName() const { return "volume " + std::to_string(request_.volume) + " (" + volumePath_ + ")"; }
-  TapeResult NotOnVolume() const {
-    return Failure(request_.source + " is not on volume " + std::to_string(request_.volume));
-  }
-  TapeResult VolumeUnreadable(const std::string& why) const { return Failure(VolumeName() + " cannot be read: " + why); }
-  TapeResult TargetUnwritable(const std::string& why) const {
-    return Failure("cannot write " + request_.target + ": " + why);
-  }
+  // A fault of the volume or the target as the restore's line tells it.
+  Fault Told(const Fault& fault) const;
 
   const RestoreRequest& request_;
   const std::string key_;
@@ -78,144 +60,131 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-const char* PathnameOf(archive_entry* entry) {
-  const char* name = archive_entry_pathname(entry);
-  return name != nullptr ? name : archive_entry_pathname_utf8(entry);
-}
-
-bool Matches(archive_entry* entry, const std::string& key) {
-  const char* name = PathnameOf(entry);
-  return name != nullptr && MatchKey(name) == key;
-}
-
 TapeResult Restorer::Run(std::int64_t* bytes) {
   VolumeStamp stamp;
-  VolumeIndex index;
-  if (!StampVolume(volumePath_, &stamp) || !LoadCurrentIndex(request_.volume, stamp, &index)) return Walk(0, bytes);
-  int occurrences = 0;
-  const IndexEntry* last = LastOccurrence(index, key_, &occurrences);
-  if (last == nullptr) return NotOnVolume();
-  const std::optional<TapeResult> result = index.direct ? RestoreAt(last->headerOffset, bytes)
-                                                       : RestoreThroughAccessPoint(stamp, last->headerOffset, bytes);
-  return result ? *result : Walk(occurrences, bytes);
-}
-
-// Reads the member whose header starts at the offset; nothing when the header there is not the
-// member's after all (the caller then walks the volume).
-std::optional<TapeResult> Restorer::RestoreAt(std::int64_t headerOffset, std::int64_t* bytes) {
-  VolumeReader reader;
-  if (!reader.OpenTarAt(volumePath_, headerOffset).empty()) return std::nullopt;
-  return RestoreFirstMember(reader, false, bytes);
-}
-
-// Reads the member whose header starts at the offset of a gzip-compressed volume's stream,
-// decompressing from the access point before it; nothing when there is no such point or any
-// doubt about what it gives (the caller then walks the volume, which reports a fault of its own).
-std::optional<TapeResult> Restorer::RestoreThroughAccessPoint(const VolumeStamp& stamp, std::int64_t headerOffset,
-                                                              std::int64_t* bytes) {
-  AccessPoint point;
-  if (!LoadAccessPointBefore(request_.volume, stamp, headerOffset, &point)) return std::nullopt;
-  VolumeReader reader;
-  if (!reader.OpenGzipTarAt(volumePath_, point, headerOffset).empty()) return std::nullopt;
-  return RestoreFirstMember(reader, true, bytes);
-}
-
-// Restores the first member of a volume opened at its header, when it is the member named.
-std::optional<TapeResult> Restorer::RestoreFirstMember(VolumeReader& reader, bool volumeFaultFallsBack,
-                                                       std::int64_t* bytes) {
-  std::string error;
-  archive_entry* entry = reader.NextHeader(&error);
-  if (entry == nullptr || !Matches(entry, key_)) return std::nullopt;
-  if (const std::string why = Unrestorable(entry); !why.empty()) return Failure(why);
-  MemberFacts facts;
-  if (std::optional<CopyFailure> failure = CopyMember(reader, entry, &facts)) {
-    if (failure->volumeFault && volumeFaultFallsBack) return std::nullopt;
-    return failure->result;
+  std::optional<IndexAnswer> answer;
+  if (StampVolume(volumePath_, &stamp)) answer = LookUpInIndex(request_.volume, stamp, key_);
+  if (!answer) return Walk(0, bytes);
+  if (answer->occurrences == 0) {
+    return Failure(Fault::Request(request_.source + " is not on volume " + std::to_string(request_.volume)));
   }
-  return Commit(facts, bytes);
+  VolumeReader reader;
+  std::optional<MemberHeader> member;
+  if (!OpenAtMember(*answer, stamp, &reader, &member)) return Walk(answer->occurrences, bytes);
+  if (const std::string why = WhyNotRestorable(*member); !why.empty()) return Failure(Refuse(*member, why));
+  if (Fault fault = CopyMember(reader)) {
+    // From an access point, any doubt sends the restore to the volume's start, which reports a
+    // fault of its own.
+    if (fault.kind() == Fault::Kind::kVolume && !answer->direct) return Walk(answer->occurrences, bytes);
+    return Failure(Told(fault));
+  }
+  return Commit(*member, reader.DataSize(), Fault(), bytes);
+}
+
+bool Restorer::OpenAtMember(const IndexAnswer& answer, const VolumeStamp& stamp, VolumeReader* reader,
+                            std::optional<MemberHeader>* member) {
+  if (answer.direct) {
+    if (reader->OpenTarAt(volumePath_, answer.lastHeaderOffset)) return false;
+  } else {
+    AccessPoint point;
+    if (!LoadAccessPointBefore(request_.volume, stamp, answer.lastHeaderOffset, &point) ||
+        reader->OpenGzipTarAt(volumePath_, point, answer.lastHeaderOffset)) {
+      return false;
+    }
+  }
+  *member = reader->NextHeader();
+  return *member && MatchKey((*member)->pathname) == key_;
 }
 
 // Walks the volume from its start, copying each matching member over the one before, so that
-// the last one wins; with a count from the index it stops at the last occurrence.
+// the last one wins; with a count from the index it stops at the last occurrence. Damage after
+// the member leaves it restored, and said; damage before it is the restore's fault.
 TapeResult Restorer::Walk(int stopAfterOccurrence, std::int64_t* bytes) {
   VolumeReader reader;
-  if (const std::string failure = reader.OpenWhole(volumePath_); !failure.empty()) return VolumeUnreadable(failure);
+  if (Fault fault = reader.OpenWhole(volumePath_)) return Failure(Told(fault));
   int occurrences = 0;
-  std::string why;
-  MemberFacts facts;
-  std::string error;
-  while (archive_entry* entry = reader.NextHeader(&error)) {
-    if (!Matches(entry, key_)) continue;
-    ++occurrences;
-    why = Unrestorable(entry);
-    if (why.empty()) {
-      if (std::optional<CopyFailure> failure = CopyMember(reader, entry, &facts)) return failure->result;
-    } else {
-      target_.Discard();
+  std::optional<MemberHeader> copied;
+  std::string lastSeen;
+  Fault refused;
+  while (std::optional<MemberHeader> member = reader.NextHeader()) {
+    if (MatchKey(member->pathname) != key_) {
+      if (reader.SkipData()) break;
+      lastSeen = member->pathname;
+      continue;
     }
+    ++occurrences;
+    copied.reset();
+    target_.Discard();
+    if (const std::string why = WhyNotRestorable(*member); !why.empty()) {
+      refused = Refuse(*member, why);
+      if (reader.SkipData()) break;
+    } else {
+      refused = Fault();
+      if (Fault fault = CopyMember(reader)) return Failure(Told(fault));
+      copied = member;
+      copied->size = reader.DataSize();
+    }
+    lastSeen = member->pathname;
     if (occurrences == stopAfterOccurrence) break;
   }
-  if (!error.empty()) return VolumeUnreadable(error);
-  if (occurrences == 0) return NotOnVolume();
-  if (!why.empty()) return Failure(why);
-  return Commit(facts, bytes);
+  const Fault& damage = reader.Damage();
+  if (damage) pc::SystemLog(pc::LogPriority::kError, "TAPE: " + VolumeName() + " is damaged: " + damage.why());
+  if (occurrences == 0 && damage) {
+    const std::string where = lastSeen.empty() ? "from its start" : "after " + lastSeen;
+    return Failure(Fault::Volume(request_.source + " is not in what can be read of " + VolumeName() + ", damaged " +
+                                 where + ": " + damage.why()));
+  }
+  if (occurrences == 0) {
+    return Failure(Fault::Request(request_.source + " is not on volume " + std::to_string(request_.volume)));
+  }
+  if (refused) return Failure(refused);
+  return Commit(*copied, copied->size, damage, bytes);
 }
 
-std::string Restorer::Unrestorable(archive_entry* entry) const {
-  const std::string where = request_.source + " on volume " + std::to_string(request_.volume);
-  if (const char* link = archive_entry_hardlink(entry)) return where + " is a hard link to " + link;
-  if (archive_entry_filetype(entry) != AE_IFREG) return where + " is not a regular file";
-  return {};
+Fault Restorer::Refuse(const MemberHeader& member, const std::string& why) const {
+  pc::SystemLog(pc::LogPriority::kWarning, "TAPE: refused to restore " + member.pathname + " of " + VolumeName() +
+                                               " to " + targetPath_ + ": it " + why);
+  return Fault::Request(request_.source + " on volume " + std::to_string(request_.volume) + " " + why);
 }
 
-std::optional<CopyFailure> Restorer::CopyMember(VolumeReader& reader, archive_entry* entry, MemberFacts* facts) {
-  if (const std::string failure = target_.Begin(targetPath_); !failure.empty()) {
-    return CopyFailure{TargetUnwritable(failure)};
-  }
-  std::int64_t end = 0;
-  for (;;) {
-    const void* block = nullptr;
-    std::size_t size = 0;
-    la_int64_t offset = 0;
-    const int status = archive_read_data_block(reader.Archive(), &block, &size, &offset);
-    if (status == ARCHIVE_EOF) break;
-    if (status < ARCHIVE_WARN) return CopyFailure{VolumeUnreadable(reader.LastError()), true};
-    if (const std::string failure = target_.WriteAt(block, size, offset); !failure.empty()) {
-      return CopyFailure{TargetUnwritable(failure)};
-    }
-    end = std::max<std::int64_t>(end, offset + static_cast<std::int64_t>(size));
-  }
-  facts->size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : end;
-  facts->mode = archive_entry_perm(entry);
-  facts->modified = timespec{archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)};
-  return std::nullopt;
+Fault Restorer::CopyMember(VolumeReader& reader) {
+  if (Fault fault = target_.Begin(targetPath_)) return fault;
+  return reader.ReadData([this](const void* data, std::size_t size, std::int64_t offset) {
+    return target_.WriteAt(data, size, offset);
+  });
 }
 
-TapeResult Restorer::Commit(const MemberFacts& facts, std::int64_t* bytes) {
-  if (const std::string failure = target_.Commit(facts.size, facts.mode, facts.modified); !failure.empty()) {
-    return TargetUnwritable(failure);
-  }
-  *bytes = facts.size;
-  return TapeResult{exit_code::kDone, "Restored " + request_.source + " from volume " +
-                                          std::to_string(request_.volume) + " to " + request_.target + " (" +
-                                          std::to_string(facts.size) + " bytes)"};
+Fault Restorer::Told(const Fault& fault) const {
+  if (fault.kind() == Fault::Kind::kTarget) return Fault::Target("cannot write " + request_.target + ": " + fault.why());
+  if (fault.kind() == Fault::Kind::kVolume) return Fault::Volume(VolumeName() + " cannot be read: " + fault.why());
+  return fault;
+}
+
+TapeResult Restorer::Commit(const MemberHeader& member, std::int64_t size, const Fault& damageAfter,
+                            std::int64_t* bytes) {
+  if (Fault fault = target_.Commit(size, member.permissions, member.modified)) return Failure(Told(fault));
+  *bytes = size;
+  std::string line = "Restored " + request_.source + " from volume " + std::to_string(request_.volume) + " to " +
+                     request_.target + " (" + std::to_string(size) + " bytes)";
+  if (damageAfter) line += "; the volume is damaged after it: " + damageAfter.why();
+  return TapeResult{exit_code::kDone, line};
 }
 
 }  // namespace
 
 TapeResult Restore(const RestoreRequest& request, std::int64_t* bytes) {
   *bytes = 0;
-  if (BaseName(MatchKey(request.source)).empty()) return Failure("no member named in " + request.source);
+  if (BaseName(MatchKey(request.source)).empty()) return Failure(Fault::Request("no member named in " + request.source));
   std::string volumePath;
-  if (TapeResult found = FindVolume(request.volume, &volumePath); found.exitCode != exit_code::kDone) return found;
+  if (Fault fault = FindVolume(request.volume, &volumePath)) return Failure(fault);
   const std::string targetPath = pc::dos::HostPath(request.target);
-  if (IsDirectory(targetPath)) return Failure(request.target + " is a directory");
+  if (IsDirectory(targetPath)) return Failure(Fault::Target(request.target + " is a directory"));
   if (!IsDirectory(ParentDirectory(targetPath))) {
-    return Failure("the directory of " + request.target + " does not exist");
+    return Failure(Fault::Target("the directory of " + request.target + " does not exist"));
   }
   struct stat volumeInfo {};
   if (::stat(volumePath.c_str(), &volumeInfo) != 0) {
-    return Failure("volume " + std::to_string(request.volume) + " (" + volumePath + ") does not exist");
+    return Failure(Fault::Volume("volume " + std::to_string(request.volume) + " (" + volumePath + ") does not exist"));
   }
   Restorer restorer(request, volumePath, targetPath);
   return restorer.Run(bytes);

@@ -1,10 +1,14 @@
 #include <cctype>
 #include <optional>
 
+#include "platform/dos_file.h"
+#include "platform/version.h"
 #include "tape/catalog.h"
+#include "tape/file_stream.h"
 #include "tape/history.h"
 #include "tape/restore.h"
 #include "tape/tape.h"
+#include "tape/whole_file.h"
 
 namespace tape {
 
@@ -14,8 +18,11 @@ constexpr char kUsage[] =
     "TAPE, the tape utility of ReelTrove.\n"
     "\n"
     "  TAPE restore SOURCE TARGET /V=n   restore the member SOURCE of volume n to the file TARGET\n"
-    "  TAPE catalog /V=n                 list volume n as a door catalogue (TAPE catalog /V=3 > DIR3)\n"
+    "  TAPE catalog /V=n [/O=FILE]       list volume n as a door catalogue, on stdout or into FILE\n"
+    "                                    (TAPE catalog /V=3 /O=DIR3), which is replaced only when\n"
+    "                                    the whole volume could be listed\n"
     "  TAPE --help                       show this text\n"
+    "  TAPE --version                    show TAPE's version\n"
     "\n"
     "SOURCE names a member as DOS names a file: C:\\FILES\\FOO.ZIP finds files/foo.zip (the drive,\n"
     "a leading / or ./ and letter case do not matter). TARGET is a DOS path on this system; the file\n"
@@ -31,6 +38,7 @@ struct Command {
   std::string verb;
   std::vector<std::string> paths;
   std::optional<int> volume;
+  std::optional<std::string> output;  // /O=FILE
 };
 
 std::string Lower(std::string text) {
@@ -55,6 +63,8 @@ Command Parse(const std::vector<std::string>& arguments) {
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     if (std::optional<int> volume = VolumeSwitch(arguments[i])) {
       command.volume = volume;
+    } else if (Lower(arguments[i].substr(0, 3)) == "/o=" && arguments[i].size() > 3) {
+      command.output = arguments[i].substr(3);
     } else {
       command.paths.push_back(arguments[i]);
     }
@@ -68,7 +78,7 @@ int BadCommand(std::ostream& to, const std::string& what) {
 }
 
 int RunRestore(const Command& command, std::ostream& out) {
-  if (command.paths.size() != 2 || !command.volume) {
+  if (command.paths.size() != 2 || !command.volume || command.output) {
     return BadCommand(out, "restore takes a SOURCE, a TARGET and /V=n");
   }
   const RestoreRequest request{command.paths[0], command.paths[1], *command.volume};
@@ -81,8 +91,32 @@ int RunRestore(const Command& command, std::ostream& out) {
   return result.exitCode;
 }
 
+// Lists the volume into the file named, through a temporary file beside it that takes its name
+// only when the whole volume was listed: a failed listing leaves the old catalogue in place.
+int CatalogInto(int volume, const std::string& output, std::ostream& err) {
+  TapeResult result;
+  const bool written = ReplaceWholeFileWith(pc::dos::HostPath(output), [&](int fd) {
+    FileStreamBuffer buffer(fd);
+    std::ostream file(&buffer);
+    result = Catalog(volume, file, err);
+    file.flush();
+    return result.exitCode == exit_code::kDone && buffer.Sound();
+  });
+  if (result.exitCode != exit_code::kDone) {
+    err << result.message << '\n';
+    err << "TAPE: " << output << " was left as it was\n";
+    return result.exitCode;
+  }
+  if (!written) {
+    err << "TAPE: " << output << " could not be written; it was left as it was\n";
+    return exit_code::kFailed;
+  }
+  return exit_code::kDone;
+}
+
 int RunCatalog(const Command& command, std::ostream& out, std::ostream& err) {
-  if (!command.paths.empty() || !command.volume) return BadCommand(err, "catalog takes /V=n and nothing else");
+  if (!command.paths.empty() || !command.volume) return BadCommand(err, "catalog takes /V=n, /O=FILE and nothing else");
+  if (command.output) return CatalogInto(*command.volume, *command.output, err);
   const TapeResult result = Catalog(*command.volume, out, err);
   if (result.exitCode != exit_code::kDone) err << result.message << '\n';
   return result.exitCode;
@@ -95,6 +129,10 @@ int TapeMain(const std::vector<std::string>& arguments, std::ostream& out, std::
   const Command command = Parse(arguments);
   if (command.verb == "--help" || command.verb == "-h" || command.verb == "/?" || command.verb == "help") {
     out << kUsage;
+    return exit_code::kDone;
+  }
+  if (command.verb == "--version") {
+    out << "TAPE " << pc::kProductVersion << '\n';
     return exit_code::kDone;
   }
   if (command.verb == "restore") return RunRestore(command, out);

@@ -2,6 +2,8 @@
 // What a TAPE command ends with: its exit code and the one line that says what happened.
 #include <string>
 
+#include "tape/fault.h"
+
 namespace tape {
 
 namespace exit_code {
@@ -15,7 +17,7 @@ struct TapeResult {
   std::string message;
 };
 
-// A failure with its line.
-inline TapeResult Failure(std::string message) { return TapeResult{exit_code::kFailed, "TAPE: " + std::move(message)}; }
+// The line a command that failed ends with.
+inline TapeResult Failure(const Fault& fault) { return TapeResult{exit_code::kFailed, "TAPE: " + fault.why()}; }
 
 }  // namespace tape

@@ -26,31 +26,32 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string ErrnoText() { return std::strerror(errno); }
+// The target's fault, with the system's reason.
+Fault TargetFault() { return Fault::Target(std::strerror(errno)); }
 
 }  // namespace
 
 TargetFile::~TargetFile() { Discard(); }
 
-std::string TargetFile::Begin(const std::string& targetPath) {
+Fault TargetFile::Begin(const std::string& targetPath) {
   Discard();
   target_ = targetPath;
   std::string pattern = DirectoryOf(targetPath) + "/." + BaseOf(targetPath) + ".tape-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) return ErrnoText();
+  if (fd_ < 0) return TargetFault();
   temporary_ = name.data();
   return {};
 }
 
-std::string TargetFile::WriteAt(const void* data, std::size_t size, std::int64_t offset) {
+Fault TargetFile::WriteAt(const void* data, std::size_t size, std::int64_t offset) {
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t count = ::pwrite(fd_, bytes, size, offset);
     if (count < 0) {
       if (errno == EINTR) continue;
-      return ErrnoText();
+      return TargetFault();
     }
     bytes += count;
     size -= static_cast<std::size_t>(count);
@@ -59,16 +60,16 @@ std::string TargetFile::WriteAt(const void* data, std::size_t size, std::int64_t
   return {};
 }
 
-std::string TargetFile::Commit(std::int64_t size, mode_t mode, const timespec& modified) {
+Fault TargetFile::Commit(std::int64_t size, mode_t mode, const timespec& modified) {
   const timespec times[2] = {modified, modified};
   if (::ftruncate(fd_, size) != 0 || ::fchmod(fd_, mode & kPermissionBits) != 0 || ::futimens(fd_, times) != 0 ||
       ::fsync(fd_) != 0) {
-    return ErrnoText();
+    return TargetFault();
   }
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) return ErrnoText();
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return ErrnoText();
+  if (::close(fd) != 0 && errno != EINTR) return TargetFault();
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return TargetFault();
   temporary_.clear();
   return {};
 }

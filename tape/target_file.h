@@ -7,6 +7,8 @@
 #include <ctime>
 #include <string>
 
+#include "tape/fault.h"
+
 namespace tape {
 
 class TargetFile {
@@ -16,13 +18,12 @@ class TargetFile {
   TargetFile(const TargetFile&) = delete;
   TargetFile& operator=(const TargetFile&) = delete;
 
-  // Starts a fresh temporary file for the target (any earlier one is thrown away). Returns an
-  // empty text or why it failed.
-  std::string Begin(const std::string& targetPath);
+  // Starts a fresh temporary file for the target (any earlier one is thrown away).
+  Fault Begin(const std::string& targetPath);
   // Writes bytes at an offset of the file.
-  std::string WriteAt(const void* data, std::size_t size, std::int64_t offset);
+  Fault WriteAt(const void* data, std::size_t size, std::int64_t offset);
   // Completes the file at its size, with the mode and time, and renames it into place.
-  std::string Commit(std::int64_t size, mode_t mode, const timespec& modified);
+  Fault Commit(std::int64_t size, mode_t mode, const timespec& modified);
   // Throws the temporary file away.
   void Discard();
 

@@ -1,5 +1,6 @@
 #include "tape/volume_reader.h"
 
+#include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "tape/archive_library.h"
 
 namespace tape {
 
@@ -17,65 +20,87 @@ namespace {
 constexpr std::size_t kReadBlockBytes = 64 * 1024;
 // What a file volume reads right after a skip: enough for the next headers, not the next member.
 constexpr std::size_t kReadAfterSkipBytes = 16 * 1024;
+// What a plain tar member's data is read in.
+constexpr std::size_t kPlainReadBytes = 256 * 1024;
+
+MemberType TypeOfEntry(const ArchiveLibrary& library, archive_entry* entry) {
+  if (library.entry_hardlink(entry) != nullptr) return MemberType::kHardLink;
+  switch (library.entry_filetype(entry)) {
+    case AE_IFREG: return MemberType::kRegular;
+    case AE_IFDIR: return MemberType::kDirectory;
+    case AE_IFLNK: return MemberType::kSymlink;
+    case AE_IFCHR:
+    case AE_IFBLK: return MemberType::kDevice;
+    case AE_IFIFO: return MemberType::kFifo;
+    default: return MemberType::kOther;
+  }
+}
 
 }  // namespace
 
 VolumeReader::~VolumeReader() {
-  if (archive_ != nullptr) archive_read_free(archive_);
+  if (archive_ != nullptr) library_->read_free(archive_);
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::string VolumeReader::OpenWhole(const std::string& path) {
-  std::string error = OpenFile(path, 0);
-  return error.empty() ? OpenArchive(true) : error;
+Fault VolumeReader::OpenWhole(const std::string& path) {
+  if (Fault fault = OpenFile(path, 0)) return fault;
+  return OpenArchive(true);
 }
 
-std::string VolumeReader::OpenTarAt(const std::string& path, std::int64_t offset) {
-  std::string error = OpenFile(path, offset);
-  return error.empty() ? OpenArchive(false) : error;
-}
-
-std::string VolumeReader::OpenGzipTarAt(const std::string& path, const AccessPoint& point, std::int64_t offset) {
-  if (point.uncompressedOffset > offset) return "the access point is past the header";
-  if (std::string error = OpenFile(path, 0); !error.empty()) return error;
-  seekable_ = false;  // libarchive skips by reading: the decompressed stream cannot seek
-  inflater_ = std::make_unique<PointInflater>();
-  inflatedToDiscard_ = offset - point.uncompressedOffset;
-  if (std::string error = inflater_->Start(fd_, point); !error.empty()) return error;
+Fault VolumeReader::OpenTarAt(const std::string& path, std::int64_t offset) {
+  if (Fault fault = OpenFile(path, offset)) return fault;
+  plain_ = ReadPlainTarMember(fd_, offset);
+  if (plain_) return {};
   return OpenArchive(false);
 }
 
-std::string VolumeReader::OpenFile(const std::string& path, std::int64_t offset) {
+Fault VolumeReader::OpenGzipTarAt(const std::string& path, const AccessPoint& point, std::int64_t offset) {
+  if (point.uncompressedOffset > offset) return Fault::Volume("the access point is past the header");
+  if (Fault fault = OpenFile(path, 0)) return fault;
+  seekable_ = false;  // libarchive skips by reading: the decompressed stream cannot seek
+  inflater_ = std::make_unique<PointInflater>();
+  inflatedToDiscard_ = offset - point.uncompressedOffset;
+  if (Fault fault = inflater_->Start(fd_, point)) return fault;
+  return OpenArchive(false);
+}
+
+Fault VolumeReader::OpenFile(const std::string& path, std::int64_t offset) {
   do {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) return std::strerror(errno);
+  if (fd_ < 0) return Fault::Volume(std::strerror(errno));
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) return std::strerror(errno);
-  if (S_ISDIR(info.st_mode)) return "it is a directory";
+  if (::fstat(fd_, &info) != 0) return Fault::Volume(std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) return Fault::Volume("it is a directory");
   seekable_ = S_ISREG(info.st_mode);
   size_ = info.st_size;
   start_ = offset;
-  if (offset != 0 && (!seekable_ || ::lseek(fd_, offset, SEEK_SET) != offset)) return "cannot position it";
-  block_.resize(kReadBlockBytes);
-  nextReadBytes_ = seekable_ ? kReadAfterSkipBytes : kReadBlockBytes;
+  if (offset != 0 && (!seekable_ || ::lseek(fd_, offset, SEEK_SET) != offset)) {
+    return Fault::Volume("cannot position it");
+  }
   return {};
 }
 
-std::string VolumeReader::OpenArchive(bool wholeVolume) {
-  archive_ = archive_read_new();
+Fault VolumeReader::OpenArchive(bool wholeVolume) {
+  std::string why;
+  library_ = LoadArchiveLibrary(&why);
+  if (library_ == nullptr) return Fault::Volume(why);
+  block_.resize(kReadBlockBytes);
+  nextReadBytes_ = seekable_ ? kReadAfterSkipBytes : kReadBlockBytes;
+  archive_ = library_->read_new();
   if (wholeVolume) {
-    archive_read_support_filter_all(archive_);
-    archive_read_support_format_all(archive_);
-    archive_read_support_format_empty(archive_);
-    if (seekable_) archive_read_set_seek_callback(archive_, SeekCallback);
+    library_->support_filter_all(archive_);
+    library_->support_format_all(archive_);
+    library_->support_format_empty(archive_);
+    if (seekable_) library_->set_seek_callback(archive_, SeekCallback);
   } else {
-    archive_read_support_format_tar(archive_);
+    library_->support_format_tar(archive_);
   }
-  archive_read_set_read_callback(archive_, inflater_ ? InflatingReadCallback : ReadCallback);
-  archive_read_set_skip_callback(archive_, SkipCallback);
-  archive_read_set_callback_data(archive_, this);
-  if (archive_read_open1(archive_) != ARCHIVE_OK) return LastError();
+  library_->set_read_callback(archive_, inflater_ ? InflatingReadCallback : ReadCallback);
+  library_->set_skip_callback(archive_, SkipCallback);
+  library_->set_callback_data(archive_, this);
+  if (library_->open1(archive_) != ARCHIVE_OK) return Fault::Volume(LastError());
   return {};
 }
 
@@ -89,7 +114,7 @@ la_ssize_t VolumeReader::ReadCallback(archive* a, void* self, const void** block
     count = ::read(reader->fd_, reader->block_.data(), size);
   } while (count < 0 && errno == EINTR);
   if (count < 0) {
-    archive_set_error(a, errno, "read error: %s", std::strerror(errno));
+    reader->library_->set_error(a, errno, "read error: %s", std::strerror(errno));
     return -1;
   }
   *block = reader->block_.data();
@@ -100,10 +125,10 @@ la_ssize_t VolumeReader::InflatingReadCallback(archive* a, void* self, const voi
   auto* reader = static_cast<VolumeReader*>(self);
   auto* into = reinterpret_cast<unsigned char*>(reader->block_.data());
   for (;;) {
-    std::string error;
-    const std::int64_t count = reader->inflater_->Read(into, reader->block_.size(), &error);
+    Fault fault;
+    const std::int64_t count = reader->inflater_->Read(into, reader->block_.size(), &fault);
     if (count < 0) {
-      archive_set_error(a, EIO, "%s", error.c_str());
+      reader->library_->set_error(a, EIO, "%s", fault.why().c_str());
       return -1;
     }
     // The stream libarchive sees begins at the header: what comes before it is dropped.
@@ -135,33 +160,117 @@ la_int64_t VolumeReader::SeekCallback(archive*, void* self, la_int64_t offset, i
   return position < 0 ? ARCHIVE_FATAL : position - reader->start_;
 }
 
-archive_entry* VolumeReader::NextHeader(std::string* error) {
-  archive_entry* entry = nullptr;
-  const int status = archive_read_next_header(archive_, &entry);
-  if (status == ARCHIVE_EOF) return nullptr;
-  if (status < ARCHIVE_WARN) {
-    *error = LastError();
-    return nullptr;
+std::optional<MemberHeader> VolumeReader::NextHeader() {
+  current_.reset();
+  if (damage_) return std::nullopt;
+  if (plain_) {
+    if (plainGiven_) return std::nullopt;
+    plainGiven_ = true;
+    current_ = plain_->header;
+    current_->headerOffset = start_;
+    return current_;
   }
-  return entry;
+  archive_entry* entry = nullptr;
+  const int status = library_->next_header(archive_, &entry);
+  if (status == ARCHIVE_EOF) return std::nullopt;
+  // A warning is about the header's text (a name in another character set, say), not its data;
+  // anything else (a header that can be skipped only by guessing where the next one is) is damage.
+  if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+    damage_ = Fault::Volume(LastError());
+    return std::nullopt;
+  }
+  current_ = HeaderOfEntry(entry);
+  return current_;
 }
 
-std::int64_t VolumeReader::HeaderOffset() { return start_ + archive_read_header_position(archive_); }
+// The pathname a member is known by: libarchive's own, else the UTF-8 one of a format that
+// stores only that.
+MemberHeader VolumeReader::HeaderOfEntry(archive_entry* entry) {
+  MemberHeader header;
+  const char* name = library_->entry_pathname(entry);
+  if (name == nullptr) name = library_->entry_pathname_utf8(entry);
+  if (name != nullptr) header.pathname = name;
+  header.type = TypeOfEntry(*library_, entry);
+  const char* link = header.type == MemberType::kHardLink ? library_->entry_hardlink(entry)
+                                                            : library_->entry_symlink(entry);
+  if (link != nullptr) header.linkTarget = link;
+  header.size = library_->entry_size_is_set(entry) ? library_->entry_size(entry) : -1;
+  header.permissions = library_->entry_perm(entry);
+  header.modified = timespec{library_->entry_mtime(entry), library_->entry_mtime_nsec(entry)};
+  header.headerOffset = start_ + library_->header_position(archive_);
+  return header;
+}
+
+Fault VolumeReader::ReadData(const DataSink& sink) {
+  if (!current_) return Fault::Volume("no member is being read");
+  if (plain_) return ReadPlainData(sink);
+  // How far the data reached: the end of the last block, or where the archive says it ends (past
+  // a hole at the end of a sparse file, or short of the header's size when data is missing).
+  std::int64_t reached = 0;
+  for (;;) {
+    const void* block = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    const int status = library_->data_block(archive_, &block, &size, &offset);
+    if (status == ARCHIVE_EOF) {
+      reached = std::max<std::int64_t>(reached, offset);
+      break;
+    }
+    // A warning here is a damaged member: a zip member whose CRC does not match, say.
+    if (status != ARCHIVE_OK) return damage_ = Fault::Volume(LastError());
+    if (Fault fault = sink(block, size, offset)) return fault;
+    reached = std::max<std::int64_t>(reached, offset + static_cast<std::int64_t>(size));
+  }
+  if (current_->size < 0) {
+    current_->size = reached;
+  } else if (reached != current_->size) {
+    return damage_ = Fault::Volume(current_->pathname + " has " + std::to_string(reached) + " of the " +
+                              std::to_string(current_->size) + " bytes its header gives");
+  }
+  return {};
+}
+
+Fault VolumeReader::ReadPlainData(const DataSink& sink) {
+  block_.resize(kPlainReadBytes);
+  std::int64_t done = 0;
+  while (done < current_->size) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(current_->size - done, kPlainReadBytes));
+    const ssize_t count = ::pread(fd_, block_.data(), want, plain_->dataOffset + done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return damage_ = Fault::Volume(std::string("read error: ") + std::strerror(errno));
+    if (count == 0) {
+      return damage_ = Fault::Volume(current_->pathname + " has " + std::to_string(done) + " of the " +
+                                std::to_string(current_->size) + " bytes its header gives");
+    }
+    if (Fault fault = sink(block_.data(), static_cast<std::size_t>(count), done)) return fault;
+    done += count;
+  }
+  return {};
+}
+
+Fault VolumeReader::SkipData() {
+  if (plain_ || !current_) return {};
+  if (library_->data_skip(archive_) < ARCHIVE_WARN) return damage_ = Fault::Volume(LastError());
+  return {};
+}
 
 bool VolumeReader::OffsetsAreFilePositions() {
-  const bool uncompressed = archive_filter_count(archive_) == 1 && archive_filter_code(archive_, 0) == ARCHIVE_FILTER_NONE;
-  const bool tar = (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
+  if (archive_ == nullptr) return plain_.has_value();
+  const bool uncompressed =
+      library_->filter_count(archive_) == 1 && library_->filter_code(archive_, 0) == ARCHIVE_FILTER_NONE;
+  const bool tar = (library_->format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
   return seekable_ && uncompressed && tar;
 }
 
 bool VolumeReader::IsGzipTar() {
-  const bool gzip = archive_filter_count(archive_) == 2 && archive_filter_code(archive_, 0) == ARCHIVE_FILTER_GZIP;
-  const bool tar = (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
+  if (archive_ == nullptr) return false;
+  const bool gzip = library_->filter_count(archive_) == 2 && library_->filter_code(archive_, 0) == ARCHIVE_FILTER_GZIP;
+  const bool tar = (library_->format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
   return gzip && tar;
 }
 
 std::string VolumeReader::LastError() {
-  const char* text = archive_error_string(archive_);
+  const char* text = library_->error_string(archive_);
   return text != nullptr ? text : "unknown archive error";
 }
 

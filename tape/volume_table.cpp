@@ -39,9 +39,9 @@ bool ParseVolumeLine(std::string_view line, int* number, std::string* path) {
 
 }  // namespace
 
-TapeResult FindVolume(int volume, std::string* path) {
+Fault FindVolume(int volume, std::string* path) {
   std::ifstream table(kVolumeTable, std::ios::binary);
-  if (!table) return Failure(std::string("cannot read ") + kVolumeTable + ": " + std::strerror(errno));
+  if (!table) return Fault::Setup(std::string("cannot read ") + kVolumeTable + ": " + std::strerror(errno));
   std::string line;
   int lineNumber = 0;
   bool found = false;
@@ -52,7 +52,7 @@ TapeResult FindVolume(int volume, std::string* path) {
     int number = 0;
     std::string volumePath;
     if (!ParseVolumeLine(meaningful, &number, &volumePath)) {
-      return Failure(std::string(kVolumeTable) + " line " + std::to_string(lineNumber) +
+      return Fault::Setup(std::string(kVolumeTable) + " line " + std::to_string(lineNumber) +
                      " is not a volume number and a path");
     }
     // A volume listed twice: the later line counts, as with the members of a volume.
@@ -61,8 +61,8 @@ TapeResult FindVolume(int volume, std::string* path) {
       found = true;
     }
   }
-  if (!found) return Failure("volume " + std::to_string(volume) + " is not listed in " + kVolumeTable);
-  return TapeResult{};
+  if (!found) return Fault::Request("volume " + std::to_string(volume) + " is not listed in " + kVolumeTable);
+  return {};
 }
 
 }  // namespace tape

@@ -4,13 +4,13 @@
 // white space begins a comment.
 #include <string>
 
-#include "tape/tape_result.h"
+#include "tape/fault.h"
 
 namespace tape {
 
 inline constexpr char kVolumeTable[] = "tape.cfg";
 
-// Looks up a volume's path; a failure result says why when there is none.
-TapeResult FindVolume(int volume, std::string* path);
+// Looks up a volume's path; the fault says why when there is none.
+Fault FindVolume(int volume, std::string* path);
 
 }  // namespace tape

@@ -41,7 +41,11 @@ bool ReplaceWholeFile(const std::string& name, const std::string& bytes) {
 }
 
 bool ReplaceWholeFileWith(const std::string& name, const std::function<bool(int fd)>& fill) {
-  std::string pattern = "." + name + "-XXXXXX";
+  // Beside the file, so that the rename stays within its file system.
+  const std::size_t slash = name.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  std::string pattern = directory + "." + base + "-XXXXXX";
   std::vector<char> temporary(pattern.begin(), pattern.end());
   temporary.push_back('\0');
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);

@@ -1,6 +1,7 @@
 #pragma once
-// A file of TAPE's own (an index beside tape.cfg) replaced whole: written to a temporary file of
-// its own and renamed into place, so that runs at the same time never mix their contents.
+// A file TAPE makes (an index beside tape.cfg, a catalogue) replaced whole: written to a temporary
+// file of its own beside it and renamed into place, so that runs at the same time never mix their
+// contents and a run that fails leaves the file as it was.
 #include <cstddef>
 #include <functional>
 #include <string>

@@ -10,6 +10,7 @@
 #include "platform/halt.h"
 #include "platform/keyboard.h"
 #include "platform/pc_colour.h"
+#include "platform/system_log.h"
 
 namespace reeltrove {
 
@@ -48,13 +49,18 @@ bool RemoteCall() { return CallerInfo.BaudRate != 0; }
 
 }  // namespace
 
+void CallerHungUp() {
+  pc::SystemLog(pc::LogPriority::kNotice, "caller " + CallerInfo.UserName + " hung up");
+  pc::Halt(0);
+}
+
 std::uint8_t DoorReadKey() {
   for (;;) {
     InactivityPeriod period{SecondsNow(), 0};
     DrawStatusLine(false);
     for (;;) {
       // A caller who hangs up ends the call at once, whether the wait has just begun or not.
-      if (RemoteCall() && !CarrierPresent()) pc::Halt(0);
+      if (RemoteCall() && !CarrierPresent()) CallerHungUp();
       WaitPass(period);
       if (pc::KeyPressed()) break;
       if (RemoteCall() && ComCharReady()) {

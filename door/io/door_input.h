@@ -11,4 +11,7 @@ std::uint8_t DoorReadKey();
 // Takes the waiting local key: its character, or 0 after acting on an extended key.
 std::uint8_t LocalReadKey();
 
+// The caller's carrier is gone: the system log hears of it and the call ends (exit code 0).
+[[noreturn]] void CallerHungUp();
+
 }  // namespace reeltrove

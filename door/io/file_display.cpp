@@ -6,6 +6,7 @@
 #include "door/io/door_output.h"
 #include "door/upper_case.h"
 #include "platform/ascii.h"
+#include "platform/clock.h"
 #include "platform/halt.h"
 #include "platform/pc_colour.h"
 #include "platform/text_file.h"
@@ -68,6 +69,12 @@ void DoorShowFile(std::string_view fileName, bool paging) {
     EndOnReadError(reader);
     DoorWriteLn(line);
     ++linesOnPage;
+    if ((nonStop || !paging) && linesOnPage >= kLinesPerPage) {
+      // Nothing waits between the pages of a listing without stops: the sysop's screen is brought
+      // up to date once a page, so it does not stand still while a long file goes by.
+      linesOnPage = 0;
+      pc::RefreshDisplay();
+    }
     if (paging && linesOnPage >= kLinesPerPage && !nonStop) {
       linesOnPage = 0;
       const PageAnswer answer = AskAtPageEnd();

@@ -1,5 +1,6 @@
 #include "door/io/serial_driver.h"
 
+#include <memory>
 #include <string>
 
 #include "door/caller_info.h"
@@ -7,8 +8,10 @@
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/io_ports.h"
+#include "platform/keyboard.h"
 #include "platform/pic_8259.h"
 #include "platform/serial_hardware.h"
+#include "platform/uart_8250.h"
 
 namespace reeltrove {
 
@@ -18,34 +21,21 @@ SerialDriverState SerialDriver;
 
 namespace {
 
-// UART registers, as offsets from PortBase.
-constexpr std::uint16_t kData = 0;
-constexpr std::uint16_t kInterruptEnable = 1;
-constexpr std::uint16_t kInterruptId = 2;  // FIFO control when written
-constexpr std::uint16_t kLineControl = 3;
-constexpr std::uint16_t kModemControl = 4;
-constexpr std::uint16_t kLineStatus = 5;
-constexpr std::uint16_t kModemStatus = 6;
+using namespace pc::uart;
 
-constexpr std::uint8_t kDlab = 0x80;
-constexpr std::uint8_t kDtrRtsOut2 = 0x0B;
-constexpr std::uint8_t kRts = 0x02;
-constexpr std::uint8_t kOut2 = 0x08;
-constexpr std::uint8_t kReceivedDataInterrupt = 0x01;
-constexpr std::uint8_t kInterruptCauseBits = 0x07;
-constexpr std::uint8_t kReceivedDataCause = 0x04;
-constexpr std::uint8_t kDataReady = 0x01;
-constexpr std::uint8_t kTransmitEmpty = 0x20;
-constexpr std::uint8_t kCts = 0x10;
-constexpr std::uint8_t kCarrierDetect = 0x80;
+constexpr std::uint8_t kDtrRtsOut2 = kModemControlDtr | kModemControlRts | kModemControlOut2;
 
 constexpr std::int16_t kFifoTriggerOnOpen = 14;
 constexpr std::int16_t kFifoOff = 0;
 constexpr int kSendBudgetTicks = 18;
 constexpr std::uint32_t kDivisorClock = 115200;
 // A wait for CTS or the transmitter rests this long per poll: well inside one timer tick, so
-// every change of the tick count is still seen.
+// every change of the tick count is still seen. A line that tells when it has room ends a wait
+// for the transmitter itself, as soon as it can take more.
 constexpr std::uint32_t kSendPollRestMs = 1;
+// Characters sent in one run with interrupts off and the bus held, at most: the receive side gets
+// its turn between runs.
+constexpr std::size_t kOutputRunCharacters = 256;
 
 struct PortEntry {
   std::uint16_t base;
@@ -68,21 +58,25 @@ void Out(std::uint16_t offset, std::uint8_t value) {
 // The ring index after index, wrapping from 1023 to 0.
 std::uint16_t NextSlot(std::uint16_t index) { return static_cast<std::uint16_t>((index + 1) % kReceiveRingSize); }
 
-// Modem control: DTR, RTS and OUT2 set, the other bits kept.
-void RaiseDtrRtsOut2() { Out(kModemControl, In(kModemControl) | kDtrRtsOut2); }
+// Modem control: DTR, RTS and OUT2 set, the other bits kept (unwritten when they are set already).
+void RaiseDtrRtsOut2() {
+  const std::uint8_t modemControl = In(kModemControl);
+  if ((modemControl & kDtrRtsOut2) != kDtrRtsOut2) Out(kModemControl, modemControl | kDtrRtsOut2);
+}
 
 // The node directory the BBS gave, where the port's line may lie as a file named COMn.
 std::string NodeDirectory() {
   return CallerInfo.DropFilePath.empty() ? std::string() : pc::dos::HostPath(CallerInfo.DropFilePath);
 }
 
-// The time limit of one character: 18 changes of the BIOS tick count, however the waits fall.
+// The time limit of one character: 18 changes of the BIOS tick count, however the waits fall. The
+// count is first read when the character has to wait: one that goes at once costs no clock read.
 class SendBudget {
  public:
-  SendBudget() : noted_(pc::BiosTicks()) {}
   // Notes a change of the tick count; false once the budget is spent.
   bool Remains() {
     const std::uint16_t now = pc::BiosTicks();
+    if (!started_) Start(now);
     if (now != noted_) {
       noted_ = now;
       --left_;
@@ -90,16 +84,81 @@ class SendBudget {
     return left_ > 0;
   }
   // True when the tick count has not moved since it was last noted.
-  bool SameTick() const { return pc::BiosTicks() == noted_; }
+  bool SameTick() {
+    const std::uint16_t now = pc::BiosTicks();
+    if (!started_) Start(now);
+    return now == noted_;
+  }
 
  private:
-  std::uint16_t noted_;
+  void Start(std::uint16_t now) {
+    noted_ = now;
+    started_ = true;
+  }
+
+  bool started_ = false;
+  std::uint16_t noted_ = 0;
   int left_ = kSendBudgetTicks;
 };
 
-// While an XOFF holds output and the carrier is there, waits; no time limit.
-void WaitWhilePaused() {
-  while (SerialDriver.OutputPaused && CarrierPresent()) pc::Idle();
+// Interrupts off and the port bus held across characters that go without waiting, taken once for
+// a run of them instead of for every register access; every wait lets both go first.
+class OutputRun {
+ public:
+  OutputRun() = default;
+  OutputRun(const OutputRun&) = delete;
+  OutputRun& operator=(const OutputRun&) = delete;
+  ~OutputRun() { End(); }
+  void Begin() {
+    if (held_) return;
+    pc::DisableInterrupts();
+    pc::HoldPortBus();
+    held_ = true;
+  }
+  void End() {
+    if (!held_) return;
+    pc::ReleasePortBus();
+    pc::EnableInterrupts();
+    held_ = false;
+  }
+
+ private:
+  bool held_ = false;
+};
+
+// While an XOFF holds output and the carrier is there, waits; no time limit. A key waiting at the
+// sysop's keyboard lets output go on, so that a caller who never sends XON cannot lock the sysop
+// out of the call: the key then acts where the door next reads one (F9 ends the call).
+void WaitWhilePaused(OutputRun& run) {
+  if (!SerialDriver.OutputPaused) return;
+  run.End();
+  while (SerialDriver.OutputPaused && CarrierPresent() && !pc::KeyPressed()) pc::Idle();
+}
+
+// One character with flow control, inside a run; dropped if it cannot go within 18 timer ticks.
+void SendCharacter(std::uint8_t character, OutputRun& run) {
+  run.Begin();
+  SendBudget budget;
+  RaiseDtrRtsOut2();
+  if (SerialDriver.CtsHandshake) {
+    while ((In(kModemStatus) & kModemStatusCts) == 0) {
+      if (!budget.Remains()) return;
+      run.End();
+      pc::Delay(kSendPollRestMs);
+    }
+  }
+  if (SerialDriver.XonXoffHandshake) WaitWhilePaused(run);
+  while ((In(kLineStatus) & kLineStatusTransmitEmpty) == 0) {
+    if (budget.SameTick()) {
+      WaitWhilePaused(run);
+    } else if (!budget.Remains()) {
+      return;
+    }
+    run.End();
+    pc::RestForTransmitter(SerialDriver.PortBase, kSendPollRestMs);
+  }
+  run.Begin();  // interrupts off for the write, as they stay for the rest of the run
+  Out(kData, character);
 }
 
 // The character as the handler stores it: XON and XOFF steer output instead.
@@ -137,7 +196,7 @@ void ComOpen(std::int16_t port) {
   SerialDriver.RingHead = 0;
   SerialDriver.RingTail = 0;
   RaiseDtrRtsOut2();
-  Out(kInterruptEnable, kReceivedDataInterrupt);
+  Out(kInterruptEnable, kInterruptOnReceive);
   pc::PortOut(pc::kPicMaskPort, pc::PortIn(pc::kPicMaskPort) & static_cast<std::uint8_t>(~SerialDriver.PortMaskBit));
   pc::EnableInterrupts();
 
@@ -155,11 +214,11 @@ void ComClose() {
   pc::DisableInterrupts();
   pc::PortOut(pc::kPicMaskPort, pc::PortIn(pc::kPicMaskPort) | SerialDriver.PortMaskBit);
   Out(kInterruptEnable, 0);
-  Out(kModemControl, In(kModemControl) & static_cast<std::uint8_t>(~kOut2));
+  Out(kModemControl, In(kModemControl) & static_cast<std::uint8_t>(~kModemControlOut2));
   pc::SetIntVec(SerialDriver.PortVector, SerialDriver.SavedPortVector);
   pc::EnableInterrupts();
 
-  Out(kModemControl, In(kModemControl) & static_cast<std::uint8_t>(~kRts));
+  Out(kModemControl, In(kModemControl) & static_cast<std::uint8_t>(~kModemControlRts));
 }
 
 void ComSetup(std::int32_t speed, std::int16_t dataBits, std::int16_t parity, std::int16_t stopBits) {
@@ -174,7 +233,7 @@ void ComSetSpeed(std::int32_t speed) {
   const auto divisor = static_cast<std::uint16_t>(static_cast<std::int32_t>(kDivisorClock) / speed);
   pc::DisableInterrupts();
   const std::uint8_t lineControl = In(kLineControl);
-  Out(kLineControl, lineControl | kDlab);
+  Out(kLineControl, lineControl | kLineControlDlab);
   Out(kData, static_cast<std::uint8_t>(divisor & 0xFF));
   Out(kInterruptEnable, static_cast<std::uint8_t>(divisor >> 8));
   Out(kLineControl, lineControl);
@@ -184,13 +243,10 @@ void ComSetSpeed(std::int32_t speed) {
 void ComSetLine(std::int16_t dataBits, std::int16_t parity, std::int16_t stopBits) {
   if (!SerialDriver.PortOpen) return;
   if (parity < 0 || parity > 2 || dataBits < 5 || dataBits > 8 || stopBits < 1 || stopBits > 2) return;
-  constexpr std::uint8_t kTwoStopBits = 0x04;
-  constexpr std::uint8_t kEvenParity = 0x18;
-  constexpr std::uint8_t kOddParity = 0x08;
   auto value = static_cast<std::uint8_t>(dataBits - 5);
-  if (stopBits == 2) value |= kTwoStopBits;
-  if (parity == 1) value |= kEvenParity;
-  if (parity == 2) value |= kOddParity;
+  if (stopBits == 2) value |= kLineControlTwoStopBits;
+  if (parity == 1) value |= kLineControlParityOn | kLineControlEvenParity;
+  if (parity == 2) value |= kLineControlParityOn;
   pc::DisableInterrupts();
   Out(kLineControl, value);
   pc::EnableInterrupts();
@@ -198,43 +254,29 @@ void ComSetLine(std::int16_t dataBits, std::int16_t parity, std::int16_t stopBit
 
 void ComSetFifo(std::int16_t triggerLevel) {
   if (SerialDriver.PortBase == 0) return;  // never opened: there is no UART to program
-  std::uint8_t value = 0x00;
-  switch (triggerLevel) {
-    case 1: value = 0x01; break;
-    case 4: value = 0x41; break;
-    case 8: value = 0x81; break;
-    case 14: value = 0xC1; break;
-    default: break;
+  constexpr std::int16_t kTriggerLevels[] = {1, 4, 8, 14};
+  std::uint8_t value = 0x00;  // FIFO off
+  for (std::uint8_t code = 0; code < 4; ++code) {
+    if (triggerLevel == kTriggerLevels[code]) {
+      value = static_cast<std::uint8_t>(kFifoControlEnable | code << kFifoControlTriggerShift);
+    }
   }
   Out(kInterruptId, value);
 }
 
 void ComSendChar(std::uint8_t character) {
   if (!SerialDriver.PortOpen) return;
-  SendBudget budget;
-  RaiseDtrRtsOut2();
-  if (SerialDriver.CtsHandshake) {
-    while ((In(kModemStatus) & kCts) == 0) {
-      if (!budget.Remains()) return;
-      pc::Delay(kSendPollRestMs);
-    }
-  }
-  if (SerialDriver.XonXoffHandshake) WaitWhilePaused();
-  while ((In(kLineStatus) & kTransmitEmpty) == 0) {
-    if (budget.SameTick()) {
-      WaitWhilePaused();
-    } else if (!budget.Remains()) {
-      return;
-    }
-    pc::Delay(kSendPollRestMs);
-  }
-  pc::DisableInterrupts();
-  Out(kData, character);
-  pc::EnableInterrupts();
+  OutputRun run;
+  SendCharacter(character, run);
 }
 
 void ComSendString(std::string_view text) {
-  for (char c : text) ComSendChar(static_cast<std::uint8_t>(c));
+  if (!SerialDriver.PortOpen) return;
+  OutputRun run;
+  for (std::size_t sent = 0; sent < text.size(); ++sent) {
+    if (sent % kOutputRunCharacters == 0) run.End();
+    SendCharacter(static_cast<std::uint8_t>(text[sent]), run);
+  }
 }
 
 bool ComCharReady() { return SerialDriver.RingHead.load() != SerialDriver.RingTail.load(std::memory_order_acquire); }
@@ -247,29 +289,23 @@ std::uint8_t ComReadChar() {
   return character;
 }
 
-bool CarrierPresent() { return SerialDriver.PortOpen && (In(kModemStatus) & kCarrierDetect) != 0; }
+void ComLiftPause() { SerialDriver.OutputPaused = false; }
+
+bool CarrierPresent() { return SerialDriver.PortOpen && (In(kModemStatus) & kModemStatusDcd) != 0; }
 
 void ComReceiveHandler() {
-  if ((In(kInterruptId) & kInterruptCauseBits) == kReceivedDataCause) {
+  if ((In(kInterruptId) & kInterruptIdCauseBits) == kInterruptIdReceivedData) {
     do {
       TakeReceived(In(kData));
-    } while ((In(kLineStatus) & kDataReady) != 0);
+    } while ((In(kLineStatus) & kLineStatusDataReady) != 0);
   }
   pc::PortOut(pc::kPicCommandPort, pc::kPicEndOfInterrupt);
 }
 
 void ResetSerialDriver() {
-  SerialDriver.PortOpen = false;
-  SerialDriver.PortBase = 0;
-  SerialDriver.PortVector = 0;
-  SerialDriver.PortMaskBit = 0;
-  SerialDriver.SavedPortVector = nullptr;
-  SerialDriver.ReceiveRing.fill(0);
-  SerialDriver.RingHead = 0;
-  SerialDriver.RingTail = 0;
-  SerialDriver.CtsHandshake = true;
-  SerialDriver.XonXoffHandshake = true;
-  SerialDriver.OutputPaused = false;
+  // A fresh state, built in place: its atomics cannot be assigned.
+  std::destroy_at(&SerialDriver);
+  std::construct_at(&SerialDriver);
 }
 
 }  // namespace reeltrove

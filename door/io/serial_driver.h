@@ -38,6 +38,8 @@ extern SerialDriverState SerialDriver;
 void ComOpen(std::int16_t port);
 // Undoes ComOpen, leaving DTR raised so the modem keeps the call.
 void ComClose();
+// Lets output go on whatever the caller's XOFF said: the door is ending and waits for no XON.
+void ComLiftPause();
 // Speed, then data bits (5-8), parity (0 none, 1 even, 2 odd) and stop bits (1-2); only while open.
 void ComSetup(std::int32_t speed, std::int16_t dataBits, std::int16_t parity, std::int16_t stopBits);
 // The divisor 115200 div speed; speed 0 changes nothing.
@@ -48,7 +50,8 @@ void ComSetLine(std::int16_t dataBits, std::int16_t parity, std::int16_t stopBit
 void ComSetFifo(std::int16_t triggerLevel);
 // Sends one character with flow control; dropped if it cannot go within 18 timer ticks.
 void ComSendChar(std::uint8_t character);
-// ComSendChar for each character in order.
+// ComSendChar for each character in order; interrupts are disabled and the port bus held once for
+// each run of characters that go without waiting, not for each register access.
 void ComSendString(std::string_view text);
 // True when the ring holds an unread character.
 bool ComCharReady();

@@ -1,8 +1,11 @@
 #include "door/setup/startup_failure.h"
 
+#include <string>
+
 #include "platform/console.h"
 #include "platform/halt.h"
 #include "platform/log_report.h"
+#include "platform/system_log.h"
 
 namespace reeltrove {
 
@@ -17,6 +20,7 @@ void StartupFailure(std::string_view message) {
   pc::console::Write(message);
   pc::console::Write(kLineEnd);
   pc::ReportToLog(message);
+  pc::SystemLog(pc::LogPriority::kError, "cannot start: " + std::string(message));
   pc::Halt(kStartupFailureExitCode);
 }
 

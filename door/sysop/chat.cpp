@@ -127,7 +127,7 @@ void RefreshStatusOncePerMinute(std::int32_t& lastRefresh) {
 // The chat's busy poll: at most one local key and one caller character a pass, the local key first.
 void ChatUntilEscape(std::int32_t lastRefresh) {
   for (;;) {
-    if (RemoteCall() && !CarrierPresent()) pc::Halt(0);
+    if (RemoteCall() && !CarrierPresent()) CallerHungUp();
     RefreshStatusOncePerMinute(lastRefresh);
     if (pc::KeyPressed() && TakeSysopKey()) return;
     if (CallerCharacterWaiting()) TakeCallerCharacter();

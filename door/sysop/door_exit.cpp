@@ -10,6 +10,8 @@ namespace reeltrove {
 namespace colour = pc::colour;
 
 void DoorExit() {
+  // A caller who sent XOFF and never XON must not keep the door from ending.
+  ComLiftPause();
   DoorSetColor(colour::kLightGrey, colour::kBlack);
   ComClose();
   pc::console::SetTextAttr(pc::console::kNormalAttribute);

@@ -20,7 +20,11 @@ constexpr int kTextWindowBottom = 23;
 constexpr int kStatusTop = 24;
 constexpr int kStatusBottom = 25;
 
+constexpr int kNoticeColumn = 2;
+constexpr std::size_t kNoticeWidth = 63;  // up to the time left
+
 std::uint16_t SavedCursorShape = kCursorShapeUnread;
+std::string StatusNotice;  // shown until the sysop has seen the rows switch to the legend
 
 void RememberCursorShape() {
   if (SavedCursorShape == kCursorShapeUnread) SavedCursorShape = pc::GetCursorShape();
@@ -45,11 +49,17 @@ void DrawCallerDetails() {
   WriteAt(2, 1, CallerInfo.UserName + " ");
   WriteAt(Centred(40, CallerInfo.DoorTitle), 1, CallerInfo.DoorTitle);
   WriteAt(66, 1, "Time On  : " + Width3(used));
-  WriteAt(2, 2, "Security Level: " + std::to_string(CallerInfo.SecurityLevel));
-  WriteAt(33, 2, "[HOME] For Help");
-  const std::string speed =
-      CallerInfo.BaudRate != 0 ? "(" + std::to_string(CallerInfo.BaudRate) + ")" : std::string("(LOCAL)");
-  WriteAt(Centred(55, speed), 2, speed);
+  if (StatusNotice.empty()) {
+    WriteAt(2, 2, "Security Level: " + std::to_string(CallerInfo.SecurityLevel));
+    WriteAt(33, 2, "[HOME] For Help");
+    const std::string speed =
+        CallerInfo.BaudRate != 0 ? "(" + std::to_string(CallerInfo.BaudRate) + ")" : std::string("(LOCAL)");
+    WriteAt(Centred(55, speed), 2, speed);
+  } else {
+    std::string notice = StatusNotice.substr(0, kNoticeWidth);
+    notice.resize(kNoticeWidth, ' ');  // over whatever the row showed before
+    WriteAt(kNoticeColumn, 2, notice);
+  }
   WriteAt(66, 2, "Time Left :" + Width3(static_cast<std::int16_t>(CallerInfo.MinutesLeft - used)));
 }
 
@@ -97,6 +107,18 @@ void DrawStatusLine(bool clearFirst) {
   ShowCursor();
 }
 
-void ResetStatusLine() { SavedCursorShape = kCursorShapeUnread; }
+void ShowStatusNotice(std::string_view text) {
+  StatusNotice = text;
+  DrawStatusLine(false);
+}
+
+void StatusNoticeSeen() {
+  if (!CallerInfo.SysopHelpShown) StatusNotice.clear();
+}
+
+void ResetStatusLine() {
+  SavedCursorShape = kCursorShapeUnread;
+  StatusNotice.clear();
+}
 
 }  // namespace reeltrove

@@ -6,6 +6,7 @@
 #include "door/sysop/status_line.h"
 #include "platform/halt.h"
 #include "platform/keyboard.h"
+#include "platform/system_log.h"
 
 namespace reeltrove {
 
@@ -27,8 +28,10 @@ void RunSysopKey(std::uint8_t scanCode) {
       DrawStatusLine(false);
       break;
     case pc::scan::kF9:
+      pc::SystemLog(pc::LogPriority::kInfo, "the sysop ended the call of " + CallerInfo.UserName + " (F9)");
       pc::Halt(0);
     case pc::scan::kHome:
+      StatusNoticeSeen();
       CallerInfo.SysopHelpShown = !CallerInfo.SysopHelpShown;
       DrawStatusLine(true);
       break;

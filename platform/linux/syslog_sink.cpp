@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/linux/utf8_log.h"
 #include "platform/system_log.h"
 
 namespace pc::linux_host {
@@ -26,7 +27,8 @@ void InstallSyslogSink() {
   // A null ident takes the program's own name; LOG_PID tells the nodes' doors apart.
   ::openlog(nullptr, LOG_PID, LOG_USER);
   SetSystemLog([](LogPriority priority, std::string_view message) {
-    const std::string text(message);
+    // The programs' texts are CP437 (the message mark, a caller's name); the journal reads UTF-8.
+    const std::string text = Cp437TextToUtf8(message);
     ::syslog(SyslogPriority(priority), "%s", text.c_str());
   });
 }

@@ -54,6 +54,15 @@ TimeOfDay SystemClock::Now() {
   return time;
 }
 
+DateOfDay SystemClock::Today() {
+  const LocalNow now = ReadLocalNow();
+  DateOfDay date;
+  date.year = static_cast<std::uint16_t>(now.fields.tm_year + 1900);
+  date.month = static_cast<std::uint16_t>(now.fields.tm_mon + 1);
+  date.day = static_cast<std::uint16_t>(now.fields.tm_mday);
+  return date;
+}
+
 std::uint32_t SystemClock::TicksSinceMidnight() {
   const LocalNow now = ReadLocalNow();
   const long long ms = (now.fields.tm_hour * 3600LL + now.fields.tm_min * 60LL + now.fields.tm_sec) * 1000 +

@@ -19,6 +19,7 @@ class SystemClock : public ClockDevice {
   SystemClock& operator=(const SystemClock&) = delete;
 
   TimeOfDay Now() override;
+  DateOfDay Today() override;
   std::uint32_t TicksSinceMidnight() override;
   void Delay(std::uint32_t milliseconds) override;
   void Rest() override;

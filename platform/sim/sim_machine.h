@@ -14,6 +14,7 @@
 #include "platform/serial_hardware.h"
 #include "platform/sim/sim_process.h"
 #include "platform/sim/sim_serial_line.h"
+#include "platform/video.h"
 
 namespace pc::sim {
 
@@ -75,9 +76,13 @@ class SimKeyboard : public KeyboardDevice {
 class SimDisplay : public DisplayDevice {
  public:
   void Beep() override { ++beeps; }
-  void Show(const VideoHardware&) override { ++shows; }
+  void Show(const VideoHardware& video) override {
+    ++shows;
+    shown = video.mode == kMonoTextMode ? video.mono : video.colour;
+  }
   int beeps = 0;
   int shows = 0;
+  VideoMemory shown{};  // the cells as last shown to the sysop
 };
 
 // Records the swaps of the program's handlers with the system's.

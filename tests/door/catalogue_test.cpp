@@ -14,6 +14,7 @@
 #include "door/volume_keys.h"
 #include "platform/sim/sim_machine.h"
 #include "support/flagfile_record.h"
+#include "support/system_log_capture.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -83,6 +84,32 @@ TEST_F(CatalogueTest, NOrNRecordsNothingAndEveryOtherKeyConfirms) {
     expected += Request("3", "FOO.ZIP     ");
     EXPECT_EQ(dir.Read("flagfile"), expected) << "answer " << answer;
   }
+}
+
+TEST_F(CatalogueTest, ARecordedRequestGoesToTheSystemLog) {
+  testsupport::SystemLogCapture log;
+  dir.Write("DIR3", kFooLine + "\r\n");
+  Run(RestoreFile, "3foo.zip\rY");
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"request recorded: volume 3 file \"FOO.ZIP     \" for Joe Caller"}));
+}
+
+// A queue the door cannot write (a directory stands in for one of another user's, since the tests
+// may run as root): the caller hears of it after the confirmation, the sysop on the status row.
+TEST_F(CatalogueTest, ARequestThatCannotBeRecordedIsToldToTheCallerAndTheSysop) {
+  testsupport::SystemLogCapture log;
+  dir.Write("DIR3", kFooLine + "\r\n");
+  std::filesystem::create_directory(dir.Path() / "flagfile");
+  const std::string bytes = Run(RestoreFile, "3foo.zip\rY");
+  EXPECT_TRUE(bytes.ends_with("Are you Sure you wanna Flag this File (Y/N)" + Line(" ", kYellow) + kRed +
+                              Line("Sorry -- Unable to add File to Flag list", kRed)))
+      << bytes;
+  EXPECT_EQ(machine.clock.delays, (std::vector<std::uint32_t>{1000, 1000}));
+  std::string notice = "Request NOT recorded: flagfile: not a regular file";
+  notice.resize(63, ' ');  // in place of the security level and the speed, up to the time left
+  EXPECT_EQ(ScreenText(25).substr(1, 63), notice);
+  ASSERT_EQ(log.events.size(), 1u);
+  EXPECT_EQ(log.events[0].priority, pc::LogPriority::kError);
+  EXPECT_EQ(log.events[0].message, "request NOT recorded (flagfile: DOS error 5: not a regular file): volume 3 file \"FOO.ZIP     \" for Joe Caller");
 }
 
 TEST_F(CatalogueTest, ANameNotInTheCatalogueIsNotFound) {

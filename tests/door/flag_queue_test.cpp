@@ -3,6 +3,8 @@
 #include "door/flag_queue.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,13 @@ using testsupport::FlagfileRecord;
 
 FlagRecord Request(const std::string& volume, const std::string& fileName, const std::string& user = "Joe Caller") {
   return FlagRecord{volume, fileName, user};
+}
+
+// Runs body in a child process; the child's exit code is 0 when body returned true.
+pid_t InChild(const std::function<bool()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body() ? 0 : 1);
+  return pid;
 }
 
 TEST(FlagQueueTest, ARequestIsFourLinesEachEndedByCrLf) {
@@ -73,17 +82,37 @@ TEST(FlagQueueTest, AFileThatCannotBeWrittenRecordsNothing) {
   EXPECT_EQ(dir.Read("flagfile"), "earlier\r\n");
 }
 
-// Runs body in a child process; the child's exit code is 0 when body returned true.
-pid_t InChild(const std::function<bool()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body() ? 0 : 1);
-  return pid;
-}
-
 int ExitCodeOf(pid_t pid) {
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+TEST(FlagQueueTest, ANameThatIsAFifoRecordsNothingAndDoesNotWait) {
+  testsupport::TempDirectory dir;
+  ASSERT_EQ(::mkfifo((dir.Path() / "flagfile").c_str(), 0666), 0);
+  EXPECT_NE(AppendFlagRecord(kFlagFile, Request("2", "B.ZIP")), 0);
+  EXPECT_EQ(pc::dos::LastErrorReason(), "not a regular file");
+}
+
+// A disk that fills part-way through the record: the file size limit makes the write stop at
+// that many bytes, as a full disk does (SIGXFSZ ignored, so the write fails instead).
+TEST(FlagQueueTest, ARecordThatFailsPartWayLeavesNothingOfItself) {
+  testsupport::TempDirectory dir;
+  const std::string earlier = FlagfileRecord("1", "A.ZIP", "Ann");
+  dir.Write("flagfile", earlier);
+  const pid_t door = InChild([&earlier] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit roomFor25More{earlier.size() + 25, RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_FSIZE, &roomFor25More) != 0) return false;
+    return AppendFlagRecord(kFlagFile, Request("2", "B.ZIP")) == pc::dos::error::kDiskWrite &&
+           pc::dos::DescribeError(pc::dos::error::kDiskWrite) == "DOS error 101: File too large";
+  });
+  EXPECT_EQ(ExitCodeOf(door), 0);
+  EXPECT_EQ(dir.Read("flagfile"), earlier);
+  // The next request, with room again, is read as a whole record after the earlier one.
+  ASSERT_EQ(AppendFlagRecord(kFlagFile, Request("3", "C.ZIP")), 0);
+  EXPECT_EQ(dir.Read("flagfile"), earlier + FlagfileRecord("3", "C.ZIP", "Joe Caller"));
 }
 
 std::vector<std::string> LinesOf(const std::string& text) {

@@ -2,6 +2,8 @@
 // ring, and the flow control and time limit of sending.
 #include <gtest/gtest.h>
 
+#include "platform/keyboard.h"
+
 #include <string>
 #include <vector>
 
@@ -266,6 +268,21 @@ TEST_F(SerialDriverTest, AnyOtherCharacterLiftsThePauseAndIsRead) {
   ComSendChar('A');
   EXPECT_EQ(line.TakeTransmitted(), "A");
   EXPECT_EQ(ReadAll(), "y");
+}
+
+// A caller who sends XOFF and never XON does not lock the sysop out: a key at the sysop's
+// keyboard lets output go on, and stays for the door to read.
+TEST_F(SerialDriverTest, ASysopKeyLetsHeldOutputGoOn) {
+  OpenCom1();
+  line.Push("\x13");
+  line.DeliverAll();
+  const std::int64_t start = machine.clock.NowMs();
+  machine.keyboard.PressAt(start + 2000, pc::scan::kF9);
+  ComSendChar('A');
+  EXPECT_EQ(machine.clock.NowMs() - start, 2000);
+  EXPECT_EQ(line.TakeTransmitted(), "A");
+  EXPECT_TRUE(SerialDriver.OutputPaused);  // the caller's XOFF still holds once the key is taken
+  EXPECT_TRUE(pc::KeyPressed());
 }
 
 TEST_F(SerialDriverTest, PauseEndsWhenTheCarrierDrops) {

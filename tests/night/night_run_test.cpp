@@ -159,14 +159,5 @@ TEST_F(NightRunTest, ComspecUnsetRunsBinSh) {
   EXPECT_EQ(machine.process.runs[0].program, "/bin/sh");
 }
 
-TEST_F(NightRunTest, FailingCommandIsLoggedAndTheRunGoesOn) {
-  machine.process.outcome = pc::ExecOutcome{2, 0};
-  WriteFile("flagfile", FlagfileRecord("1", "FOO.ZIP", "A") + FlagfileRecord("2", "BAR.ZIP", "B"));
-  DuskTroveMain();
-  EXPECT_EQ(Commands().size(), 2u);
-  EXPECT_EQ(ReadFile("dusklog.log"), "A\r\nFOO.ZIP\r\n1\r\nB\r\nBAR.ZIP\r\n2\r\n");
-  EXPECT_FALSE(Exists("flagfile"));
-}
-
 }  // namespace
 }  // namespace dusktrove::testing

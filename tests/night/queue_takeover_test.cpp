@@ -1,6 +1,11 @@
 // The run takes "flagfile" over as a work file: requests that doors append while it runs wait for
 // the next run, a work file left by a killed run goes first, an unreadable queue is left alone.
+#include <sys/stat.h>
+
+#include <cstring>
+
 #include "night_fixture.h"
+#include "platform/halt.h"
 #include "platform/text_file.h"
 
 namespace dusktrove::testing {
@@ -57,13 +62,34 @@ TEST_F(QueueTakeoverTest, LeftOverWorkFileAloneIsARun) {
 TEST_F(QueueTakeoverTest, FlagfileThatCannotBeOpenedIsReportedAndLeftAsItIs) {
   std::filesystem::create_directory("flagfile");
 
-  EXPECT_EQ(DuskTroveMain(), 0);
+  std::vector<std::string> reports;
+  pc::SetErrorReport([&reports](const std::string& text) { reports.push_back(text); });
+
+  EXPECT_EQ(DuskTroveMain(), 1);
+  pc::SetErrorReport(nullptr);
 
   EXPECT_TRUE(Commands().empty());
   EXPECT_TRUE(std::filesystem::is_directory("flagfile"));
-  EXPECT_EQ(WindowRow(2).substr(0, 33), " Cannot read flagfile (DOS error ");
-  EXPECT_EQ(WindowRow(3).substr(0, 21), " It is left as it is.");
+  EXPECT_EQ(WindowRow(2).substr(0, 35), " Cannot read flagfile (DOS error 5)");
+  EXPECT_EQ(WindowRow(3).substr(0, 19), " not a regular file");
+  EXPECT_EQ(WindowRow(4).substr(0, 21), " It is left as it is.");
   EXPECT_NE(WindowRow(5).substr(0, 30), "             Nothing To Do!!!!");
+  EXPECT_EQ(reports, (std::vector<std::string>{
+                         "dusktrove: cannot read flagfile (DOS error 5: not a regular file); it is left as it is"}));
+}
+
+// A FIFO named flagfile (or left as the work file) is no queue: the run says so at once instead of
+// waiting for good for a writer.
+TEST_F(QueueTakeoverTest, QueueFilesThatAreFifosAreReportedNotWaitedFor) {
+  for (const char* name : {"flagfile", "flagfile.run"}) {
+    ASSERT_EQ(::mkfifo(name, 0666), 0);
+    EXPECT_EQ(DuskTroveMain(), 1) << name;
+    EXPECT_EQ(WindowRow(2).substr(0, 13 + std::strlen(name)), std::string(" Cannot read ") + name) << name;
+    EXPECT_EQ(WindowRow(3).substr(0, 19), " not a regular file") << name;
+    EXPECT_EQ(std::filesystem::status(name).type(), std::filesystem::file_type::fifo);
+    std::filesystem::remove(name);
+  }
+  EXPECT_TRUE(Commands().empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The cells of the runner's screen while a request is restored: the blue window of columns 20 to
 // 65, rows 7 to 20, on a black screen, each row in its colour.
 #include "night_fixture.h"
+#include "platform/video.h"
 
 namespace dusktrove::testing {
 namespace {
@@ -63,6 +64,19 @@ TEST_F(RequestScreenTest, EachRowHasItsTextAndColour) {
   for (int row : {1, 3, 9, 11}) EXPECT_EQ(rows_[row - 1], std::string(46, ' ')) << "row " << row;
   EXPECT_EQ(attrs_[13][45], 0x17);  // the rest of the window is blue
   EXPECT_EQ(outsideAttr_, 0x07);    // the screen around it is black
+}
+
+// Run from a terminal, the sysop sees the whole request window while the restore runs (minutes, on
+// a tape), not only once the command has returned.
+TEST_F(RequestScreenTest, TheWindowIsInViewWhileTheCommandRuns) {
+  WriteFile("flagfile", FlagfileRecord("3", "FOO.ZIP     ", "JOHN DOE") + FlagfileRecord("4", "BAR.ZIP", "ANN LEE"));
+  std::vector<bool> inView;
+  machine.process.onRun = [this, &inView](const pc::sim::ProgramRun&) {
+    inView.push_back(machine.display.shown == pc::ActiveScreen());
+    return pc::ExecOutcome{};
+  };
+  DuskTroveMain();
+  EXPECT_EQ(inView, (std::vector<bool>{true, true}));
 }
 
 }  // namespace

@@ -51,6 +51,12 @@ const ArgumentCase kArgumentCases[] = {
     {"a pipe and an ampersand", "/c TAPE a|b&c", {"/bin/sh", "-c", "'TAPE' 'a|b&c'"}},
     {"a newline inside a word", "/c TAPE a\ntouch pwned", {"/bin/sh", "-c", "'TAPE' 'a\ntouch' 'pwned'"}},
     {"a redirection sign inside a word is text", "/c TAPE a>b", {"/bin/sh", "-c", "'TAPE' 'a>b'"}},
+    {"a recorded name holding \" >\" is data", " /c TAPE restore  C:\\FILES\\A >TLOG.BAK\0RESTORE\\A >TLOG.BAK /V=3 > TLOG.LOG"s,
+     {"/bin/sh", "-c", "'TAPE' 'restore' 'C:\\FILES\\A' '>TLOG.BAK' 'RESTORE\\A' '>TLOG.BAK' '/V=3' > 'TLOG.LOG'"}},
+    {"the same in single-volume mode", " /c TAPE restore  A >DIR3\0B >DIR3 /V=1 >TLOG.LOG "s,
+     {"/bin/sh", "-c", "'TAPE' 'restore' 'A' '>DIR3' 'B' '>DIR3' '/V=1' > 'TLOG.LOG'"}},
+    {"a bare > inside the text is data", "/c TAPE a > b c > out", {"/bin/sh", "-c", "'TAPE' 'a' '>' 'b' 'c' > 'out'"}},
+    {"a text that ends in no redirection", "/c echo > x y", {"/bin/sh", "-c", "'echo' '>' 'x' 'y'"}},
     {"an empty text: the interpreter alone", "", {"/bin/sh"}},
     {"only separators", " \t", {"/bin/sh"}},
     {"no /c: the words as arguments", "-x  y", {"/bin/sh", "-x", "y"}},
@@ -118,6 +124,14 @@ TEST_F(RealShellTest, NamesThatTryToBreakOutArriveAsTextAndRunNothing) {
     EXPECT_EQ(Contents("out.txt"), expected) << name;
     EXPECT_FALSE(std::filesystem::exists("pwned")) << name;
   }
+}
+
+TEST_F(RealShellTest, ARedirectionInsideANameRedirectsNothing) {
+  const ExecOutcome outcome = process.Run("/bin/sh", " /c printf %s| A >TLOG.BAK\0A >DIR3 > TLOG.LOG"s);
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(Contents("TLOG.LOG"), "A|>TLOG.BAK|A|>DIR3|");
+  EXPECT_FALSE(std::filesystem::exists("TLOG.BAK"));
+  EXPECT_FALSE(std::filesystem::exists("DIR3"));
 }
 
 TEST_F(RealShellTest, ExitCodeAndMissingProgramAreReported) {

@@ -38,6 +38,32 @@ TEST_F(TapeTest, CatalogListsRegularFilesThatFitTwelveColumns) {
   EXPECT_TRUE(Exists("tapevol3.idx"));
 }
 
+// /O= writes the catalogue beside the file and renames it into place only when the whole volume
+// was listed: a failure leaves the catalogue callers had.
+TEST_F(TapeTest, CatalogIntoAFileReplacesItOnlyWhenTheListingSucceeded) {
+  WriteVolume("vol.tar", {{"files/FOO.ZIP", "foo"}});
+  WriteFile("junk.tar", std::string(3000, 'j'));
+  WriteFile("tape.cfg", "3 vol.tar\n4 junk.tar\n");
+  std::filesystem::create_directory("door");
+  const std::string listing = Tape({"catalog", "/V=3"}).out;
+
+  const TapeRun made = Tape({"catalog", "/V=3", "/O=DOOR\\DIR3"});
+  EXPECT_EQ(made.exitCode, 0) << made.err;
+  EXPECT_TRUE(made.out.empty());
+  EXPECT_EQ(ReadFile("door/DIR3"), listing);
+
+  const TapeRun failed = Tape({"catalog", "/V=4", "/o=door\\DIR3"});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.err.find("TAPE: volume 4 (junk.tar) cannot be read"), std::string::npos) << failed.err;
+  EXPECT_NE(failed.err.find("door\\DIR3 was left as it was"), std::string::npos) << failed.err;
+  EXPECT_EQ(ReadFile("door/DIR3"), listing);
+  EXPECT_EQ(Entries("door"), std::vector<std::string>{"DIR3"});
+
+  const TapeRun nowhere = Tape({"catalog", "/V=3", "/O=missing\\DIR3"});
+  EXPECT_EQ(nowhere.exitCode, 1);
+  EXPECT_NE(nowhere.err.find("could not be written"), std::string::npos) << nowhere.err;
+}
+
 TEST_F(TapeTest, CatalogOfAnUnreadableVolumeFails) {
   WriteFile("junk.tar", std::string(3000, 'j'));
   WriteFile("tape.cfg", "3 junk.tar\n");

@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "platform/version.h"
 #include "support/case_name.h"
 #include "tape_fixture.h"
 
@@ -208,6 +209,18 @@ TEST_F(TapeTest, CommandLineErrorsAndHelp) {
   const TapeRun help = Tape({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("TAPE restore SOURCE TARGET /V=n"), std::string::npos);
+}
+
+// --help and --version answer and do nothing else: no history, no index, whatever follows them.
+TEST_F(TapeTest, HelpAndVersionAnswerWithoutDoingAnything) {
+  WriteVolume("vol.tar", {{"a.txt", "a"}});
+  WriteFile("tape.cfg", "1 vol.tar\n");
+  const TapeRun version = Tape({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "TAPE " + std::string(pc::kProductVersion) + "\n");
+  EXPECT_EQ(Tape({"--help", "catalog", "/V=1"}).exitCode, 0);
+  EXPECT_EQ(Tape({"--version", "restore", "A.TXT", "a.out", "/V=1"}).exitCode, 0);
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"tape.cfg", "vol.tar"}));
 }
 
 }  // namespace

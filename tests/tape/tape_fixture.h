@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/system_log.h"
 #include "tape/tape.h"
 #include "support/temp_directory.h"
 
@@ -24,6 +27,7 @@ struct Member {
   mode_t permissions = 0640;
   time_t modified = 1700000000;
   std::string hardlink{};  // the earlier member this one is a hard link to, if any
+  std::string symlink{};   // what a symbolic link points to
 };
 
 enum class Format { kUstar, kPax, kGnuTar, kZip };
@@ -37,6 +41,10 @@ struct TapeRun {
 
 class TapeTest : public ::testing::Test {
  protected:
+  TapeTest() {
+    pc::SetSystemLog([this](pc::LogPriority, std::string_view message) { logged_.emplace_back(message); });
+  }
+  ~TapeTest() override { pc::SetSystemLog(nullptr); }
 
   // Writes a volume file of the members.
   static void WriteVolume(const std::string& path, const std::vector<Member>& members, Format format = Format::kPax,
@@ -59,6 +67,8 @@ class TapeTest : public ::testing::Test {
       archive_entry_set_mtime(entry, member.modified, 0);
       archive_entry_set_size(entry, member.type == AE_IFREG ? static_cast<la_int64_t>(member.content.size()) : 0);
       if (!member.hardlink.empty()) archive_entry_set_hardlink(entry, member.hardlink.c_str());
+      if (!member.symlink.empty()) archive_entry_set_symlink(entry, member.symlink.c_str());
+      if (member.type == AE_IFCHR) archive_entry_set_rdev(entry, ::makedev(1, 3));
       ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << archive_error_string(a);
       if (member.type == AE_IFREG) archive_write_data(a, member.content.data(), member.content.size());
       archive_entry_free(entry);
@@ -88,7 +98,16 @@ class TapeTest : public ::testing::Test {
     return run;
   }
 
+  // A fixture file kept in the repository, under the test data directory.
+  static std::string FixtureBytes(const std::string& name) {
+    const char* data = std::getenv("REELTROVE_TEST_DATA");
+    std::ifstream in(std::string(data != nullptr ? data : "tests/data") + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
   testsupport::TempDirectory directory_;  // the current directory while the test runs
+  std::vector<std::string> logged_;       // what went to the system log
 };
 
 }  // namespace tape::testing

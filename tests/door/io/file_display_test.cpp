@@ -60,6 +60,14 @@ TEST_F(FileDisplayTest, NonStopShowsTheRestWithoutAnotherPrompt) {
   EXPECT_EQ(Show(Lines(1, 100), "n"), Lines(1, 24) + kPrompt + Erase() + Lines(25, 100));
 }
 
+// A long listing without stops keeps the sysop's screen up to date as it goes, a page at a time,
+// even in a local call where no wait for the line brings it up to date.
+TEST_F(FileDisplayTest, NonStopBringsTheSysopsScreenUpToDateEveryPage) {
+  CallerInfo.BaudRate = 0;
+  Show(Lines(1, 24 + 240), "n");
+  EXPECT_GE(machine.display.shows, 10);
+}
+
 TEST_F(FileDisplayTest, StopLeavesThePromptStandingWithTheCursorAfterIt) {
   EXPECT_EQ(Show(Lines(1, 30), "s"), Lines(1, 24) + kPrompt);
   EXPECT_EQ(pc::sim::ScreenText(23).substr(0, kPrompt.size()), kPrompt);

@@ -20,6 +20,7 @@
 #include "platform/keyboard.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/video.h"
+#include "support/system_log_capture.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -119,6 +120,20 @@ TEST_F(DoorExitTest, TheSysopsF9) {
   ExpectPortHandedBackOnce();
 }
 
+// A caller's XOFF that no XON follows holds the door's output, but not its end: F9 ends the call
+// at once, and the closing colour still goes out.
+TEST_F(DoorExitTest, TheSysopsF9WhileTheCallersXoffHoldsOutput) {
+  SetUpRemoteCallOverAnEarlierHandler();
+  const std::int64_t start = machine.clock.NowMs();
+  machine.com1.PushAt(start + 1000, "\x13");
+  machine.keyboard.PressAt(start + 2000, pc::scan::kF9);
+  machine.com1.PushAt(start + 600000, "\x11");  // ten minutes on: an XON the call must not wait for
+  EXPECT_EQ(Run(), 0);
+  EXPECT_LT(machine.clock.NowMs() - start, 10000);
+  ExpectClosingColourOnce(CallerBytes());
+  ExpectPortHandedBackOnce();
+}
+
 TEST_F(DoorExitTest, ALostCarrier) {
   SetUpRemoteCallOverAnEarlierHandler();
   machine.com1.HangUpAt(machine.clock.NowMs() + 2000);
@@ -129,6 +144,20 @@ TEST_F(DoorExitTest, ALostCarrier) {
   ExpectClosingColourOnce(bytes);
   ExpectStatusRowsBlank();
   ExpectPortHandedBackOnce();
+}
+
+// A sysop of a headless board reads afterwards how calls ended: a hang-up, F9, a start-up failure.
+TEST_F(DoorExitTest, HangUpsF9AndStartUpFailuresGoToTheSystemLog) {
+  testsupport::SystemLogCapture log;
+  SetUpRemoteCallOverAnEarlierHandler();
+  machine.keyboard.PressAt(machine.clock.NowMs() + 2000, pc::scan::kF9);
+  Run();
+  SetUpRemoteCallOverAnEarlierHandler();
+  machine.com1.HangUpAt(machine.clock.NowMs() + 2000);
+  Run();
+  ReelTroveMain({"node/missing.cfg"});
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"the sysop ended the call of Joe Caller (F9)", "caller Joe Caller hung up",
+                                                      "cannot start: * Error- Unable to open file 'node/missing.cfg'!"}));
 }
 
 TEST_F(DoorExitTest, AStartUpFailureAfterTheCallersSpeedWasRead) {

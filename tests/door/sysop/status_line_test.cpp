@@ -99,6 +99,22 @@ TEST_F(StatusLineTest, HomeTwiceSwitchesLayoutsAndLeavesTheTextWindowAsItWas) {
   EXPECT_EQ(pc::GetCursorShape(), shape);
 }
 
+// A notice for the sysop stands on the second row, up to the time left, until Home has shown the
+// legend; the caller's details come back after it.
+TEST_F(StatusLineTest, ANoticeStaysUntilTheSysopSwitchesToTheLegend) {
+  DrawStatusLine(true);
+  const std::string details = ScreenText(25);
+  ShowStatusNotice("Request NOT recorded: flagfile: No space left on device");
+  EXPECT_EQ(ScreenText(25), Row({{2, "Request NOT recorded: flagfile: No space left on device"}, {66, "Time Left : 53"}}));
+  DrawStatusLine(false);
+  EXPECT_TRUE(ScreenText(25).starts_with(" Request NOT recorded"));
+  machine.keyboard.Press(pc::scan::kHome);
+  LocalReadKey();
+  machine.keyboard.Press(pc::scan::kHome);
+  LocalReadKey();
+  EXPECT_EQ(ScreenText(25), details);
+}
+
 TEST_F(StatusLineTest, SwitchedOffDrawsNothing) {
   CallerInfo.StatusLineOn = false;
   DrawStatusLine(true);

@@ -8,20 +8,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/interrupts.h"
 #include "platform/linux/tty_line.h"
 #include "platform/linux/tty_speed.h"
+#include "platform/log_report.h"
 #include "platform/machine.h"
 #include "platform/serial_hardware.h"
+#include "platform/system_log.h"
 
 namespace pc::linux_host::testing {
 namespace {
@@ -166,6 +172,29 @@ TEST_F(TtyLineTest, TransmittedBytesReachTheOtherSide) {
   EXPECT_EQ(ReadMaster(15), "Hello, caller\r\n");
 }
 
+// Output as the door sends it: runs of characters under one hold of the bus, each written when the
+// transmitter has room, waiting for room when it has none. Every byte arrives, in order, the short
+// run at the end too, while the other side reads in its own time.
+TEST_F(TtyLineTest, HeldRunsArriveWholeAndInOrder) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += static_cast<char>('a' + i % 26);
+  text += "end";
+  std::string read;
+  std::thread caller([&] { read = ReadMaster(text.size()); });
+  std::size_t sent = 0;
+  while (sent < text.size()) {
+    hardware.HoldBus();
+    for (std::size_t run = 0; run < 300 && sent < text.size() && (hardware.In(kBase + 5) & 0x20) != 0; ++run) {
+      hardware.Out(kBase, static_cast<std::uint8_t>(text[sent++]));
+    }
+    hardware.ReleaseBus();
+    if ((hardware.In(kBase + 5) & 0x20) == 0) hardware.WaitForTransmitRoom(kBase);
+  }
+  caller.join();
+  EXPECT_EQ(read.size(), text.size());
+  EXPECT_TRUE(read == text);
+}
+
 TEST_F(TtyLineTest, ReceivedBytesRunTheInterruptHandler) {
   EnableReceiveInterrupt();
   WriteMaster("typed keys");
@@ -197,6 +226,57 @@ TEST_F(TtyLineTest, TheOtherSideClosingIsALostCarrier) {
   // Sending to nobody neither blocks nor fails, however much is sent.
   for (int i = 0; i < 10000; ++i) hardware.Out(kBase, 'x');
   EXPECT_NE(hardware.In(kBase + 5) & 0x20, 0);
+}
+
+// A line that takes only some of a setting says so in the system log: a pty keeps 8 bits without
+// parity, whatever the UART asks for.
+TEST_F(TtyLineTest, AFormatTheLineRefusesIsLogged) {
+  std::vector<std::string> warnings;
+  SetSystemLog([&](LogPriority priority, std::string_view message) {
+    if (priority == LogPriority::kWarning) warnings.emplace_back(message);
+  });
+  SetLogReport([](std::string_view) {});
+  hardware.Out(kBase + 3, 0x03);  // 8 data bits, no parity: taken
+  EXPECT_TRUE(warnings.empty());
+  hardware.Out(kBase + 3, 0x1A);  // 7 data bits, even parity
+  SetSystemLog(nullptr);
+  SetLogReport(nullptr);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("COM1: the line refused 7 data bits, even parity, 1 stop bit: "), std::string::npos) << warnings[0];
+}
+
+// A poll that fails once told to (as poll(2) does short of memory), for the next test.
+std::atomic<bool> pollFails = false;
+int FailingPoll(pollfd* fds, nfds_t count, int timeoutMs) {
+  if (pollFails) {
+    errno = ENOMEM;
+    return -1;
+  }
+  return ::poll(fds, count, timeoutMs < 0 ? 10 : std::min(timeoutMs, 10));  // soon back to fail
+}
+
+// The receive thread that can no longer watch the tty drops the carrier, instead of ending with a
+// line that looks up but is deaf and dumb.
+TEST_F(TtyLineTest, AFailingPollIsAHangUp) {
+  hardware.AttachLine(1, nullptr);
+  line.reset();
+  pollFails = false;
+  std::string reason;
+  line = TtyLine::Open(slavePath, hardware, 1, [this] { ++wakes; }, &reason, FailingPoll);
+  ASSERT_NE(line, nullptr) << reason;
+  hardware.AttachLine(1, line.get());
+  ASSERT_NE(hardware.In(kBase + 6) & 0x80, 0);
+  // Output the other side does not read, until the line has no room for more.
+  ASSERT_TRUE(Eventually([this] {
+    for (int i = 0; i < 4096 && (hardware.In(kBase + 5) & 0x20) != 0; ++i) hardware.Out(kBase, 'x');
+    return (hardware.In(kBase + 5) & 0x20) == 0;
+  }));
+  pollFails = true;
+  EXPECT_TRUE(Eventually([this] { return (hardware.In(kBase + 6) & 0x80) == 0; }));
+  EXPECT_GT(wakes, 0);
+  // What was still queued is dropped with the caller: the line takes more without waiting.
+  EXPECT_NE(hardware.In(kBase + 5) & 0x20, 0);
+  pollFails = false;
 }
 
 TEST_F(TtyLineTest, OpeningSomethingThatIsNotATtyFails) {

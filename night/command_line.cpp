@@ -1,0 +1,30 @@
+#include "night/command_line.h"
+
+#include "platform/version.h"
+
+namespace dusktrove {
+
+namespace {
+
+constexpr char kHelp[] =
+    "Usage: dusktrove [--help | --version]\n"
+    "\n"
+    "The ReelTrove night runner. Started in the door's working directory (by cron or a systemd\n"
+    "timer), it restores every request in flagfile with TAPE through the command interpreter\n"
+    "named by COMSPEC (/bin/sh when it is not set), logs each request in dusklog.log and clears\n"
+    "the queue. A request whose restore fails goes back in flagfile for the next run, with the\n"
+    "reason in duskfail.log and the system log; the run then ends with exit code 1.\n"
+    "\n"
+    "Files in the current directory: dusktrov.cfg (source path, target path, and NO for\n"
+    "single-volume mode), flagfile, dusklog.log, duskfail.log and TAPE's output TLOG.LOG.\n";
+
+}  // namespace
+
+std::optional<std::string> InformationAnswer(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return std::nullopt;
+  if (arguments.front() == "--help") return std::string(kHelp);
+  if (arguments.front() == "--version") return std::string("dusktrove (ReelTrove) ") + pc::kProductVersion + "\n";
+  return std::nullopt;
+}
+
+}  // namespace dusktrove

@@ -1,0 +1,25 @@
+#pragma once
+// A request whose restore failed: why, in words, and the failure log "duskfail.log" beside the run
+// log, which says when, which request, why, and that it went back into the queue.
+#include <string>
+#include <string_view>
+
+#include "night/flag_record.h"
+#include "platform/process.h"
+
+namespace dusktrove {
+
+inline constexpr char kFailureLog[] = "duskfail.log";
+
+// Why the command did not restore the file (it could not start, or it ended with an exit code
+// other than 0, with TAPE's own last line from TLOG.LOG when there is one); empty when it did.
+std::string FailureReason(std::string_view interpreter, const pc::ExecOutcome& outcome);
+
+// Appends one line for the failed request to the failure log: date and time, the request, the
+// reason and what became of it ("put back in flagfile" or why not). Failures to log are dropped.
+void LogFailure(const FlagRecord& record, std::string_view reason, std::string_view whatBecameOfIt);
+
+// The request in words, for the logs: volume, file name and caller.
+std::string DescribeRequest(const FlagRecord& record);
+
+}  // namespace dusktrove
