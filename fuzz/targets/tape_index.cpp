@@ -1,8 +1,8 @@
 // The text form of the index TAPE kept of a volume, "tapevol1.idx" (still read, and rewritten in
-// the paged form), with any entries: the input is the index after
-// its stamp line (the volume's offsets are direct when it begins with "1"), and the target puts the
-// stamp of the volume as it is and a closing line that checks out around it, as a damaged or
-// hand-edited index that still looks whole. A restore through it gives an occurrence of the member or fails.
+// the paged form), with any entries: the input is the index after its stamp line (the volume's
+// offsets are direct when it begins with "1"), and the target puts the stamp of the volume as it
+// is and a closing line that checks out around it, as a damaged or hand-edited index that still
+// looks whole. A restore through it gives an occurrence of the member or fails.
 #include <zlib.h>
 
 #include <algorithm>
