@@ -12,6 +12,10 @@ build=$1 seconds=$2 jobs=$3
 shift 3
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 targets=("$@")
+# The targets' scratch directories go on a tmpfs when there is one: the night run and the door
+# sync the queue and the progress mark to disk after each request, which on a disk costs the
+# fuzzer nearly all its speed, and on a tmpfs nothing.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 if [ ${#targets[@]} -eq 0 ]; then
   for program in "$build"/fuzz/fuzz_*; do targets+=("$(basename "$program" | sed 's/^fuzz_//')"); done
 fi
