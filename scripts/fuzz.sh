@@ -2,7 +2,7 @@
 # Runs every fuzz target of a fuzz build for a while, a few at a time, and prints a table of each
 # target's executions and failing inputs. Each target grows its own working corpus in the build
 # tree, starting from (and keeping) the seeds in fuzz/corpus; an input that fails is left in
-# BUILD/crashes/TARGET/ and the run ends non-zero. Mend the fault, then copy the input into
+# BUILD/crashes/TARGET/ and the run ends non-zero (an input that is only slow is left there too). Mend the fault, then copy the input into
 # fuzz/regressions/TARGET/ so that `make test` replays it from then on.
 #
 #   scripts/fuzz.sh BUILD SECONDS JOBS [TARGET...]
@@ -33,11 +33,15 @@ export -f run_target
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_target "$@"' _ {} "$build" "$seconds" "$source_dir"
 
 status=0
-printf '%-22s %14s %8s %s\n' target executions crashes "saved inputs"
+printf '%-22s %14s %9s %5s %s\n' target executions failures slow "where"
 for name in "${targets[@]}"; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/logs/$name.log" | tail -1)
-  crashes=$(find "$build/crashes/$name" -type f 2>/dev/null | wc -l)
-  printf '%-22s %14s %8s %s\n' "$name" "${runs:-?}" "$crashes" "$( [ "$crashes" -gt 0 ] && echo "$build/crashes/$name/")"
-  [ "$crashes" -gt 0 ] && status=1
+  # crash-, leak-, timeout- and oom- inputs fail; slow-unit- inputs (a run over 10 s) are shown.
+  failures=$(find "$build/crashes/$name" -type f ! -name 'slow-unit-*' 2>/dev/null | wc -l)
+  slow=$(find "$build/crashes/$name" -type f -name 'slow-unit-*' 2>/dev/null | wc -l)
+  where=""
+  [ $((failures + slow)) -gt 0 ] && where="$build/crashes/$name/"
+  printf '%-22s %14s %9s %5s %s\n' "$name" "${runs:-?}" "$failures" "$slow" "$where"
+  [ "$failures" -gt 0 ] && status=1
 done
 exit $status
