@@ -1,10 +1,10 @@
 // Runs the door's catalogue look-up once and reports its outcome, its time and the process's peak
 // memory, for bench/catalogue_lookup.sh.
 // Usage: catalogue_lookup_driver CATALOGUE NAME
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 #include "door/catalogue_lookup.h"
 
@@ -19,11 +19,19 @@ const char* OutcomeName(reeltrove::LookupOutcome outcome) {
   return "?";
 }
 
-// The peak resident size of this process so far, in KiB.
+// The peak resident size of this program so far, in KiB: VmHWM belongs to the program's own memory
+// map, where getrusage's peak would also count what the parent held before it ran this program.
 long PeakResidentKiB() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  std::ifstream status("/proc/self/status");
+  std::string field;
+  while (status >> field) {
+    if (field == "VmHWM:") {
+      long kib = -1;
+      status >> kib;
+      return kib;
+    }
+  }
+  return -1;
 }
 
 }  // namespace

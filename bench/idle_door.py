@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """What an idle door costs: starts the built door on a pty as a local call, types the sysop's name
 at the local logon, lets it sit at the menu for a while, and reports the processor time it used
-meanwhile (from /proc/<pid>/stat, and /proc/<pid>/schedstat where the kernel keeps it, which counts
-in nanoseconds)."""
+meanwhile, over all of its threads (from /proc/<pid>/stat, and each thread's
+/proc/<pid>/task/<tid>/schedstat where the kernel keeps it, which counts in nanoseconds)."""
 import fcntl, os, select, struct, subprocess, sys, termios, time
 
 from process_cpu import cpu_seconds, report_idle_share
@@ -46,7 +46,8 @@ def main():
         drain(master, idle_seconds)
         after = cpu_seconds(process.pid)
         wall = time.monotonic() - wall_before
-        report_idle_share(f"idle door at the menu for {wall:.1f} s:", wall, before, after)
+        report_idle_share(f"idle door at the menu for {wall:.1f} s:", "an idle door at the menu, local: share of a core",
+                          wall, before, after)
         os.write(master, b"Q")
         drain(master, 5)
         process.wait(timeout=10)

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """What an idle remote door costs: starts the built door on a node whose caller is on a pty linked
 as COM1 (as socat gives a caller over TCP), with the sysop's terminal on another pty, lets it sit at
-the menu for a while, and reports the processor time it used meanwhile (/proc/<pid>/stat, and
-/proc/<pid>/schedstat where the kernel keeps it, which counts in nanoseconds).
+the menu for a while, and reports the processor time it used meanwhile over all of its threads
+(the line's own thread too: /proc/<pid>/stat, and each thread's schedstat where the kernel keeps
+it, which counts in nanoseconds).
 Usage: serial_idle_door.py DOOR SECONDS"""
 import fcntl, os, select, struct, subprocess, sys, tempfile, termios, time
 
@@ -56,8 +57,8 @@ def main():
             drain([caller, sysop], idle_seconds)
             after = cpu_seconds(process.pid)
             wall = time.monotonic() - wall_before
-            report_idle_share(f"idle remote door at the menu for {wall:.1f} s (caller on a pty as COM1):", wall,
-                              before, after)
+            report_idle_share(f"idle remote door at the menu for {wall:.1f} s (caller on a pty as COM1):",
+                              "an idle door at the menu, remote: share of a core", wall, before, after)
             os.write(caller, b"Q")
             drain([caller, sysop], 3)
             process.wait(timeout=10)

@@ -12,9 +12,9 @@ enum class LookupOutcome {
   kFound,     // fileName holds the first 12 characters of the first line that does
 };
 
-// Searches the catalogue line by line for the first line that begins with the typed name, letter
-// case aside. The name's length is judged only once a line has been read, so an empty catalogue
-// finds nothing whatever was typed. Read errors inside the catalogue are passed over.
+// Searches the catalogue for the first line that begins with the typed name, letter case aside.
+// The name's length is judged only once the catalogue is known to hold a line, so an empty
+// catalogue finds nothing whatever was typed. Read errors inside the catalogue are passed over.
 LookupOutcome LookUpFile(std::string_view catalogue, std::string_view typedName, pc::ShortText& fileName);
 
 }  // namespace reeltrove

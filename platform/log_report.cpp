@@ -1,6 +1,7 @@
 #include "platform/log_report.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/machine.h"
 
@@ -15,6 +16,7 @@ void WriteToStderr(std::string_view text) {
 }
 
 std::function<void(std::string_view)> logReport = WriteToStderr;
+std::vector<std::string> heldReports;
 
 }  // namespace
 
@@ -26,6 +28,16 @@ bool ScreenUnseen() {
 void ReportToLog(std::string_view text) {
   if (ScreenUnseen()) logReport(text);
 }
+
+void ReportToStderr(std::string_view text) {
+  if (ScreenUnseen()) {
+    logReport(text);
+  } else {
+    heldReports.emplace_back(text);
+  }
+}
+
+std::vector<std::string> TakeHeldReports() { return std::exchange(heldReports, {}); }
 
 void SetLogReport(std::function<void(std::string_view)> report) {
   logReport = report ? std::move(report) : WriteToStderr;

@@ -108,6 +108,11 @@ std::vector<std::string> HostArguments(std::string_view program, std::string_vie
   return arguments;
 }
 
+bool RunsAsSuperuser() {
+  const ProcessDevice* process = TheMachine().process;
+  return process != nullptr && process->Superuser();
+}
+
 ExecOutcome Exec(std::string_view program, std::string_view argumentText) {
   ProcessDevice* process = TheMachine().process;
   if (process == nullptr || program.empty()) return ExecOutcome{dos::error::kFileNotFound, 0};

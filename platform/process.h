@@ -21,7 +21,12 @@ class ProcessDevice {
   virtual ~ProcessDevice() = default;
   // Runs the program with the argument text as DOS would hand it over, and waits for its end.
   virtual ExecOutcome Run(const std::string& program, const std::string& argumentText) = 0;
+  // True when the program runs as the superuser (root), so that whatever it starts does too.
+  virtual bool Superuser() const { return false; }
 };
+
+// True when the installed machine runs the program as the superuser.
+bool RunsAsSuperuser();
 
 // The words of an argument text as the DOS command interpreter splits it: space, tab and the
 // byte 0x00 separate words; a run of separators counts as one.

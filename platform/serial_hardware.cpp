@@ -96,6 +96,12 @@ void SerialHardware::AttachLine(int com, UartLine* line) {
 
 void SerialHardware::ConnectLine(int, std::string_view) {}
 
+bool SerialHardware::PlaceLine(int com, CallerLine line, std::string*) {
+  placedCom_ = com;
+  placedLine_ = std::move(line);
+  return true;
+}
+
 std::size_t SerialHardware::Receive(int com, std::span<const std::uint8_t> bytes) {
   if (!ValidCom(com)) return 0;
   std::lock_guard interruptsOff(interrupts_.Lock());
@@ -129,6 +135,11 @@ void SerialHardware::DeliverInterrupts() {
       Out(kPicCommandPort, kPicEndOfInterrupt);  // nobody to answer: the interrupt just ends
     }
   }
+}
+
+bool PlaceCallerLine(int com, CallerLine line, std::string* reason) {
+  SerialHardware* serial = TheMachine().serial;
+  return serial == nullptr || serial->PlaceLine(com, std::move(line), reason);
 }
 
 void ConnectComLine(int com, std::string_view nodeDirectory) {

@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <mutex>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/caller_line.h"
 #include "platform/interrupts.h"
 #include "platform/pic_8259.h"
 #include "platform/uart_8250.h"
@@ -51,6 +53,12 @@ class SerialHardware {
   // Finds and attaches the line of COMn, looking first in the node's directory (a host path; empty
   // for none). The machine knows where lines are; the default has none to find.
   virtual void ConnectLine(int com, std::string_view nodeDirectory);
+  // Puts the line the door was told of behind COMn, before the port opens (see caller_line.h);
+  // false with the reason when it cannot be had. The default keeps it for a test to look at.
+  virtual bool PlaceLine(int com, CallerLine line, std::string* reason);
+  // The line last placed, and on which port (0 for none).
+  const CallerLine& PlacedLine() const { return placedLine_; }
+  int PlacedCom() const { return placedCom_; }
 
   // The line side: received bytes for COMn, as many as the UART has room for (the rest stays with
   // the line, as a tty keeps unread input). Runs the port's handler when its interrupt gets through.
@@ -84,6 +92,8 @@ class SerialHardware {
   std::array<Uart8250, kComPorts> uarts_;
   Pic8259 pic_;
   std::vector<PortWrite>* writeLog_ = nullptr;
+  CallerLine placedLine_;
+  int placedCom_ = 0;
 };
 
 // Asks the installed machine to connect COMn's line (see SerialHardware::ConnectLine).

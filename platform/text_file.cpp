@@ -5,14 +5,22 @@
 #include <limits>
 
 #include "platform/ascii.h"
+#include "platform/line_start_search.h"
 
 namespace pc {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = 256 * 1024;
+// Room for a chunk behind the few bytes a search keeps from the last one (the start of a line it
+// has yet to compare), so that every read is a whole chunk.
+constexpr std::size_t kBufferBytes = kReadChunk + kShortTextMax;
 constexpr std::size_t kNumberTokenMax = 32;
 constexpr std::int64_t kAppendScanBytes = 128;
+// The line ends and the end marker as the bytes of a text are compared with them.
+constexpr char kCR = static_cast<char>(ascii::kCarriageReturn);
+constexpr char kLF = static_cast<char>(ascii::kLineFeed);
+constexpr char kCtrlZ = static_cast<char>(ascii::kCtrlZ);
 
 bool IsSpaceOrControl(int c) { return c >= 0 && c <= 32; }
 
@@ -68,50 +76,89 @@ std::int32_t ConvertWholeText(std::string_view text, bool* ok) {
   return *ok ? value : 0;
 }
 
-int TextReader::Open(std::string_view dosName) {
-  buffer_.clear();
+int TextReader::Open(std::string_view dosName, LineEnds lineEnds) {
+  if (!buffer_) buffer_.reset(new char[kBufferBytes]);
+  size_ = 0;
+  textEnd_ = 0;
   position_ = 0;
   physicalEnd_ = false;
   ctrlZSeen_ = false;
+  lineEnd_ = kCR;
+  linesInFile_ = 0;
   error_ = dos::error::kNone;
-  return file_.Open(dosName, dos::OpenMode::kRead);
+  const int result = file_.Open(dosName, dos::OpenMode::kRead);
+  if (result == dos::error::kNone && lineEnds == LineEnds::kLfWhenNoCr) ChooseLineEnd();
+  return result;
+}
+
+void TextReader::ChooseLineEnd() {
+  while (size_ < kBufferBytes && Fill()) {
+  }
+  // Every byte read counts, those after a Ctrl-Z too: a file with any CR in it is a DOS file.
+  if (std::memchr(buffer_.get(), kCR, size_) == nullptr) lineEnd_ = kLF;
+  // The text ends at the first Ctrl-Z; its lines are the line ends before it, and a last line
+  // that has none.
+  const char* text = buffer_.get();
+  const char* end = text + textEnd_;
+  linesInFile_ = static_cast<std::size_t>(std::count(text, end, lineEnd_));
+  const char* lastLine = end;
+  while (lastLine != text && lastLine[-1] != lineEnd_) --lastLine;
+  if (lineEnd_ == kCR && lastLine != end && *lastLine == kLF) ++lastLine;  // the LF of the last CR LF
+  if (lastLine != end) ++linesInFile_;
 }
 
 bool TextReader::Fill() {
-  if (physicalEnd_ || error_ != dos::error::kNone) return false;
-  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<long>(position_));
+  if (physicalEnd_ || ctrlZSeen_ || error_ != dos::error::kNone) return false;
+  const std::size_t kept = size_ - position_;
+  std::memmove(buffer_.get(), buffer_.get() + position_, kept);
   position_ = 0;
-  const std::size_t old = buffer_.size();
-  buffer_.resize(old + kReadChunk);
+  size_ = kept;
+  textEnd_ = kept;
   int readError = dos::error::kNone;
-  const long count = file_.Read(buffer_.data() + old, kReadChunk, &readError);
+  const long count = file_.Read(buffer_.get() + size_, kBufferBytes - size_, &readError);
   if (count < 0) {
-    buffer_.resize(old);
     error_ = readError;
     return false;
   }
-  buffer_.resize(old + static_cast<std::size_t>(count));
-  if (count == 0) physicalEnd_ = true;
-  return count > 0;
+  if (count == 0) {
+    physicalEnd_ = true;
+    return false;
+  }
+  // The end marker is looked for once, as the bytes come in.
+  const char* fresh = buffer_.get() + size_;
+  size_ += static_cast<std::size_t>(count);
+  if (const void* z = std::memchr(fresh, kCtrlZ, static_cast<std::size_t>(count))) {
+    textEnd_ = static_cast<std::size_t>(static_cast<const char*>(z) - buffer_.get());
+    ctrlZSeen_ = true;
+  } else {
+    textEnd_ = size_;
+  }
+  return true;
+}
+
+void TextReader::FillAhead(std::size_t count) {
+  while (textEnd_ - position_ < count && Fill()) {
+  }
 }
 
 int TextReader::Peek() {
-  if (ctrlZSeen_) return -1;
-  if (position_ >= buffer_.size() && !Fill()) return -1;
-  const auto c = static_cast<unsigned char>(buffer_[position_]);
-  if (c == ascii::kCtrlZ) {
-    ctrlZSeen_ = true;
-    return -1;
+  while (position_ >= textEnd_) {
+    if (!Fill()) return -1;
   }
-  return c;
+  return static_cast<unsigned char>(buffer_[position_]);
 }
 
 void TextReader::SkipLineEnd() {
-  int c;
-  while ((c = Peek()) >= 0 && c != ascii::kCarriageReturn) Advance();
-  if (c == ascii::kCarriageReturn) {
-    Advance();
-    if (Peek() == ascii::kLineFeed) Advance();
+  while (Peek() >= 0) {
+    const char* run = buffer_.get() + position_;
+    const void* end = std::memchr(run, lineEnd_, textEnd_ - position_);
+    if (end == nullptr) {
+      position_ = textEnd_;
+      continue;
+    }
+    position_ += static_cast<std::size_t>(static_cast<const char*>(end) - run) + 1;
+    if (lineEnd_ == kCR && Peek() == kLF) Advance();
+    return;
   }
 }
 
@@ -124,17 +171,72 @@ bool TextReader::ReadLine(ShortText& line) {
   line.clear();
   // Whole runs of the buffer up to the line end (or the end marker) at a time; a catalogue of a
   // million lines is read this way.
-  while (!ctrlZSeen_ && (position_ < buffer_.size() || Fill())) {
-    const char* run = buffer_.data() + position_;
-    std::size_t length = buffer_.size() - position_;
-    if (const void* cr = std::memchr(run, ascii::kCarriageReturn, length)) length = static_cast<const char*>(cr) - run;
-    if (const void* z = std::memchr(run, ascii::kCtrlZ, length)) length = static_cast<const char*>(z) - run;
+  while (Peek() >= 0) {
+    const char* run = buffer_.get() + position_;
+    std::size_t length = textEnd_ - position_;
+    if (const void* end = std::memchr(run, lineEnd_, length)) {
+      length = static_cast<std::size_t>(static_cast<const char*>(end) - run);
+    }
     line.append(run, std::min(length, kShortTextMax - line.size()));
     position_ += length;
-    if (position_ < buffer_.size()) break;  // stopped at CR or Ctrl-Z
+    if (position_ < textEnd_) break;  // stopped at the line end
   }
   SkipLineEnd();
   return error_ == dos::error::kNone;
+}
+
+bool TextReader::LineHereBeginsWith(std::string_view capitals) const {
+  if (textEnd_ - position_ < capitals.size()) return false;
+  const char* line = buffer_.get() + position_;
+  for (std::size_t i = 0; i < capitals.size(); ++i) {
+    char c = line[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != capitals[i]) return false;
+  }
+  return true;
+}
+
+bool TextReader::BeginsALine(std::size_t at) const {
+  const char before = buffer_[at - 1];
+  if (before == kCR) return buffer_[at] != kLF;  // an LF right after a CR belongs to the line end
+  return before == kLF && at - 1 > position_ && buffer_[at - 2] == kCR;
+}
+
+bool TextReader::FindLineBeginningWith(std::string_view capitals) {
+  if (error_ != dos::error::kNone) return false;
+  if (!file_.IsOpen()) {
+    error_ = dos::error::kFileNotOpen;
+    return false;
+  }
+  // A line holds at most 255 characters and never a CR or a Ctrl-Z, so such a text begins none.
+  const bool canBeginALine = capitals.size() <= kShortTextMax && capitals.find(kCR) == std::string_view::npos &&
+                             capitals.find(kCtrlZ) == std::string_view::npos;
+  while (Peek() >= 0) {
+    if (!canBeginALine) {
+      SkipLineEnd();
+      continue;
+    }
+    FillAhead(capitals.size());
+    if (LineHereBeginsWith(capitals)) return true;
+    // The next line that may begin with the text; when the buffer holds none, the last line end
+    // in it, after which the next buffer is searched.
+    std::size_t at = position_ + 1;
+    for (;;) {
+      at = NextLineStartCandidate(buffer_.get(), at, textEnd_, capitals);
+      if (at == textEnd_ || BeginsALine(at)) break;
+      ++at;
+    }
+    if (at < textEnd_) {
+      position_ = at;
+      continue;
+    }
+    const char* rest = buffer_.get() + position_;
+    if (const void* cr = ::memrchr(rest, kCR, textEnd_ - position_)) {
+      position_ += static_cast<std::size_t>(static_cast<const char*>(cr) - rest);
+    }
+    SkipLineEnd();
+  }
+  return false;
 }
 
 bool TextReader::SkipLine() {

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmarks of a benchmark build and reports their figures; nothing is asserted.
+# Each figure is one step below: a heading and the command that measures it. A figure reported
+# through bench/figures.py (ours, the peer's, the ratio) also goes into the table printed at the
+# end, so adding a figure to `make bench` is adding a step whose script reports that way.
 # Usage: scripts/bench.sh BENCH_BUILD_DIR
 set -euo pipefail
 
@@ -9,30 +12,46 @@ case $build in
   /*) ;;
   *) build="$root/$build" ;;
 esac
-idle_seconds=${IDLE_SECONDS:-10}
+export IDLE_SECONDS=${IDLE_SECONDS:-10}
+export BENCH_TABLE="$build/bench-figures.jsonl"
+rm -f "$BENCH_TABLE"
 
-echo "== The local ANSI interpreter: bytes a second into the screen cells"
-"$build/bench/ansi_interpreter_bench"
+# One figure: its heading, then the command that measures and reports it.
+step() {
+  echo
+  echo "== $1"
+  shift
+  "$@"
+}
 
-echo
-echo "== The catalogue look-up: a name that no line of the catalogue begins with"
-"$build/bench/catalogue_lookup_bench"
-"$root/bench/catalogue_lookup.sh" "$build"
+step "The local ANSI interpreter: bytes a second into the screen cells" \
+  "$build/bench/ansi_interpreter_bench"
 
-echo
-echo "== An idle door at the menu (a local call on a pty)"
+step "The catalogue look-up in process: a name that no line of the catalogue begins with" \
+  "$build/bench/catalogue_lookup_bench"
+
+step "The catalogue look-up as a whole process, beside rg and grep (the catalogues are made under the build)" \
+  python3 "$root/bench/catalogue_lookup.py" "$build"
+
+step "A catalogue listed to a caller on a pty as COM1, beside cat to a pty" \
+  python3 "$root/bench/catalogue_listing.py" "$build"
+
 node=$("$root/scripts/demo.sh" "$build" --layout-only)
-python3 "$root/bench/idle_door.py" "$build/reeltrove" "$node" "$idle_seconds"
+step "An idle door at the menu (a local call on a pty)" \
+  python3 "$root/bench/idle_door.py" "$build/reeltrove" "$node" "$IDLE_SECONDS"
 
-echo
-echo "== TAPE restoring one member of volumes of 100 to 1,048,576 members, beside dd, GNU tar and bsdtar (the volumes are made under the build)"
-"$root/bench/tape_restore.sh" "$build"
+step "TAPE restoring one member of volumes of 100 to 1,048,576 members, beside dd, GNU tar and bsdtar (the volumes are made under the build)" \
+  "$root/bench/tape_restore.sh" "$build"
 
-echo
-echo "== The serial line on a pty as COM1: a burst while busy, sustained receive, output, an idle key request"
-echo "   (a 115200 bit/s line moves 11,520 bytes a second)"
-"$build/bench/serial_bench"
+step "The serial line on a pty as COM1: a burst while busy, sustained receive, output, an idle key request
+   (a 115200 bit/s line moves 11,520 bytes a second)" \
+  "$build/bench/serial_bench"
 
-echo
-echo "== An idle remote door at the menu (the caller on a pty as COM1)"
-python3 "$root/bench/serial_idle_door.py" "$build/reeltrove" "$idle_seconds"
+step "An idle remote door at the menu (the caller on a pty as COM1)" \
+  python3 "$root/bench/serial_idle_door.py" "$build/reeltrove" "$IDLE_SECONDS"
+
+step "Each caller's line, the sysop's screen headless: an idle door at the menu, and output non-stop" \
+  python3 "$root/bench/transport_door.py" "$build/reeltrove" "$IDLE_SECONDS"
+
+step "The figures beside their peers (ratio: ours / the peer's; medians of paired runs)" \
+  python3 "$root/bench/figures.py" table "$BENCH_TABLE"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/caller_info.h"
+#include "door/setup/door32_drop_file.h"
 #include "door/setup/door_init.h"
 #include "door/setup/local_logon.h"
 #include "door/setup/pcboard_drop_file.h"
@@ -27,7 +28,7 @@ struct BbsTypeReader {
 };
 constexpr BbsTypeReader kBbsTypes[] = {
     {"GAP", ReadDoorSys}, {"PCB", ReadPcboard},  {"SF", ReadSfdoors},
-    {"RBBS", ReadDorinfo}, {"WC", ReadCallinfo}, {"TRITEL", ReadTritel},
+    {"RBBS", ReadDorinfo}, {"WC", ReadCallinfo}, {"TRITEL", ReadTritel}, {"DOOR32", ReadDoor32Sys},
 };
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'!"; }
@@ -35,7 +36,7 @@ std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'!
 // Reads the five lines of the configuration file into the caller record; the first into bbsType.
 void ReadConfigFile(const std::string& configName, pc::ShortText& bbsType) {
   pc::TextReader file;
-  if (file.Open(configName) != pc::dos::error::kNone) {
+  if (file.Open(configName, pc::LineEnds::kLfWhenNoCr) != pc::dos::error::kNone) {
     StartupFailure("* Error- Unable to open file " + Quoted(configName));
   }
   file.ReadLine(bbsType);

@@ -2,12 +2,16 @@
 
 #include "door/caller_info.h"
 #include "door/io/serial_driver.h"
+#include "door/setup/caller_line_choice.h"
 #include "door/setup/door_config.h"
 #include "door/sysop/door_exit.h"
 #include "door/sysop/status_line.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/halt.h"
+#include "platform/log_report.h"
+#include "platform/process.h"
+#include "platform/system_log.h"
 #include "platform/video.h"
 
 namespace reeltrove {
@@ -44,6 +48,17 @@ void SetUpLocalScreen() {
   pc::console::Window(1, 1, 80, 23);
 }
 
+// A door run as root hands root to whoever gets the sysop keys (Alt-D starts a shell): the sysop is
+// told at start-up, and the status rows say so while the call lasts.
+void WarnWhenRoot() {
+  if (!pc::RunsAsSuperuser()) return;
+  constexpr std::string_view kWarning =
+      "reeltrove: warning: running as root; whoever has the sysop keys gets a root shell with Alt-D "
+      "(run the door as the BBS's own user, or give --no-shell)";
+  pc::ReportToStderr(kWarning);
+  pc::SystemLog(pc::LogPriority::kWarning, kWarning);
+}
+
 }  // namespace
 
 void SetCommandLine(std::vector<std::string> parameters) { commandLine = std::move(parameters); }
@@ -53,7 +68,9 @@ const std::vector<std::string>& CommandLine() { return commandLine; }
 void DoorInit() {
   pc::AddExitProc(DoorExit);  // first, so that every way out from here on runs it
   if (pc::Video().mode == pc::kMonoTextMode) CallerInfo.VideoSegment = kMonoVideoSegment;
+  WarnWhenRoot();
   ReadDoorConfig();
+  ChooseCallerLine();
   TakeFirstName();
   ComOpen(CallerInfo.ComPort);
   ComSetup(CallerInfo.LockedSpeed != 0 ? CallerInfo.LockedSpeed : CallerInfo.BaudRate, kDataBits, kNoParity,

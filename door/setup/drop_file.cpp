@@ -4,6 +4,9 @@
 #include "door/setup/file_exists.h"
 #include "door/setup/startup_failure.h"
 #include "door/upper_case.h"
+#include "platform/dos_file.h"
+#include "platform/log_report.h"
+#include "platform/system_log.h"
 
 namespace reeltrove {
 
@@ -20,6 +23,12 @@ std::int16_t Low16(std::int32_t number) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(number));
 }
 
+// Ends the door with a drop file's failure, first telling the sysop where the file was looked for.
+[[noreturn]] void DropFileFailure(const std::string& message, const TextDropFile& file, std::string_view what) {
+  NoteDropFileProblem(std::string(file.shownName) + " " + std::string(what) + ": " + DropFileHostPath(file.openName));
+  StartupFailure(message);
+}
+
 }  // namespace
 
 std::string NotFoundMessage(std::string_view shownName) {
@@ -34,11 +43,37 @@ std::string ReadFailureMessage(std::string_view beginning, std::string_view show
   return std::string(1, kMessageMark) + std::string(beginning) + ShownPath(shownName) + std::string(ending);
 }
 
+std::string DropFileHostPath(std::string_view name) {
+  return pc::dos::HostPath(CallerInfo.DropFilePath + std::string(name));
+}
+
+void NoteDropFileProblem(std::string_view problem) {
+  const std::string line = "reeltrove: " + std::string(problem);
+  pc::ReportToStderr(line);
+  pc::SystemLog(pc::LogPriority::kWarning, line);
+}
+
 TextDropFileReader::TextDropFileReader(const TextDropFile& file) : file_(file) {
   const std::string& path = CallerInfo.DropFilePath;
-  if (!FileExists(path + std::string(file.lookupName))) StartupFailure(NotFoundMessage(file.shownName));
-  if (reader_.Open(path + std::string(file.openName)) != pc::dos::error::kNone) {
-    StartupFailure(CannotOpenMessage(file.shownName));
+  if (!FileExists(path + std::string(file.lookupName))) {
+    DropFileFailure(NotFoundMessage(file.shownName), file, "not found or read-only");
+  }
+  if (reader_.Open(path + std::string(file.openName), pc::LineEnds::kLfWhenNoCr) != pc::dos::error::kNone) {
+    DropFileFailure(CannotOpenMessage(file.shownName), file, "cannot be opened");
+  }
+  // A file of the wrong shape is read all the same (the lines missing read as empty or 0), but the
+  // call it gives puzzles a sysop who is not told why.
+  const auto formatLines = static_cast<std::size_t>(file.formatLines);
+  if (LinesInFile() < formatLines && file.wholeRequired) {
+    DropFileFailure(std::string(1, kMessageMark) + " ERROR: " + ShownPath(file.shownName) + " has " +
+                        std::to_string(LinesInFile()) + " lines, not " + std::to_string(formatLines) + "!",
+                    file, "is short");
+  }
+  if (LinesInFile() < formatLines) {
+    NoteDropFileProblem("the drop file " + DropFileHostPath(file.openName) + " has " +
+                        std::to_string(LinesInFile()) + (LinesInFile() == 1 ? " line" : " lines") + " where " +
+                        std::string(file.shownName) + " has " + std::to_string(formatLines) +
+                        " that the door reads; the missing ones are read as empty or 0");
   }
 }
 
@@ -78,7 +113,8 @@ void TextDropFileReader::Flag(std::string_view word, std::uint8_t& field) {
 void TextDropFileReader::Finish() {
   reader_.Close();
   if (reader_.TakeError() != pc::dos::error::kNone) {
-    StartupFailure(ReadFailureMessage(file_.readFailureBeginning, file_.shownName, file_.readFailureEnding));
+    DropFileFailure(ReadFailureMessage(file_.readFailureBeginning, file_.shownName, file_.readFailureEnding), file_,
+                    "could not be read (a word where a number belongs?)");
   }
 }
 

@@ -26,6 +26,8 @@ struct TextDropFile {
   std::string_view shownName;   // named in the messages
   std::string_view readFailureBeginning;
   std::string_view readFailureEnding;
+  int formatLines;  // the lines of the format the door reads, up to the last one it takes
+  bool wholeRequired = false;  // a file of fewer lines is a failure, not only a notice
 };
 
 // One text drop file being read: constructing it tests and opens the file (or ends the door with
@@ -51,6 +53,8 @@ class TextDropFileReader {
 
   // True once a read has failed.
   bool Failed() const { return reader_.Failed(); }
+  // The lines the file holds (LF alone ends them in a file without any CR).
+  std::size_t LinesInFile() const { return reader_.LinesInFile(); }
 
   // Closes the file; a failed read or close ends the door with the read-failure message.
   void Finish();
@@ -59,5 +63,12 @@ class TextDropFileReader {
   const TextDropFile& file_;
   pc::TextReader reader_;
 };
+
+// The drop file's name in DropFilePath as it lies on the host (its letter case found), for the
+// sysop's log: the DOS form in the screen's messages is not a path a sysop can look at.
+std::string DropFileHostPath(std::string_view name);
+
+// Tells the sysop (stderr and the system log) of a drop-file problem, naming the file's host path.
+void NoteDropFileProblem(std::string_view problem);
 
 }  // namespace reeltrove

@@ -8,11 +8,11 @@ namespace reeltrove {
 
 namespace {
 
-constexpr TextDropFile kDoorSys{"door.sys", "door.sys", "DOOR.SYS", kCouldNotReadFrom, ""};
-constexpr TextDropFile kDorinfo{"dorinfo1.def", "dorinfo1.def", "DORINFO1.DEF", kErrorReadingFrom, ""};
-constexpr TextDropFile kCallinfo{"callinfo.bbs", "callinfo.bbs", "CALLINFO.BBS", kErrorReadingFrom, "!"};
-constexpr TextDropFile kSfdoors{"sfdoors.dat", "sfdoors.dat", "SFDOORS.DAT", kErrorReadingFrom, "!"};
-constexpr TextDropFile kTritel{"tritel.sys", "TRITEL.SYS", "TRITEL.SYS", kErrorReadingFrom, "!"};
+constexpr TextDropFile kDoorSys{"door.sys", "door.sys", "DOOR.SYS", kCouldNotReadFrom, "", 20};
+constexpr TextDropFile kDorinfo{"dorinfo1.def", "dorinfo1.def", "DORINFO1.DEF", kErrorReadingFrom, "", 12};
+constexpr TextDropFile kCallinfo{"callinfo.bbs", "callinfo.bbs", "CALLINFO.BBS", kErrorReadingFrom, "!", 29};
+constexpr TextDropFile kSfdoors{"sfdoors.dat", "sfdoors.dat", "SFDOORS.DAT", kErrorReadingFrom, "!", 11};
+constexpr TextDropFile kTritel{"tritel.sys", "TRITEL.SYS", "TRITEL.SYS", kErrorReadingFrom, "!", 13};
 
 // CALLINFO.BBS's speed codes: the code is the index.
 constexpr std::int32_t kCallinfoSpeeds[] = {2400, 300, 1200, 9600, 19200, 0};

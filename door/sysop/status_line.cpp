@@ -6,6 +6,7 @@
 #include "door/call_time.h"
 #include "door/caller_info.h"
 #include "platform/console.h"
+#include "platform/process.h"
 #include "platform/video.h"
 
 namespace reeltrove {
@@ -19,6 +20,7 @@ constexpr std::uint16_t kHiddenCursorShape = 0x2000;
 constexpr int kTextWindowBottom = 23;
 constexpr int kStatusTop = 24;
 constexpr int kStatusBottom = 25;
+constexpr std::string_view kRootWarning = "[ROOT]";
 
 constexpr int kNoticeColumn = 2;
 constexpr std::size_t kNoticeWidth = 63;  // up to the time left
@@ -30,7 +32,7 @@ void RememberCursorShape() {
   if (SavedCursorShape == kCursorShapeUnread) SavedCursorShape = pc::GetCursorShape();
 }
 
-void WriteAt(int column, int row, const std::string& text) {
+void WriteAt(int column, int row, std::string_view text) {
   console::GotoXY(column, row);
   console::Write(text);
 }
@@ -61,6 +63,13 @@ void DrawCallerDetails() {
     WriteAt(kNoticeColumn, 2, notice);
   }
   WriteAt(66, 2, "Time Left :" + Width3(static_cast<std::int16_t>(CallerInfo.MinutesLeft - used)));
+}
+
+// Both layouts carry it while the door runs as root, in the gap before their second column; a
+// notice on the caller's details has the row to itself while it is shown.
+void DrawRootWarning() {
+  const bool noticeShown = !CallerInfo.SysopHelpShown && !StatusNotice.empty();
+  if (pc::RunsAsSuperuser() && !noticeShown) WriteAt(24, 2, kRootWarning);
 }
 
 void DrawKeyLegend() {
@@ -100,6 +109,7 @@ void DrawStatusLine(bool clearFirst) {
   } else {
     DrawCallerDetails();
   }
+  DrawRootWarning();
 
   console::Window(1, 1, 80, kTextWindowBottom);
   console::GotoXY(column, row);

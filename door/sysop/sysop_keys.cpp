@@ -1,6 +1,7 @@
 #include "door/sysop/sysop_keys.h"
 
 #include "door/caller_info.h"
+#include "door/setup/door_options.h"
 #include "door/sysop/chat.h"
 #include "door/sysop/dos_shell.h"
 #include "door/sysop/status_line.h"
@@ -17,7 +18,7 @@ constexpr std::int16_t kMinutesPerKey = 5;
 void RunSysopKey(std::uint8_t scanCode) {
   switch (scanCode) {
     case pc::scan::kAltD:
-      DosShell();
+      if (!DoorOptions().NoShell) DosShell();  // with --no-shell the key does nothing, and says nothing
       break;
     case pc::scan::kF6:
       CallerInfo.MinutesLeft = static_cast<std::int16_t>(CallerInfo.MinutesLeft - kMinutesPerKey);

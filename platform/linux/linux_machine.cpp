@@ -18,9 +18,11 @@
 #include "platform/linux/linux_process.h"
 #include "platform/linux/linux_serial.h"
 #include "platform/linux/signal_handlers.h"
+#include "platform/linux/stdio_line.h"
 #include "platform/linux/syslog_sink.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/utf8_log.h"
+#include "platform/log_report.h"
 #include "platform/machine.h"
 #include "platform/platform_reset.h"
 #include "platform/termination.h"
@@ -73,12 +75,13 @@ void SetUpLocale() {
 
 }  // namespace
 
-LinuxMachine::LinuxMachine() : devices_(std::make_unique<Devices>()) {
+LinuxMachine::LinuxMachine(bool callerOnStdio) : devices_(std::make_unique<Devices>()) {
   ResetPlatform();
   SetUpLocale();
   InstallUtf8LogReport();
+  if (callerOnStdio && StdioLine::StderrIsTheCallers()) SetLogReport([](std::string_view) {});
   InstallSyslogSink();
-  devices_->terminal = CursesDisplay::Open();
+  if (!callerOnStdio) devices_->terminal = CursesDisplay::Open();
   Machine machine{&devices_->headlessDisplay, &devices_->headlessKeyboard, &devices_->clock, &devices_->process};
   if (devices_->terminal) {
     devices_->terminalKeyboard = std::make_unique<CursesKeyboard>(*devices_->terminal);
@@ -108,6 +111,7 @@ void LinuxMachine::Shutdown() {
   InstallMachine(Machine{});
   SetErrorReport(nullptr);
   RemoveSyslogSink();
+  for (const std::string& report : TakeHeldReports()) ReportToLog(report);  // the screen is gone: they go out
   for (const std::string& report : devices_->errorReports) std::fprintf(stderr, "%s\n", report.c_str());
   devices_->errorReports.clear();
 }

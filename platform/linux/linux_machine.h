@@ -7,7 +7,10 @@ namespace pc::linux_host {
 
 class LinuxMachine {
  public:
-  LinuxMachine();
+  // callerOnStdio: stdin and stdout are the caller's line, not the sysop's terminal: the machine is
+  // then headless, and what it reports for the sysop goes to stderr only when stderr is not the
+  // caller's line too.
+  explicit LinuxMachine(bool callerOnStdio = false);
   ~LinuxMachine();
   LinuxMachine(const LinuxMachine&) = delete;
   LinuxMachine& operator=(const LinuxMachine&) = delete;

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <vector>
@@ -114,5 +115,7 @@ ExecOutcome LinuxProcess::Run(const std::string& program, const std::string& arg
   }
   return ExecOutcome{dos::error::kNone, waited < 0 ? 0 : ExitCodeOf(status)};
 }
+
+bool LinuxProcess::Superuser() const { return ::geteuid() == 0; }
 
 }  // namespace pc::linux_host

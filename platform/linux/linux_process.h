@@ -8,6 +8,7 @@ namespace pc::linux_host {
 class LinuxProcess : public ProcessDevice {
  public:
   ExecOutcome Run(const std::string& program, const std::string& argumentText) override;
+  bool Superuser() const override;
 };
 
 }  // namespace pc::linux_host

@@ -17,7 +17,9 @@ struct ProgramRun {
 class SimProcess : public ProcessDevice {
  public:
   ExecOutcome Run(const std::string& program, const std::string& argumentText) override;
+  bool Superuser() const override { return superuser; }
 
+  bool superuser = false;  // the program runs as root
   std::vector<ProgramRun> runs;
   // The outcome of every run, unless onRun is set.
   ExecOutcome outcome;

@@ -15,11 +15,12 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Runs the door from the door's directory with no terminal; sets rc and err.
+# Runs the door from the door's directory with no terminal; sets rc and err (without the warning
+# a door run as root gives first, which the root_warning test looks at).
 run_door() {
   (cd "$work/door" && timeout 60 "$door" "$@" </dev/null >"$work/stdout" 2>"$work/stderr")
   rc=$?
-  err="$(cat "$work/stderr")"
+  err="$(grep -v '^reeltrove: warning: running as root' "$work/stderr")"
 }
 
 # Checks the exit code and the whole of stderr.
@@ -46,7 +47,8 @@ expect "word for the locked speed" "$mark Error in configuration file '$work/bbs
 crlf GAP "$work/bbs/node1" >"$work/bbs/node1/reeltrove.cfg"
 node_shown="$(printf '%s' "$work/bbs/node1" | tr a-z A-Z)\\"
 run_door "$work/bbs/node1/reeltrove.cfg"
-expect "no DOOR.SYS" "$mark ERROR: ${node_shown}DOOR.SYS not found!"
+expect "no DOOR.SYS" "reeltrove: DOOR.SYS not found or read-only: $work/bbs/node1/door.sys
+$mark ERROR: ${node_shown}DOOR.SYS not found!"
 
 # DOOR.SYS as GAP describes it: port, speed, data bits, node, locked rate, four switches, name,
 # city, two phones, password, security level, calls, last call, seconds and minutes left,
@@ -57,7 +59,9 @@ door_sys() {
 }
 door_sys many 90 >"$work/bbs/node1/door.sys"
 run_door "$work/bbs/node1/reeltrove.cfg"
-expect "word for the security level" "$mark ERROR: Could not read from file: ${node_shown}DOOR.SYS"
+expect "word for the security level" \
+  "reeltrove: DOOR.SYS could not be read (a word where a number belongs?): $work/bbs/node1/door.sys
+$mark ERROR: Could not read from file: ${node_shown}DOOR.SYS"
 
 run_door "$work/bbs/node1/reeltrove.cfg" local
 expect "local logon without a keyboard" ""
@@ -66,6 +70,17 @@ expect "local logon without a keyboard" ""
 door_sys 80 0 >"$work/bbs/node1/door.sys"
 run_door "$work/bbs/node1/reeltrove.cfg"
 expect "a whole call" ""
+
+# A DOOR.SYS of the wrong shape is read as a short file, and the sysop is told why, with the real
+# path; the same file with LF line ends reads as with CR LF.
+printf 'COM0:\r\n0\r\n' >"$work/bbs/node1/door.sys"
+run_door "$work/bbs/node1/reeltrove.cfg"
+expect "a DOOR.SYS of two lines" "reeltrove: the drop file $work/bbs/node1/door.sys has 2 lines where DOOR.SYS has 20 \
+that the door reads; the missing ones are read as empty or 0"
+door_sys 80 0 | tr -d '\r' >"$work/bbs/node1/door.sys"
+printf 'GAP\n%s\n' "$work/bbs/node1" >"$work/bbs/node1/reeltrove.cfg"
+run_door "$work/bbs/node1/reeltrove.cfg"
+expect "LF line ends in both files" ""
 
 [ "$failures" -eq 0 ] && echo "startup_headless: all passed"
 exit "$failures"

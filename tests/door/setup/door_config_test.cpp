@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BbsTypeCase{"Rbbs", kMark + " ERROR: NODE\\DORINFO1.DEF not found!"},
                       BbsTypeCase{"wc", kMark + " ERROR: NODE\\CALLINFO.BBS not found!"},
                       BbsTypeCase{"TriTel", kMark + " ERROR: NODE\\TRITEL.SYS not found!"},
+                      BbsTypeCase{"door32", kMark + " ERROR: NODE\\DOOR32.SYS not found!"},
+                      BbsTypeCase{"DOOR32", kMark + " ERROR: NODE\\DOOR32.SYS not found!"},
                       BbsTypeCase{"PCB ", kMark + " Error in configuration--invalid BBS type 'PCB '!"},
                       BbsTypeCase{" GAP", kMark + " Error in configuration--invalid BBS type ' GAP'!"},
                       BbsTypeCase{"", kMark + " Error in configuration--invalid BBS type ''!"},
@@ -95,6 +97,24 @@ TEST_F(ConfigTest, ALockedSpeedIsStoredAndAnnounced) {
   EXPECT_EQ(CallerInfo.LockedSpeed, 38400);
   EXPECT_EQ(Shown(), kMark + " Serial port locked at: 38400");
   EXPECT_EQ(Beeps(), 0);
+}
+
+// Written with a Unix editor: no CR anywhere, so LF ends each line, as CR LF does.
+TEST_F(ConfigTest, LineFeedsAloneEndTheLinesOfAFileWithoutCr) {
+  WriteConfig("GAP\nnode\nthird line\n fourth \n38400 bps\n");
+  dir.Write("node/door.sys", kDoorSys);
+  EXPECT_TRUE(RunConfig({kConfig}));
+  EXPECT_EQ(CallerInfo.DropFilePath, "node\\");
+  EXPECT_EQ(CallerInfo.ConfigLine3, "third line");
+  EXPECT_EQ(CallerInfo.ConfigLine4, " fourth ");
+  EXPECT_EQ(CallerInfo.LockedSpeed, 38400);
+  EXPECT_EQ(CallerInfo.UserName, "Joe Caller");
+  // One CR makes it a DOS file: the LFs are then characters of one long first line.
+  FreshProgram();
+  WriteConfig("GAP\nnode\n\r\n");
+  EXPECT_FALSE(RunConfig({kConfig}));
+  EXPECT_TRUE(Shown().starts_with(kMark + " Error in configuration--invalid BBS type 'GAP")) << Shown();
+  EXPECT_EQ(CallerInfo.DropFilePath, "\\");  // line 2 was empty
 }
 
 TEST_F(ConfigTest, ALockedSpeedOfZeroIsNotAnnounced) {

@@ -8,6 +8,7 @@
 #include "door/io/serial_driver.h"
 #include "door/setup/setup_fixture.h"
 #include "platform/console.h"
+#include "platform/system_log.h"
 #include "platform/video.h"
 
 namespace reeltrove::testing {
@@ -47,6 +48,26 @@ TEST_F(DoorInitTest, TheFirstNameIsTheNameUpToItsFirstSpace) {
     StartLocally(name);
     EXPECT_EQ(CallerInfo.FirstName, first) << name;
   }
+}
+
+// Root hands root to whoever has the sysop keys: the sysop is told on stderr and in the system log,
+// and nothing is said for anyone else.
+TEST_F(DoorInitTest, ADoorRunAsRootWarns) {
+  std::vector<std::string> events;
+  pc::SetSystemLog([&](pc::LogPriority, std::string_view text) { events.emplace_back(text); });
+  Unseen();
+  StartLocally("Sam Sysop");
+  EXPECT_EQ(log, "");
+  EXPECT_TRUE(events.empty());
+
+  FreshProgram();
+  machine.process.superuser = true;
+  pc::InstallMachine(pc::Machine{&unseen, &machine.keyboard, &machine.clock, &machine.process});
+  StartLocally("Sam Sysop");
+  EXPECT_TRUE(log.starts_with("reeltrove: warning: running as root;")) << log;
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0] + "\n", log);
+  pc::SetSystemLog(nullptr);
 }
 
 TEST_F(DoorInitTest, TheLocalScreenIsClearedAboveTheStatusRows) {

@@ -14,6 +14,8 @@
 #include "door/setup/caller_fields.h"
 #include "door/setup/file_exists.h"
 #include "door/setup/setup_fixture.h"
+#include "platform/log_report.h"
+#include "platform/system_log.h"
 #include "support/case_name.h"
 
 namespace reeltrove::testing {
@@ -30,6 +32,12 @@ std::string With(std::vector<std::string> lines, const LineChanges& changes = {}
     lines[static_cast<std::size_t>(number - 1)] = text;
   }
   return Lines(lines);
+}
+
+// The same lines ended by LF alone, as Linux hosts write them.
+std::string LfOnly(std::string bytes) {
+  std::erase(bytes, '\r');
+  return bytes;
 }
 
 // The first count lines.
@@ -138,8 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
                      But(kDoorSysFields, [](CallerFields& f) { f.SecurityLevel = 0; f.MinutesLeft = 0; f.GraphicsMode = 0; }), ""},
         DropFileCase{"CtrlZAfterTwelveLines", ReadDoorSys, "DOOR.SYS", First(kDoorSys, 12) + "\x1a" + With(kDoorSys),
                      But(kDoorSysFields, [](CallerFields& f) { f.SecurityLevel = 0; f.MinutesLeft = 0; f.GraphicsMode = 0; }), ""},
-        DropFileCase{"LineFeedsAloneMakeOneLine", ReadDoorSys, "DOOR.SYS", "COM2:\n2400\n8\n1\n19200\nY\nY\nY\nY\nAda\n",
-                     CallerFields{.GraphicsMode = 0, .MinutesLeft = 0, .ComPort = 2}, ""},
+        DropFileCase{"LineFeedsAloneEndTheLinesOfAFileWithoutCr", ReadDoorSys, "DOOR.SYS", LfOnly(With(kDoorSys)),
+                     kDoorSysFields, ""},
+        DropFileCase{"WithOneCrALineFeedAloneIsACharacter", ReadDoorSys, "DOOR.SYS",
+                     "COM2:\r\n2400\n8\n1\n19200\nY\nY\nY\nY\nAda\n",
+                     CallerFields{.GraphicsMode = 0, .BaudRate = 2400, .MinutesLeft = 0, .ComPort = 2}, ""},
         DropFileCase{"BlankLineWhereANumberIsExpected", ReadDoorSys, "DOOR.SYS",
                      With(kDoorSys, {{15, ""}, {16, "110 points"}, {17, "x"}, {18, "y"}, {19, "z"}, {20, "45"}, {21, "GR"}}),
                      kDoorSysFields, ""},
@@ -160,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
     Dorinfo, DropFileTest,
     ::testing::Values(
         DropFileCase{"Whole", ReadDorinfo, "DORINFO1.DEF", With(kDorinfo), kDorinfoFields, ""},
+        DropFileCase{"LineFeedsAlone", ReadDorinfo, "DORINFO1.DEF", LfOnly(With(kDorinfo)), kDorinfoFields, ""},
         DropFileCase{"SpeedWithoutASpaceFails", ReadDorinfo, "DORINFO1.DEF", With(kDorinfo, {{5, "2400,N,8,1"}}),
                      CallerFields{.ComPort = 1}, kMark + " ERROR reading from file: NODE\\DORINFO1.DEF"},
         DropFileCase{"EmptyLastName", ReadDorinfo, "DORINFO1.DEF", With(kDorinfo, {{8, ""}}),
@@ -178,6 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
     Callinfo, DropFileTest,
     ::testing::Values(
         DropFileCase{"Whole", ReadCallinfo, "CALLINFO.BBS", With(kCallinfo), kCallinfoFields, ""},
+        DropFileCase{"LineFeedsAlone", ReadCallinfo, "CALLINFO.BBS", LfOnly(With(kCallinfo)), kCallinfoFields, ""},
         DropFileCase{"Code5IsLocalYetThePortIsTaken", ReadCallinfo, "CALLINFO.BBS", With(kCallinfo, {{2, "5"}, {29, "COM1"}}),
                      But(kCallinfoFields, [](CallerFields& f) { f.BaudRate = 0; f.ComPort = 1; }), ""},
         DropFileCase{"ColorIsExact", ReadCallinfo, "CALLINFO.BBS", With(kCallinfo, {{6, "Color"}}),
@@ -195,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sfdoors, DropFileTest,
     ::testing::Values(
         DropFileCase{"Whole", ReadSfdoors, "SFDOORS.DAT", With(kSfdoors), kSfdoorsFields, ""},
+        DropFileCase{"LineFeedsAlone", ReadSfdoors, "SFDOORS.DAT", LfOnly(With(kSfdoors)), kSfdoorsFields, ""},
         DropFileCase{"TrueIsExact", ReadSfdoors, "SFDOORS.DAT", With(kSfdoors, {{10, "true"}}),
                      But(kSfdoorsFields, [](CallerFields& f) { f.GraphicsMode = 0; }), ""},
         DropFileCase{"PortPast16Bits", ReadSfdoors, "SFDOORS.DAT", With(kSfdoors, {{6, "65537"}}),
@@ -209,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
     Tritel, DropFileTest,
     ::testing::Values(
         DropFileCase{"Whole", ReadTritel, "TRITEL.SYS", With(kTritel), kTritelFields, ""},
+        DropFileCase{"LineFeedsAlone", ReadTritel, "TRITEL.SYS", LfOnly(With(kTritel)), kTritelFields, ""},
         DropFileCase{"LowerCaseName", ReadTritel, "tritel.sys", With(kTritel), kTritelFields, ""},
         DropFileCase{"YIsExact", ReadTritel, "TRITEL.SYS", With(kTritel, {{6, "y"}}),
                      But(kTritelFields, [](CallerFields& f) { f.GraphicsMode = 0; }), ""},
@@ -264,6 +279,58 @@ TEST_F(SetupTest, AReadOnlyDropFileIsReportedAsMissing) {
     EXPECT_EQ(FieldsOf(CallerInfo), CallerFields{});
     std::filesystem::remove(path);
   }
+}
+
+// A file of the wrong shape is still read as a short file, and the sysop is told why on stderr and
+// in the system log: which file (as it lies on the host), how many lines it had and the format has.
+TEST_F(SetupTest, AShortDropFileIsReadAndTheSysopToldWhy) {
+  std::vector<std::string> events;
+  pc::SetSystemLog([&](pc::LogPriority, std::string_view text) { events.emplace_back(text); });
+  struct ShortFile {
+    void (*reader)();
+    const char* fileName;
+    std::string bytes;
+    std::string told;
+  };
+  for (const ShortFile& file :
+       {ShortFile{ReadDoorSys, "door.sys", "", "has 0 lines where DOOR.SYS has 20"},
+        ShortFile{ReadDoorSys, "Door.Sys", First(kDoorSys, 12), "has 12 lines where DOOR.SYS has 20"},
+        ShortFile{ReadDorinfo, "DORINFO1.DEF", "ADA\n", "has 1 line where DORINFO1.DEF has 12"},
+        ShortFile{ReadCallinfo, "CALLINFO.BBS", First(kCallinfo, 28), "has 28 lines where CALLINFO.BBS has 29"},
+        ShortFile{ReadSfdoors, "SFDOORS.DAT", "1\r\nADA", "has 2 lines where SFDOORS.DAT has 11"},
+        ShortFile{ReadTritel, "TRITEL.SYS", First(kTritel, 3), "has 3 lines where TRITEL.SYS has 13"}}) {
+    FreshProgram();
+    events.clear();
+    Unseen();
+    dir.Write(std::string("node/") + file.fileName, file.bytes);
+    EXPECT_TRUE(RunReader(file.reader, "NODE\\"));
+    const std::string line = "reeltrove: the drop file node/" + std::string(file.fileName) + " " + file.told +
+                             " that the door reads; the missing ones are read as empty or 0";
+    EXPECT_EQ(log, line + "\n");
+    EXPECT_EQ(events, std::vector<std::string>{line});
+    std::filesystem::remove(dir.Path() / "node" / file.fileName);
+  }
+  // A whole file says nothing.
+  FreshProgram();
+  events.clear();
+  Unseen();
+  dir.Write("node/DOOR.SYS", With(kDoorSys));
+  EXPECT_TRUE(RunReader(ReadDoorSys));
+  EXPECT_EQ(log, "");
+  EXPECT_TRUE(events.empty());
+  pc::SetSystemLog(nullptr);
+}
+
+// On a node whose screen is shown, the line waits for the terminal to be the shell's again.
+TEST_F(SetupTest, TheShapeNoticeWaitsWhileTheScreenIsShown) {
+  pc::TakeHeldReports();  // what earlier tests' short files left
+  dir.Write("node/DOOR.SYS", "");
+  EXPECT_TRUE(RunReader(ReadDoorSys));
+  EXPECT_EQ(log, "");
+  EXPECT_EQ(Shown(), "");
+  const std::vector<std::string> held = pc::TakeHeldReports();
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_NE(held[0].find("node/DOOR.SYS has 0 lines"), std::string::npos) << held[0];
 }
 
 TEST_F(SetupTest, FileExistsWantsAFileThatOpensForReadingAndWriting) {

@@ -15,6 +15,7 @@
 #include "door/door_fixture.h"
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
+#include "door/setup/door_options.h"
 #include "door/sysop/door_exit.h"
 #include "door/sysop/status_line.h"
 #include "platform/console.h"
@@ -173,6 +174,25 @@ TEST_F(DosShellTest, ChatAfterTheShellPutsBackItsOwnScreen) {
   EXPECT_EQ(DoorReadKey(), 'Q');
   ExpectScreenOfBefore();
   EXPECT_TRUE(CallerBytes().ends_with(PutBack()));
+}
+
+// With --no-shell the key does nothing: no interpreter, no notice, the caller's bytes and both
+// screens the same as without the key.
+TEST_F(DosShellTest, NoShellMakesAltDDoNothing) {
+  ChangeDoorOptions().NoShell = true;
+  machine.keyboard.Press(pc::scan::kAltD);
+  machine.keyboard.Type("Q");
+  EXPECT_EQ(DoorReadKey(), 'Q');
+  EXPECT_TRUE(machine.process.runs.empty());
+  EXPECT_EQ(machine.handlers.swaps, 0);
+  const std::string withKey = CallerBytes();
+  const std::string screenWithKey = ScreenText(1) + ScreenText(24) + ScreenText(25);
+
+  machine.keyboard.Type("Q");
+  EXPECT_EQ(DoorReadKey(), 'Q');
+  EXPECT_EQ(CallerBytes(), withKey);
+  EXPECT_EQ(ScreenText(1) + ScreenText(24) + ScreenText(25), screenWithKey);
+  ExpectScreenOfBefore();
 }
 
 }  // namespace

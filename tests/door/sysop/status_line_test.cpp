@@ -57,6 +57,21 @@ TEST_F(StatusLineTest, KeyLegendLayout) {
   EXPECT_EQ(ScreenText(25), Row({{2, "[F7] Give 5 Minutes"}, {30, "[F10] Chat Mode"}}));
 }
 
+// A door run as root says so in both layouts, in the gap before their second column.
+TEST_F(StatusLineTest, RootIsShownInBothLayouts) {
+  machine.process.superuser = true;
+  DrawStatusLine(true);
+  EXPECT_EQ(ScreenText(25), Row({{2, "Security Level: 100"}, {24, "[ROOT]"}, {33, "[HOME] For Help"}, {52, "(19200)"},
+                                 {66, "Time Left : 53"}}));
+  CallerInfo.SysopHelpShown = true;
+  DrawStatusLine(true);
+  EXPECT_EQ(ScreenText(25), Row({{2, "[F7] Give 5 Minutes"}, {24, "[ROOT]"}, {30, "[F10] Chat Mode"}}));
+  // A notice keeps the row whole while it is shown.
+  CallerInfo.SysopHelpShown = false;
+  ShowStatusNotice("Request not recorded: flagfile cannot be written");
+  EXPECT_EQ(ScreenText(25), Row({{2, "Request not recorded: flagfile cannot be written"}, {66, "Time Left : 53"}}));
+}
+
 TEST_F(StatusLineTest, LocalCallTitleAndNegativeTimeLeft) {
   CallerInfo.BaudRate = 0;
   CallerInfo.DoorTitle = "Twenty characters!!!";

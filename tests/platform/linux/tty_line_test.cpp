@@ -27,6 +27,7 @@
 #include "platform/log_report.h"
 #include "platform/machine.h"
 #include "platform/serial_hardware.h"
+#include "platform/telnet_filter.h"
 #include "platform/system_log.h"
 
 namespace pc::linux_host::testing {
@@ -262,7 +263,7 @@ TEST_F(TtyLineTest, AFailingPollIsAHangUp) {
   line.reset();
   pollFails = false;
   std::string reason;
-  line = TtyLine::Open(slavePath, hardware, 1, [this] { ++wakes; }, &reason, FailingPoll);
+  line = TtyLine::Open(slavePath, hardware, 1, [this] { ++wakes; }, &reason, {}, FailingPoll);
   ASSERT_NE(line, nullptr) << reason;
   hardware.AttachLine(1, line.get());
   ASSERT_NE(hardware.In(kBase + 6) & 0x80, 0);
@@ -277,6 +278,25 @@ TEST_F(TtyLineTest, AFailingPollIsAHangUp) {
   // What was still queued is dropped with the caller: the line takes more without waiting.
   EXPECT_NE(hardware.In(kBase + 5) & 0x20, 0);
   pollFails = false;
+}
+
+// --telnet on a COM port (a socat pty whose callers use telnet): the filter sits between the UART
+// and the tty as on every line.
+TEST_F(TtyLineTest, TheFiltersStandBetweenTheUartAndTheTty) {
+  hardware.AttachLine(1, nullptr);
+  line.reset();
+  HostLine::Filters filters;
+  filters.push_back(std::make_unique<TelnetFilter>());
+  std::string reason;
+  line = TtyLine::Open(slavePath, hardware, 1, [this] { ++wakes; }, &reason, std::move(filters));
+  ASSERT_NE(line, nullptr) << reason;
+  hardware.AttachLine(1, line.get());
+  EnableReceiveInterrupt();
+  EXPECT_EQ(ReadMaster(6), "\xFF\xFB\x01\xFF\xFB\x03");
+  hardware.Out(kBase, 0xFF);
+  EXPECT_EQ(ReadMaster(2), "\xFF\xFF");
+  WriteMaster(std::string("\xFF\xFD\x01" "a\r\0", 6));  // DO ECHO (agreed already), a, CR NUL
+  EXPECT_TRUE(Eventually([] { return Received() == "a\r"; })) << Received();
 }
 
 TEST_F(TtyLineTest, OpeningSomethingThatIsNotATtyFails) {

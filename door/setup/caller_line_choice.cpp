@@ -1,0 +1,78 @@
+#include "door/setup/caller_line_choice.h"
+
+#include <memory>
+#include <string>
+
+#include "door/caller_info.h"
+#include "door/setup/door_options.h"
+#include "door/setup/startup_failure.h"
+#include "platform/descriptor_kind.h"
+#include "platform/telnet_filter.h"
+
+namespace reeltrove {
+
+namespace {
+
+constexpr std::int16_t kFirstPort = 1;
+constexpr std::int16_t kLastPort = 4;
+
+pc::CallerLine::Kind notedKind = pc::CallerLine::Kind::kComPort;
+int notedDescriptor = -1;
+
+bool PortInRange(std::int16_t port) { return port >= kFirstPort && port <= kLastPort; }
+
+// The line the options name, else the one the drop file noted, else COMn by name.
+pc::CallerLine LineAsked() {
+  const DoorOptionValues& options = DoorOptions();
+  pc::CallerLine line;
+  if (options.Stdio) {
+    line.kind = pc::CallerLine::Kind::kStdio;
+  } else if (options.SocketHandle >= 0) {
+    if (pc::KindOfDescriptor(options.SocketHandle) != pc::DescriptorKind::kSocket) {
+      StartupFailure(std::string(1, kMessageMark) + " ERROR: --socket " + std::to_string(options.SocketHandle) +
+                     " is not an open socket!");
+    }
+    line.kind = pc::CallerLine::Kind::kSocket;
+    line.descriptor = options.SocketHandle;
+  } else if (!options.ConnectTo.empty()) {
+    line.kind = pc::CallerLine::Kind::kConnect;
+    line.address = options.ConnectTo;
+  } else {
+    line.kind = notedKind;
+    line.descriptor = notedDescriptor;
+  }
+  return line;
+}
+
+// The filters between the UART and the line, the door's side first: each is one push_back, in its
+// place (a character set belongs before telnet, which is the wire's own).
+void AddFilters(pc::CallerLine::Filters& filters) {
+  if (DoorOptions().Telnet) filters.push_back(std::make_unique<pc::TelnetFilter>());
+}
+
+}  // namespace
+
+void NoteInheritedLine(pc::CallerLine::Kind kind, int descriptor) {
+  notedKind = kind;
+  notedDescriptor = descriptor;
+}
+
+void ChooseCallerLine() {
+  pc::CallerLine line = LineAsked();
+  if (TransportNamed()) {
+    if (!PortInRange(CallerInfo.ComPort)) CallerInfo.ComPort = kFirstPort;
+    if (CallerInfo.BaudRate == 0) CallerInfo.BaudRate = kNominalSpeed;
+  }
+  AddFilters(line.filters);
+  // A local call has no line; a COM port without filters is found by name when it opens, as ever.
+  if (!PortInRange(CallerInfo.ComPort)) return;
+  if (line.kind == pc::CallerLine::Kind::kComPort && line.filters.empty()) return;
+  std::string reason;
+  if (!pc::PlaceCallerLine(CallerInfo.ComPort, std::move(line), &reason)) {
+    StartupFailure(std::string(1, kMessageMark) + " ERROR: " + reason + "!");
+  }
+}
+
+void ResetCallerLineChoice() { NoteInheritedLine(pc::CallerLine::Kind::kComPort, -1); }
+
+}  // namespace reeltrove

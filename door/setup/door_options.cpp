@@ -1,0 +1,148 @@
+#include "door/setup/door_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+#include "door/setup/door_init.h"
+#include "platform/command_options.h"
+#include "platform/version.h"
+
+namespace reeltrove {
+
+namespace {
+
+using Values = DoorOptionValues;
+// Why a value is refused, or nothing when it is taken.
+using Refusal = std::optional<std::string>;
+
+constexpr std::string_view kProgramName = "reeltrove";
+constexpr int kUsageExitCode = 2;  // as GNU programs end on a command line they cannot use
+constexpr std::size_t kUsageNameColumn = 26;
+constexpr int kHighestPort = 65535;
+
+Values options;
+
+// A whole non-negative decimal number that fits an int.
+std::optional<int> WholeNumber(std::string_view text) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || number < 0) return std::nullopt;
+  return number;
+}
+
+Refusal TakeSocket(Values& v, std::string_view value) {
+  const std::optional<int> fd = WholeNumber(value);
+  if (!fd) return "option '--socket' takes a descriptor number, not '" + std::string(value) + "'";
+  v.SocketHandle = *fd;
+  return std::nullopt;
+}
+
+// [HOST:]PORT, the port a number from 1 to 65535.
+Refusal TakeConnect(Values& v, std::string_view value) {
+  const std::size_t colon = value.rfind(':');
+  const std::string_view port = colon == std::string_view::npos ? value : value.substr(colon + 1);
+  const std::optional<int> number = WholeNumber(port);
+  if (!number || *number < 1 || *number > kHighestPort) {
+    return "option '--connect' takes [HOST:]PORT with a port from 1 to 65535, not '" + std::string(value) + "'";
+  }
+  v.ConnectTo = std::string(value);
+  return std::nullopt;
+}
+
+// One option: how it is written, its line of the usage, and what it sets.
+struct DoorOption {
+  pc::OptionRule rule;
+  std::string_view valueName;  // in the usage; empty for none
+  std::string_view help;
+  Refusal (*take)(Values& values, std::string_view value);
+};
+
+constexpr DoorOption kDoorOptions[] = {
+    {{"stdio"}, "", "the caller is on stdin and stdout; no local screen",
+     [](Values& v, std::string_view) -> Refusal { v.Stdio = true; return std::nullopt; }},
+    {{"socket", pc::OptionValue::kRequired}, "FD",
+     "the caller is on the connected socket FD the host passed", TakeSocket},
+    {{"connect", pc::OptionValue::kRequired}, "[HOST:]PORT",
+     "the caller is where the door connects (HOST 127.0.0.1)",
+     TakeConnect},
+    {{"telnet"}, "", "the caller's line speaks telnet (the door negotiates it)",
+     [](Values& v, std::string_view) -> Refusal { v.Telnet = true; return std::nullopt; }},
+    {{"no-shell"}, "", "the sysop key Alt-D (the command interpreter) does nothing",
+     [](Values& v, std::string_view) -> Refusal { v.NoShell = true; return std::nullopt; }},
+    {{"help"}, "", "shows this help and ends",
+     [](Values& v, std::string_view) -> Refusal { v.HelpAsked = true; return std::nullopt; }},
+    {{"version"}, "", "shows the version and ends",
+     [](Values& v, std::string_view) -> Refusal { v.VersionAsked = true; return std::nullopt; }},
+};
+
+// The options as the parser reads them, in the table's order.
+std::vector<pc::OptionRule> Rules() {
+  std::vector<pc::OptionRule> rules;
+  for (const DoorOption& option : kDoorOptions) rules.push_back(option.rule);
+  return rules;
+}
+
+// How an option and its value are written in the usage.
+std::string UsageName(const DoorOption& option) {
+  std::string name = "--" + std::string(option.rule.name);
+  if (option.rule.value == pc::OptionValue::kRequired) name += " " + std::string(option.valueName);
+  if (option.rule.value == pc::OptionValue::kOptional) name += " [" + std::string(option.valueName) + "]";
+  return name;
+}
+
+// The options that say where the caller is exclude each other.
+Refusal CheckTransports(const Values& v) {
+  const int named = (v.Stdio ? 1 : 0) + (v.SocketHandle >= 0 ? 1 : 0) + (v.ConnectTo.empty() ? 0 : 1);
+  if (named > 1) return std::string("only one of --stdio, --socket and --connect may be given");
+  return std::nullopt;
+}
+
+CommandLineVerdict Refused(const std::string& reason) {
+  return {CommandLineVerdict::Kind::kRefused, std::string(kProgramName) + ": " + reason + "\n" + DoorUsage(),
+          kUsageExitCode};
+}
+
+}  // namespace
+
+const DoorOptionValues& DoorOptions() { return options; }
+
+DoorOptionValues& ChangeDoorOptions() { return options; }
+
+bool TransportNamed() { return options.Stdio || options.SocketHandle >= 0 || !options.ConnectTo.empty(); }
+
+std::string DoorUsage() {
+  std::string usage = "usage: " + std::string(kProgramName) + " [OPTION]... CONFIG [LOCAL]\n"
+                      "Runs the door for one caller: CONFIG is the node's configuration file;\n"
+                      "LOCAL takes the caller's name at the local keyboard, not from the drop file.\n";
+  for (const DoorOption& option : kDoorOptions) {
+    std::string line = "  " + UsageName(option);
+    line.resize(std::max(line.size() + 1, kUsageNameColumn), ' ');
+    usage += line + std::string(option.help) + "\n";
+  }
+  return usage;
+}
+
+CommandLineVerdict TakeCommandLine(const std::vector<std::string>& words) {
+  ResetDoorOptions();
+  const std::vector<pc::OptionRule> rules = Rules();
+  pc::ParsedCommandLine parsed = pc::ParseCommandLine(words, rules);
+  if (!parsed.refusal.empty()) return Refused(parsed.refusal);
+  for (const pc::FoundOption& found : parsed.options) {
+    const DoorOption& option = kDoorOptions[found.rule];
+    if (Refusal refusal = option.take(options, found.value.value_or(""))) return Refused(*refusal);
+  }
+  if (options.HelpAsked) return {CommandLineVerdict::Kind::kShowHelp, DoorUsage(), 0};
+  if (options.VersionAsked) {
+    return {CommandLineVerdict::Kind::kShowVersion,
+            std::string(kProgramName) + " " + pc::kProductVersion + "\n", 0};
+  }
+  if (Refusal refusal = CheckTransports(options)) return Refused(*refusal);
+  SetCommandLine(std::move(parsed.operands));
+  return {};
+}
+
+void ResetDoorOptions() { options = DoorOptionValues{}; }
+
+}  // namespace reeltrove

@@ -1,0 +1,119 @@
+// The door's command line as a table: the spec's form unchanged, options before it, each option
+// and its value, --help and --version, and every refusal with its one-line reason and the usage.
+#include "door/setup/door_options.h"
+
+#include <gtest/gtest.h>
+
+#include "door/door_fixture.h"
+#include "door/setup/door_init.h"
+
+namespace reeltrove::testing {
+namespace {
+
+using Kind = CommandLineVerdict::Kind;
+
+struct CommandLineCase {
+  const char* title;
+  std::vector<std::string> words;
+  Kind kind;
+  std::vector<std::string> commandLine;  // what is left for the configuration reader
+  std::string firstLine;                 // of the text shown (the reason, for a refusal)
+  void (*check)(const DoorOptionValues&);
+};
+
+std::ostream& operator<<(std::ostream& out, const CommandLineCase& c) { return out << c.title; }
+
+void Nothing(const DoorOptionValues&) {}
+
+class CommandLineTest : public DoorTest, public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLineTest, TakesTheOptionsAndLeavesTheRest) {
+  const CommandLineCase& c = GetParam();
+  const CommandLineVerdict verdict = TakeCommandLine(c.words);
+  EXPECT_EQ(verdict.kind, c.kind);
+  EXPECT_EQ(verdict.text.substr(0, verdict.text.find('\n')), c.firstLine);
+  if (c.kind == Kind::kRunDoor) {
+    EXPECT_EQ(CommandLine(), c.commandLine);
+  }
+  if (c.kind == Kind::kRefused) {
+    EXPECT_EQ(verdict.exitCode, 2);
+    EXPECT_EQ(verdict.text, c.firstLine + "\n" + DoorUsage());  // the reason, then the usage
+  } else {
+    EXPECT_EQ(verdict.exitCode, 0);
+  }
+  c.check(DoorOptions());
+}
+
+std::string CaseName(const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.title; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, CommandLineTest,
+    ::testing::Values(
+        CommandLineCase{"ConfigAlone", {"node1.cfg"}, Kind::kRunDoor, {"node1.cfg"}, "",
+                        [](const DoorOptionValues& o) { EXPECT_FALSE(TransportNamed()); EXPECT_FALSE(o.Telnet); }},
+        CommandLineCase{"ConfigAndLocal", {"node1.cfg", "local"}, Kind::kRunDoor, {"node1.cfg", "local"}, "", Nothing},
+        CommandLineCase{"NothingAtAll", {}, Kind::kRunDoor, {}, "", Nothing},
+        CommandLineCase{"Stdio", {"--stdio", "node1.cfg"}, Kind::kRunDoor, {"node1.cfg"}, "",
+                        [](const DoorOptionValues& o) { EXPECT_TRUE(o.Stdio); EXPECT_TRUE(TransportNamed()); }},
+        CommandLineCase{"SocketAndTelnet", {"--socket", "5", "--telnet", "node1.cfg"}, Kind::kRunDoor, {"node1.cfg"}, "",
+                        [](const DoorOptionValues& o) { EXPECT_EQ(o.SocketHandle, 5); EXPECT_TRUE(o.Telnet); }},
+        CommandLineCase{"SocketWithEquals", {"--socket=0", "node1.cfg"}, Kind::kRunDoor, {"node1.cfg"}, "",
+                        [](const DoorOptionValues& o) { EXPECT_EQ(o.SocketHandle, 0); }},
+        CommandLineCase{"ConnectToAPort", {"--connect", "2323", "n.cfg"}, Kind::kRunDoor, {"n.cfg"}, "",
+                        [](const DoorOptionValues& o) { EXPECT_EQ(o.ConnectTo, "2323"); }},
+        CommandLineCase{"ConnectToAHost", {"--connect=bbs.local:2323", "n.cfg"}, Kind::kRunDoor, {"n.cfg"}, "",
+                        [](const DoorOptionValues& o) { EXPECT_EQ(o.ConnectTo, "bbs.local:2323"); }},
+        CommandLineCase{"NoShell", {"--no-shell", "n.cfg", "LOCAL"}, Kind::kRunDoor, {"n.cfg", "LOCAL"}, "",
+                        [](const DoorOptionValues& o) { EXPECT_TRUE(o.NoShell); }},
+        CommandLineCase{"AnAbbreviation", {"--tel", "n.cfg"}, Kind::kRunDoor, {"n.cfg"}, "",
+                        [](const DoorOptionValues& o) { EXPECT_TRUE(o.Telnet); }},
+        CommandLineCase{"OptionsEndAtTheConfig", {"n.cfg", "--telnet"}, Kind::kRunDoor, {"n.cfg", "--telnet"}, "",
+                        [](const DoorOptionValues& o) { EXPECT_FALSE(o.Telnet); }},
+        CommandLineCase{"DoubleDashEndsThem", {"--", "--odd.cfg"}, Kind::kRunDoor, {"--odd.cfg"}, "", Nothing},
+        CommandLineCase{"Help", {"--help"}, Kind::kShowHelp, {}, "usage: reeltrove [OPTION]... CONFIG [LOCAL]",
+                        Nothing},
+        CommandLineCase{"HelpWinsOverTheRest", {"--stdio", "--help", "n.cfg"}, Kind::kShowHelp, {},
+                        "usage: reeltrove [OPTION]... CONFIG [LOCAL]", Nothing},
+        CommandLineCase{"Version", {"--version"}, Kind::kShowVersion, {}, "reeltrove 1.0.0", Nothing},
+        CommandLineCase{"UnknownOption", {"--fast", "n.cfg"}, Kind::kRefused, {}, "reeltrove: unknown option '--fast'",
+                        Nothing},
+        CommandLineCase{"UnknownShortOption", {"-x", "n.cfg"}, Kind::kRefused, {}, "reeltrove: unknown option '-x'",
+                        Nothing},
+        CommandLineCase{"AmbiguousAbbreviation", {"--s", "n.cfg"}, Kind::kRefused, {}, "reeltrove: unknown option '--s'",
+                        Nothing},
+        CommandLineCase{"MissingValue", {"--socket"}, Kind::kRefused, {}, "reeltrove: option '--socket' needs a value",
+                        Nothing},
+        CommandLineCase{"ValueNotTaken", {"--telnet=yes", "n.cfg"}, Kind::kRefused, {},
+                        "reeltrove: option '--telnet' takes no value", Nothing},
+        CommandLineCase{"SocketNotANumber", {"--socket", "three", "n.cfg"}, Kind::kRefused, {},
+                        "reeltrove: option '--socket' takes a descriptor number, not 'three'", Nothing},
+        CommandLineCase{"SocketNegative", {"--socket=-1", "n.cfg"}, Kind::kRefused, {},
+                        "reeltrove: option '--socket' takes a descriptor number, not '-1'", Nothing},
+        CommandLineCase{"ConnectPortOutOfRange", {"--connect", "localhost:70000", "n.cfg"}, Kind::kRefused, {},
+                        "reeltrove: option '--connect' takes [HOST:]PORT with a port from 1 to 65535, not "
+                        "'localhost:70000'",
+                        Nothing},
+        CommandLineCase{"TwoTransports", {"--stdio", "--socket", "4", "n.cfg"}, Kind::kRefused, {},
+                        "reeltrove: only one of --stdio, --socket and --connect may be given", Nothing}),
+    CaseName);
+
+// The usage names every option with its value and a line of help.
+TEST(DoorUsageTest, ListsEveryOption) {
+  const std::string usage = DoorUsage();
+  for (const char* option : {"--stdio ", "--socket FD ", "--connect [HOST:]PORT ", "--telnet ", "--no-shell ",
+                             "--help ", "--version "}) {
+    EXPECT_NE(usage.find(std::string("\n  ") + option), std::string::npos) << option;
+  }
+}
+
+// A command line taken again starts afresh (a test, or the door's main, may take one twice).
+TEST_F(DoorTest, ACommandLineTakenAgainStartsAfresh) {
+  TakeCommandLine({"--telnet", "--stdio", "a.cfg"});
+  TakeCommandLine({"b.cfg"});
+  EXPECT_FALSE(DoorOptions().Telnet);
+  EXPECT_FALSE(DoorOptions().Stdio);
+  EXPECT_EQ(CommandLine(), std::vector<std::string>{"b.cfg"});
+}
+
+}  // namespace
+}  // namespace reeltrove::testing
