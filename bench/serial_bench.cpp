@@ -1,7 +1,8 @@
 // The serial driver on a real Linux line: a pty standing in as COM1 of a node, as socat gives a
 // caller over TCP. Figures to read beside a 115200 bit/s line, which moves 11,520 bytes a second:
 // a 1023-character burst received while the door is busy (none may be lost), sustained receive,
-// output to the caller, and the processor time of a remote door idling at a key request.
+// output to the caller (plain text, and the door's screens to a CP437 caller beside a UTF-8 one),
+// and the processor time of a remote door idling at a key request.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -20,10 +21,12 @@
 #include "door/caller_info.h"
 #include "door/io/door_input.h"
 #include "door/io/serial_driver.h"
+#include "platform/charset_filter.h"
 #include "platform/clock.h"
 #include "platform/linux/linux_serial.h"
 #include "platform/linux/system_clock.h"
 #include "platform/machine.h"
+#include "platform/xterm_output.h"
 
 namespace {
 
@@ -32,7 +35,11 @@ constexpr double kLineBytesPerSecond = 11520.0;  // 115200 bit/s, 10 bits a char
 // The caller's end of a pty linked as COM1 in a node directory, and the door's port open on it.
 class PtyCaller {
  public:
-  PtyCaller() : serial_([this] { clock_.Wake(); }) {
+  explicit PtyCaller(pc::CallerCharset charset = pc::CallerCharset::kCp437) : serial_([this] { clock_.Wake(); }) {
+    pc::CallerLine line;  // COM1 found by name, with the charset's filter when it needs one
+    if (auto filter = pc::MakeCharsetFilter(charset)) line.filters.push_back(std::move(filter));
+    std::string reason;
+    serial_.PlaceLine(1, std::move(line), &reason);
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
     ::grantpt(master_);
     ::unlockpt(master_);
@@ -173,6 +180,37 @@ void BM_OutputToPty(benchmark::State& state) {
   state.counters["x_line_rate"] = benchmark::Counter(bytes / kLineBytesPerSecond, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OutputToPty)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The door's screens, line after line: a box of double lines around coloured text, as the volume
+// index draws it, so that half the characters are box drawing. Sent to a CP437 caller (range 0)
+// and to a UTF-8 caller (range 1), whose terminal reads the three-byte UTF-8 of every box glyph;
+// the figure is the door's bytes a second either way.
+void BM_ScreenOutputToPty(benchmark::State& state) {
+  const auto charset = state.range(0) == 0 ? pc::CallerCharset::kCp437 : pc::CallerCharset::kUtf8;
+  PtyCaller caller(charset);
+  const std::string screen = "   \x1b[1;34m\xC9" + std::string(58, '\xCD') + "\xBB\r\n" +
+                             "   \x1b[1;34m\xBA\x1b[1;33m  1\x1b[0;36m  \xFE  \x1b[0;37mBBS utilities, "
+                             "archivers and terminals      \x1b[1;34m\xBA\r\n" +
+                             "   \x1b[1;34m\xC8" + std::string(58, '\xCD') + "\xBC\x1b[0m\r\n";
+  std::string wire;
+  if (charset == pc::CallerCharset::kUtf8) {
+    pc::XtermOutput output;
+    output.Translate(screen, wire);
+  } else {
+    wire = screen;
+  }
+  const std::size_t screens = 20000;
+  for (auto _ : state) {
+    std::thread terminal([&] { caller.Read(wire.size() * screens); });
+    for (std::size_t i = 0; i < screens; ++i) reeltrove::ComSendString(screen);
+    terminal.join();
+  }
+  const double bytes = static_cast<double>(screen.size() * screens * state.iterations());
+  state.counters["door_bytes_per_s"] = benchmark::Counter(bytes, benchmark::Counter::kIsRate);
+  state.counters["x_line_rate"] = benchmark::Counter(bytes / kLineBytesPerSecond, benchmark::Counter::kIsRate);
+  state.SetLabel(charset == pc::CallerCharset::kUtf8 ? "utf8" : "cp437");
+}
+BENCHMARK(BM_ScreenOutputToPty)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double CpuSeconds() {
   rusage usage{};

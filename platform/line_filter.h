@@ -19,6 +19,15 @@ class LineFilter {
   // Bytes from the caller's side: what goes on towards the UART is appended to received, and what
   // the filter itself owes the caller (a negotiation answer) to reply.
   virtual void Incoming(std::string_view bytes, std::string& received, std::string& reply) = 0;
+  // Time passing, for a filter that waits (the charset probe's second): what it held back and may now
+  // let go is appended, bytes for the UART to received and bytes for the caller to wire.
+  virtual void Tick(std::string& received, std::string& wire) {
+    (void)received;
+    (void)wire;
+  }
+  // How many milliseconds the line may wait at most before it calls Tick; -1 when the filter waits
+  // for nothing.
+  virtual int MsUntilTick() const { return -1; }
 };
 
 }  // namespace pc

@@ -43,7 +43,8 @@ step "An idle door at the menu (a local call on a pty)" \
 step "TAPE restoring one member of volumes of 100 to 1,048,576 members, beside dd, GNU tar and bsdtar (the volumes are made under the build)" \
   "$root/bench/tape_restore.sh" "$build"
 
-step "The serial line on a pty as COM1: a burst while busy, sustained receive, output, an idle key request
+step "The serial line on a pty as COM1: a burst while busy, sustained receive, output (and the door's screens to
+   a CP437 caller beside a UTF-8 one, --charset utf8), an idle key request
    (a 115200 bit/s line moves 11,520 bytes a second)" \
   "$build/bench/serial_bench"
 

@@ -6,6 +6,7 @@
 #include "door/caller_info.h"
 #include "door/setup/door_options.h"
 #include "door/setup/startup_failure.h"
+#include "platform/charset_filter.h"
 #include "platform/descriptor_kind.h"
 #include "platform/telnet_filter.h"
 
@@ -47,6 +48,7 @@ pc::CallerLine LineAsked() {
 // The filters between the UART and the line, the door's side first: each is one push_back, in its
 // place (a character set belongs before telnet, which is the wire's own).
 void AddFilters(pc::CallerLine::Filters& filters) {
+  if (auto charset = pc::MakeCharsetFilter(DoorOptions().Charset)) filters.push_back(std::move(charset));
   if (DoorOptions().Telnet) filters.push_back(std::make_unique<pc::TelnetFilter>());
 }
 

@@ -51,6 +51,13 @@ Refusal TakeConnect(Values& v, std::string_view value) {
   return std::nullopt;
 }
 
+Refusal TakeCharset(Values& v, std::string_view value) {
+  const std::optional<pc::CallerCharset> charset = pc::ParseCallerCharset(value);
+  if (!charset) return "option '--charset' takes cp437, utf8 or auto, not '" + std::string(value) + "'";
+  v.Charset = *charset;
+  return std::nullopt;
+}
+
 // One option: how it is written, its line of the usage, and what it sets.
 struct DoorOption {
   pc::OptionRule rule;
@@ -69,6 +76,8 @@ constexpr DoorOption kDoorOptions[] = {
      TakeConnect},
     {{"telnet"}, "", "the caller's line speaks telnet (the door negotiates it)",
      [](Values& v, std::string_view) -> Refusal { v.Telnet = true; return std::nullopt; }},
+    {{"charset", pc::OptionValue::kRequired}, "cp437|utf8|auto",
+     "the caller's character set (auto asks the terminal); cp437 by default", TakeCharset},
     {{"no-shell"}, "", "the sysop key Alt-D (the command interpreter) does nothing",
      [](Values& v, std::string_view) -> Refusal { v.NoShell = true; return std::nullopt; }},
     {{"help"}, "", "shows this help and ends",

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset_filter.h"
+
 namespace reeltrove {
 
 struct DoorOptionValues {
@@ -16,6 +18,7 @@ struct DoorOptionValues {
   int SocketHandle = -1;      // --socket FD: the caller on an inherited connected socket
   std::string ConnectTo;      // --connect [HOST:]PORT: the caller where the door connects to
   bool Telnet = false;        // --telnet: the caller's line speaks telnet
+  pc::CallerCharset Charset = pc::CallerCharset::kCp437;  // --charset cp437|utf8|auto
   bool NoShell = false;       // --no-shell: Alt-D does nothing
 };
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/linux/cp437.h"
+#include "platform/cp437.h"
 
 namespace pc::linux_host {
 

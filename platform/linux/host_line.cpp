@@ -14,6 +14,10 @@ namespace pc::linux_host {
 namespace {
 
 constexpr std::size_t kTransmitQueueBytes = 4096;
+// The door sends a byte only once the transmitter said it was ready; a filter that lengthens what it
+// passes (the caller's charset in UTF-8) may have pushed the count past the mark since, and the byte
+// must still be taken. Only bytes past this many are dropped, which a door never reaches.
+constexpr std::size_t kTransmitHardLimit = kTransmitQueueBytes * 16;
 // A burst this long goes to the thread before it ends, and a queue this long is written at once, so
 // that long output goes out as it comes.
 constexpr std::size_t kTransmitWakeBytes = kTransmitQueueBytes / 4;
@@ -71,7 +75,7 @@ long HostLine::WriteSome(const char* bytes, std::size_t size) { return ::write(f
 
 void HostLine::Transmit(std::uint8_t byte) {
   // After a hang-up nothing goes out any more: bytes would only fill a queue nobody empties.
-  if (!carrier_ || !TransmitterReady()) return;
+  if (!carrier_ || pendingBytes_ + burst_.size() >= kTransmitHardLimit) return;
   burst_ += static_cast<char>(byte);
   if (burst_.size() >= kTransmitWakeBytes) QueueBurst(true);
 }
@@ -146,7 +150,11 @@ std::string HostLine::Outwards(std::string bytes, std::size_t first) {
 }
 
 std::string HostLine::Inwards(std::string bytes, std::string& outgoing) {
-  for (std::size_t i = filters_.size(); i-- > 0;) {
+  return InwardsFrom(filters_.size(), std::move(bytes), outgoing);
+}
+
+std::string HostLine::InwardsFrom(std::size_t from, std::string bytes, std::string& outgoing) {
+  for (std::size_t i = from; i-- > 0;) {
     std::string received;
     std::string reply;
     filters_[i]->Incoming(bytes, received, reply);
@@ -167,9 +175,33 @@ void HostLine::AddOutgoing(std::string& outgoing, const std::string& wire, std::
   }
 }
 
+void HostLine::TickFilters(std::string& held, std::size_t& heldFirst, std::string& outgoing) {
+  for (std::size_t i = 0; i < filters_.size(); ++i) {
+    std::string received;
+    std::string wire;
+    filters_[i]->Tick(received, wire);
+    if (!wire.empty()) AddOutgoing(outgoing, Outwards(std::move(wire), i + 1), 0);
+    if (received.empty()) continue;
+    held.erase(0, heldFirst);
+    heldFirst = 0;
+    held += InwardsFrom(i, std::move(received), outgoing);
+  }
+}
+
+int HostLine::FilterWaitMs() const {
+  int soonest = -1;
+  for (const auto& filter : filters_) {
+    const int wait = filter->MsUntilTick();
+    if (wait >= 0 && (soonest < 0 || wait < soonest)) soonest = wait;
+  }
+  return soonest;
+}
+
 void HostLine::SendFiltersStart(std::string& outgoing) {
   std::string wire;
-  for (std::size_t i = 0; i < filters_.size(); ++i) {
+  // From the wire's side in: telnet's offers go before the charset's question, so that a telnet
+  // client has left line mode by the time the terminal answers.
+  for (std::size_t i = filters_.size(); i-- > 0;) {
     std::string own;
     filters_[i]->Start(own);
     wire += Outwards(std::move(own), i + 1);
@@ -252,12 +284,16 @@ void HostLine::ReceiveLoop() {
     int timeoutMs = holding ? kHeldDataRetryMs : -1;
     if (gathering) timeoutMs = kGatherMs;
     if (writing) timeoutMs = 0;
+    // A filter that waits (the charset probe) is looked at again when its wait is over.
+    const int filterWait = FilterWaitMs();
+    if (filterWait >= 0 && (timeoutMs < 0 || filterWait < timeoutMs)) timeoutMs = filterWait;
     const int ready = poll_(fds.data(), fds.size(), timeoutMs);
     if (ready < 0 && errno != EINTR) {
       HangUp();  // the line can no longer be watched: as good as gone
       return;
     }
     writer_ = WriterState::kBusy;
+    if (!filters_.empty()) TickFilters(held, heldFirst, outgoing);
 
     if (fds[0].revents & POLLIN) {
       std::uint64_t count = 0;
@@ -272,8 +308,10 @@ void HostLine::ReceiveLoop() {
     if (!heldBack && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
       const long count = ReadSome(buffer.data(), buffer.size());
       if (count > 0) {
-        held = Inwards(std::string(buffer.data(), static_cast<std::size_t>(count)), outgoing);
+        // After what a filter let go at this pass's time hook, if anything.
+        held.erase(0, heldFirst);
         heldFirst = 0;
+        held += Inwards(std::string(buffer.data(), static_cast<std::size_t>(count)), outgoing);
       } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
         HangUp();
         continue;

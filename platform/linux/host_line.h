@@ -91,7 +91,15 @@ class HostLine : public UartLine {
   std::string Outwards(std::string bytes, std::size_t first = 0);
   // Received wire bytes through every filter inwards; what a filter owes the caller goes to outgoing.
   std::string Inwards(std::string bytes, std::string& outgoing);
-  // What the filters send before any byte of the door's (telnet's offers), into outgoing.
+  // The same from the filter below `from` on: what a filter let go of its own goes on from there.
+  std::string InwardsFrom(std::size_t from, std::string bytes, std::string& outgoing);
+  // Time passing for the filters that wait: what they let go joins the received bytes (held) and
+  // the outgoing ones.
+  void TickFilters(std::string& held, std::size_t& heldFirst, std::string& outgoing);
+  // The soonest any filter wants its time hook, in milliseconds; -1 for none.
+  int FilterWaitMs() const;
+  // What the filters send before any byte of the door's (telnet's offers, then the charset's
+  // question), into outgoing.
   void SendFiltersStart(std::string& outgoing);
   // Adds wire bytes to outgoing, counted with the bytes waiting: doorBytes of them were counted already.
   void AddOutgoing(std::string& outgoing, const std::string& wire, std::size_t doorBytes);

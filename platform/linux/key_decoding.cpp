@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/ascii.h"
-#include "platform/linux/cp437.h"
+#include "platform/cp437.h"
 #include "platform/scan_codes.h"
 
 namespace pc::linux_host {

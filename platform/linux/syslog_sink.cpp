@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/linux/utf8_log.h"
+#include "platform/cp437.h"
 #include "platform/system_log.h"
 
 namespace pc::linux_host {

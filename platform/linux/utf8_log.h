@@ -6,9 +6,6 @@
 
 namespace pc::linux_host {
 
-// The text with each byte from 0x80 up as the UTF-8 of its CP437 glyph; ASCII as it stands.
-std::string Cp437TextToUtf8(std::string_view text);
-
 // Makes the log report write its lines to stderr in UTF-8.
 void InstallUtf8LogReport();
 

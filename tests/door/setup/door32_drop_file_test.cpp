@@ -18,6 +18,8 @@
 #include "door/setup/door_options.h"
 #include "door/setup/node_number.h"
 #include "door/setup/setup_fixture.h"
+#include "platform/charset_filter.h"
+#include "platform/telnet_filter.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -210,6 +212,24 @@ TEST_F(SetupTest, StdioMakesALocalDropFileARemoteCall) {
   EXPECT_EQ(CallerInfo.BaudRate, 38400);
   EXPECT_EQ(machine.serial.PlacedLine().kind, pc::CallerLine::Kind::kStdio);
   EXPECT_EQ(machine.serial.PlacedLine().filters.size(), 1u);
+}
+
+// The caller's charset is a filter on whatever line the caller is on, the door's side of telnet;
+// cp437 needs none, so a COM port stays the one found by name as ever.
+TEST_F(SetupTest, TheCharsetFilterComesBeforeTelnet) {
+  CallerInfo.ComPort = 1;
+  CallerInfo.BaudRate = 38400;
+  EXPECT_TRUE(RunStep(ChooseCallerLine));
+  EXPECT_EQ(machine.serial.PlacedCom(), 0);
+
+  ChangeDoorOptions().Charset = pc::CallerCharset::kUtf8;
+  ChangeDoorOptions().Telnet = true;
+  EXPECT_TRUE(RunStep(ChooseCallerLine));
+  const pc::CallerLine& line = machine.serial.PlacedLine();
+  EXPECT_EQ(line.kind, pc::CallerLine::Kind::kComPort);
+  ASSERT_EQ(line.filters.size(), 2u);
+  EXPECT_NE(dynamic_cast<const pc::CharsetFilter*>(line.filters[0].get()), nullptr);
+  EXPECT_NE(dynamic_cast<const pc::TelnetFilter*>(line.filters[1].get()), nullptr);
 }
 
 }  // namespace

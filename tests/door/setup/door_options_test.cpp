@@ -63,6 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const DoorOptionValues& o) { EXPECT_EQ(o.ConnectTo, "2323"); }},
         CommandLineCase{"ConnectToAHost", {"--connect=bbs.local:2323", "n.cfg"}, Kind::kRunDoor, {"n.cfg"}, "",
                         [](const DoorOptionValues& o) { EXPECT_EQ(o.ConnectTo, "bbs.local:2323"); }},
+        CommandLineCase{"CharsetIsCp437ByDefault", {"n.cfg"}, Kind::kRunDoor, {"n.cfg"}, "",
+                        [](const DoorOptionValues& o) { EXPECT_EQ(o.Charset, pc::CallerCharset::kCp437); }},
+        CommandLineCase{"CharsetUtf8", {"--charset", "utf8", "n.cfg"}, Kind::kRunDoor, {"n.cfg"}, "",
+                        [](const DoorOptionValues& o) { EXPECT_EQ(o.Charset, pc::CallerCharset::kUtf8); }},
+        CommandLineCase{"CharsetAutoWithTelnet", {"--telnet", "--charset=AUTO", "n.cfg"}, Kind::kRunDoor, {"n.cfg"},
+                        "", [](const DoorOptionValues& o) {
+                          EXPECT_EQ(o.Charset, pc::CallerCharset::kAuto);
+                          EXPECT_TRUE(o.Telnet);
+                        }},
         CommandLineCase{"NoShell", {"--no-shell", "n.cfg", "LOCAL"}, Kind::kRunDoor, {"n.cfg", "LOCAL"}, "",
                         [](const DoorOptionValues& o) { EXPECT_TRUE(o.NoShell); }},
         CommandLineCase{"AnAbbreviation", {"--tel", "n.cfg"}, Kind::kRunDoor, {"n.cfg"}, "",
@@ -93,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "reeltrove: option '--connect' takes [HOST:]PORT with a port from 1 to 65535, not "
                         "'localhost:70000'",
                         Nothing},
+        CommandLineCase{"CharsetUnknown", {"--charset", "latin1", "n.cfg"}, Kind::kRefused, {},
+                        "reeltrove: option '--charset' takes cp437, utf8 or auto, not 'latin1'", Nothing},
         CommandLineCase{"TwoTransports", {"--stdio", "--socket", "4", "n.cfg"}, Kind::kRefused, {},
                         "reeltrove: only one of --stdio, --socket and --connect may be given", Nothing}),
     CaseName);
@@ -100,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The usage names every option with its value and a line of help.
 TEST(DoorUsageTest, ListsEveryOption) {
   const std::string usage = DoorUsage();
-  for (const char* option : {"--stdio ", "--socket FD ", "--connect [HOST:]PORT ", "--telnet ", "--no-shell ",
+  for (const char* option : {"--stdio ", "--socket FD ", "--connect [HOST:]PORT ", "--telnet ",
+                             "--charset cp437|utf8|auto ", "--no-shell ",
                              "--help ", "--version "}) {
     EXPECT_NE(usage.find(std::string("\n  ") + option), std::string::npos) << option;
   }

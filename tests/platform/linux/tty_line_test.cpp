@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/charset_filter.h"
 #include "platform/interrupts.h"
 #include "platform/linux/tty_line.h"
 #include "platform/linux/tty_speed.h"
@@ -227,6 +228,82 @@ TEST_F(TtyLineTest, TheOtherSideClosingIsALostCarrier) {
   // Sending to nobody neither blocks nor fails, however much is sent.
   for (int i = 0; i < 10000; ++i) hardware.Out(kBase, 'x');
   EXPECT_NE(hardware.In(kBase + 5) & 0x20, 0);
+}
+
+// The caller's charset between the UART and the tty: the probe's question goes out first, the door's
+// output waits for the answer, and the caller's UTF-8 reaches the UART as CP437.
+TEST_F(TtyLineTest, AFilterSitsBetweenTheUartAndTheTty) {
+  hardware.AttachLine(1, nullptr);
+  line.reset();
+  std::string reason;
+  HostLine::Filters filters;
+  filters.push_back(MakeCharsetFilter(CallerCharset::kAuto));
+  line = TtyLine::Open(slavePath, hardware, 1, [this] { ++wakes; }, &reason, std::move(filters));
+  ASSERT_NE(line, nullptr) << reason;
+  hardware.AttachLine(1, line.get());
+  EnableReceiveInterrupt();
+  const std::string question = "\x1b[6n\r\xC3\xA9\x1b[6n";
+  EXPECT_EQ(ReadMaster(question.size()), question);
+  hardware.Out(kBase, 0xC9);
+  WriteMaster("\x1b[4;7R\x1b[4;2R");
+  const std::string answered = "\r \x1b[4;7H╔";
+  EXPECT_EQ(ReadMaster(answered.size()), answered);
+  WriteMaster("caf\xC3\xA9");
+  EXPECT_TRUE(Eventually([] { return Received() == "caf\x82"; })) << Received();
+}
+
+// A filter that waits gets its time hook on the line's thread: a terminal silent past the probe's
+// second gets the door's held output, and the key typed meanwhile reaches the UART.
+TEST_F(TtyLineTest, AWaitingFilterIsGivenTimeOnTheLinesThread) {
+  hardware.AttachLine(1, nullptr);
+  line.reset();
+  static std::atomic<std::int64_t> now = 0;
+  HostLine::Filters filters;
+  filters.push_back(std::make_unique<CharsetFilter>(CallerCharset::kAuto, [] { return now.load(); }));
+  std::string reason;
+  line = TtyLine::Open(slavePath, hardware, 1, [this] { ++wakes; }, &reason, std::move(filters));
+  ASSERT_NE(line, nullptr) << reason;
+  hardware.AttachLine(1, line.get());
+  EnableReceiveInterrupt();
+  const std::string question = "\x1b[6n\r\xC3\xA9\x1b[6n";
+  EXPECT_EQ(ReadMaster(question.size()), question);
+  WriteMaster("q");
+  hardware.Out(kBase, 0xC9);
+  now = CharsetProbe::kPatienceMs;
+  hardware.Out(kBase, 0xBB);  // wakes the thread, which then looks at the time
+  EXPECT_EQ(ReadMaster(6), "\r  \r\xC9\xBB");
+  EXPECT_TRUE(Eventually([] { return Received() == "q"; })) << Received();
+}
+
+// A filter that sends every byte three times, as UTF-8 sends a box-drawing character.
+class TriplingFilter : public LineFilter {
+ public:
+  void Outgoing(std::string_view bytes, std::string& wire) override {
+    for (const char c : bytes) wire.append(3, c);
+  }
+  void Incoming(std::string_view bytes, std::string& keys, std::string&) override { keys += bytes; }
+};
+
+// A door that sends only while the transmitter is ready loses nothing, though the filter makes the
+// bytes waiting more than the queue holds after the door was told it had room.
+TEST_F(TtyLineTest, ALengtheningFilterLosesNoByteTheDoorWasLetSend) {
+  hardware.AttachLine(1, nullptr);
+  line.reset();
+  std::string reason;
+  HostLine::Filters filters;
+  filters.push_back(std::make_unique<TriplingFilter>());
+  line = TtyLine::Open(slavePath, hardware, 1, [this] { ++wakes; }, &reason, std::move(filters));
+  ASSERT_NE(line, nullptr) << reason;
+  hardware.AttachLine(1, line.get());
+  constexpr std::size_t kSent = 400000;
+  std::string read;
+  std::thread terminal([&] { read = ReadMaster(kSent * 3); });
+  for (std::size_t i = 0; i < kSent; ++i) {
+    while ((hardware.In(kBase + 5) & 0x20) == 0) std::this_thread::yield();
+    hardware.Out(kBase, static_cast<std::uint8_t>('a' + i % 26));
+  }
+  terminal.join();
+  EXPECT_EQ(read.size(), kSent * 3);
 }
 
 // A line that takes only some of a setting says so in the system log: a pty keeps 8 bits without

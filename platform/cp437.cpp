@@ -1,8 +1,8 @@
-#include "platform/linux/cp437.h"
+#include "platform/cp437.h"
 
 #include <array>
 
-namespace pc::linux_host {
+namespace pc {
 
 namespace {
 
@@ -44,6 +44,20 @@ constexpr std::array<char32_t, 256> kGlyphOfCode = {
 };
 
 constexpr char32_t kFirstNonAsciiCharacter = 0x80;
+constexpr std::uint8_t kFirstNonAscii = 0x80;
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
 
 }  // namespace
 
@@ -58,4 +72,17 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t character) {
   return std::nullopt;
 }
 
-}  // namespace pc::linux_host
+std::string Cp437TextToUtf8(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code < kFirstNonAscii) {
+      out += c;
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(code));
+    }
+  }
+  return out;
+}
+
+}  // namespace pc

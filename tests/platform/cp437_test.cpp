@@ -1,5 +1,5 @@
 // The CP437 glyphs the sysop's terminal shows for video memory, and typed characters back to CP437.
-#include "platform/linux/cp437.h"
+#include "platform/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cwchar>
 #include <string>
 
-namespace pc::linux_host {
+namespace pc {
 namespace {
 
 struct GlyphCase {
@@ -74,5 +74,12 @@ TEST(Cp437Test, EveryGlyphIsOneColumnWide) {
   std::setlocale(LC_CTYPE, previous.c_str());
 }
 
+// A log read as UTF-8 shows the glyphs of a program's CP437 messages.
+TEST(Cp437Test, TextInUtf8HasTheGlyphsAndKeepsAscii) {
+  EXPECT_EQ(Cp437TextToUtf8("\xFE ERROR: C:\\BBS\\DOOR.SYS not found!"), "\u25A0 ERROR: C:\\BBS\\DOOR.SYS not found!");
+  EXPECT_EQ(Cp437TextToUtf8("caf\x82 \x84"), "caf\u00E9 \u00E4");
+  EXPECT_EQ(Cp437TextToUtf8("plain\ttext"), "plain\ttext");
+}
+
 }  // namespace
-}  // namespace pc::linux_host
+}  // namespace pc
