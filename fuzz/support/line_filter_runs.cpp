@@ -23,7 +23,8 @@ void ForEachPiece(const std::uint8_t* data, std::size_t size, Visitor visit) {
 
 }  // namespace
 
-FilteredBytes RunFilter(pc::LineFilter& filter, const std::uint8_t* data, std::size_t size) {
+FilteredBytes RunFilter(pc::LineFilter& filter, const std::uint8_t* data, std::size_t size,
+                        const std::function<void(pc::LineFilter&, FilteredBytes&)>& betweenPieces) {
   FilteredBytes bytes;
   filter.Start(bytes.wire);
   ForEachPiece(data, size, [&](std::string_view piece, bool outgoing) {
@@ -32,6 +33,7 @@ FilteredBytes RunFilter(pc::LineFilter& filter, const std::uint8_t* data, std::s
     } else {
       filter.Incoming(piece, bytes.received, bytes.reply);
     }
+    if (betweenPieces) betweenPieces(filter, bytes);
   });
   return bytes;
 }

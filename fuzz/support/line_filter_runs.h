@@ -4,6 +4,7 @@
 // sequences are split across calls as a real line splits them.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/line_filter.h"
@@ -19,7 +20,9 @@ struct FilteredBytes {
 
 // Each piece is a byte whose low 4 bits give the piece's length (1 to 16) and whose high bit
 // gives its way (set: outgoing), followed by the piece.
-FilteredBytes RunFilter(pc::LineFilter& filter, const std::uint8_t* data, std::size_t size);
+// betweenPieces, when given, runs after each piece (a clock that moves, the filter's tick).
+FilteredBytes RunFilter(pc::LineFilter& filter, const std::uint8_t* data, std::size_t size,
+                        const std::function<void(pc::LineFilter&, FilteredBytes&)>& betweenPieces = {});
 
 // The pieces of the input joined by their way: what the door sent, and what the caller sent.
 void SplitPieces(const std::uint8_t* data, std::size_t size, std::string* outgoing, std::string* incoming);
