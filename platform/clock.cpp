@@ -1,7 +1,5 @@
 #include "platform/clock.h"
 
-#include <chrono>
-
 #include "platform/machine.h"
 #include "platform/termination.h"
 #include "platform/video.h"
@@ -25,12 +23,7 @@ void RefreshDisplay() {
 }
 
 void RefreshDisplayAtFrameRate() {
-  constexpr auto kFrame = std::chrono::milliseconds(1000 / 30);
-  static std::chrono::steady_clock::time_point lastRepaint;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastRepaint < kFrame) return;
-  lastRepaint = now;
-  RefreshDisplay();
+  if (TheMachine().display != nullptr) TheMachine().display->ShowAtFrameRate(Video());
 }
 
 void Delay(std::uint32_t milliseconds) {

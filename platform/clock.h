@@ -21,8 +21,9 @@ void Delay(std::uint32_t milliseconds);
 void Idle();
 // Brings the sysop's screen up to date with the cells.
 void RefreshDisplay();
-// RefreshDisplay at most at a frame rate, for waits that come once per write: a rest that comes
-// within a frame of the last repaint leaves it to a later one (a later rest, delay or idle pass).
+// RefreshDisplay at most at a frame rate, for waits and pages that come once per write: one that
+// comes within a frame of the last repaint leaves it to a later one (a later rest, page, delay or
+// idle pass). The display keeps the frame (see DisplayDevice::ShowAtFrameRate).
 void RefreshDisplayAtFrameRate();
 
 }  // namespace pc

@@ -32,8 +32,9 @@ void PlaceCursor(int column, int row) {  // 1-based screen position
 }
 
 void BlankCells(int row, int fromColumn, int toColumn) {
-  for (int column = fromColumn; column <= toColumn; ++column) {
-    std::uint8_t* cell = CellAt(column, row);
+  if (fromColumn > toColumn) return;
+  std::uint8_t* cell = CellAt(fromColumn, row);  // the cells of a row lie side by side
+  for (int column = fromColumn; column <= toColumn; ++column, cell += 2) {
     cell[0] = ' ';
     cell[1] = state.attribute;
   }
@@ -42,8 +43,13 @@ void BlankCells(int row, int fromColumn, int toColumn) {
 void ScrollUp() {
   const WindowRect& w = state.window;
   const std::size_t bytes = static_cast<std::size_t>(w.right - w.left + 1) * 2;
-  for (int row = w.top; row < w.bottom; ++row) {
-    std::memmove(CellAt(w.left, row), CellAt(w.left, row + 1), bytes);
+  if (bytes == kRowBytes) {
+    // A window as wide as the screen is one stretch of memory: its rows move up in one go.
+    std::memmove(CellAt(w.left, w.top), CellAt(w.left, w.top + 1), bytes * static_cast<std::size_t>(w.bottom - w.top));
+  } else {
+    for (int row = w.top; row < w.bottom; ++row) {
+      std::memmove(CellAt(w.left, row), CellAt(w.left, row + 1), bytes);
+    }
   }
   BlankCells(w.bottom, w.left, w.right);
 }
@@ -108,15 +114,27 @@ void PutChar(std::uint8_t character) {
     default:
       break;
   }
-  std::uint8_t* cell = CellAt(CursorColumn(), CursorRow());
-  cell[0] = character;
-  cell[1] = state.attribute;
-  if (CursorColumn() < state.window.right) {
-    PlaceCursor(CursorColumn() + 1, CursorRow());
-  } else {
-    PlaceCursor(state.window.left, CursorRow());
-    LineFeed();
+  const char glyph = static_cast<char>(character);
+  WriteGlyphs(std::string_view(&glyph, 1));
+}
+
+void WriteGlyphs(std::string_view glyphs) {
+  // The cursor is moved in the video state directly and the screen marked changed once: the cells
+  // and the cursor end as they would glyph by glyph.
+  VideoHardware& video = Video();
+  std::uint8_t* const screen = ActiveScreen().data();
+  for (const char glyph : glyphs) {
+    std::uint8_t* cell = screen + video.cursorRow * kRowBytes + video.cursorColumn * 2;
+    cell[0] = static_cast<std::uint8_t>(glyph);
+    cell[1] = state.attribute;
+    if (video.cursorColumn + 1 < state.window.right) {
+      ++video.cursorColumn;
+    } else {
+      video.cursorColumn = state.window.left - 1;
+      LineFeed();
+    }
   }
+  TouchVideo();
 }
 
 void Write(std::string_view text) {

@@ -28,6 +28,9 @@ void ClrEol();
 
 // Writes one character as the console does (BEL beeps, BS, CR, LF move, others are glyphs).
 void PutChar(std::uint8_t character);
+// Writes characters PutChar shows as glyphs (none of BEL, BS, CR or LF) as PutChar does, one after
+// the other: a run of plain text at the cost of a loop over its cells.
+void WriteGlyphs(std::string_view glyphs);
 void Write(std::string_view text);
 
 // The window's edges on the screen, 1-based.

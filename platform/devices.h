@@ -14,6 +14,9 @@ class DisplayDevice {
   virtual void Beep() = 0;
   // Repaints what changed since the last call.
   virtual void Show(const VideoHardware& video) = 0;
+  // Show, for repaints asked for once per write or page of output: a real terminal needs them only
+  // at a frame rate and may leave one to a later call. A stand-in that counts repaints takes each.
+  virtual void ShowAtFrameRate(const VideoHardware& video) { Show(video); }
   // True when nobody sees the screen (no terminal): what a program reports there before it ends
   // with an error must then also go to stderr.
   virtual bool Headless() const { return false; }

@@ -20,35 +20,52 @@ thread_local const SerialHardware* busHeldByThisThread = nullptr;
 }  // namespace
 
 Uart8250* SerialHardware::UartAt(std::uint16_t port, std::uint16_t* offset) {
-  for (int index = 0; index < kComPorts; ++index) {
-    if (port >= kComBases[index] && port < kComBases[index] + uart::kRegisterCount) {
-      *offset = static_cast<std::uint16_t>(port - kComBases[index]);
-      return &uarts_[index];
-    }
+  // Every UART's eight registers start at a multiple of eight.
+  static_assert(uart::kRegisterCount == 8);
+  constexpr std::uint16_t kRegisterBits = uart::kRegisterCount - 1;
+  *offset = port & kRegisterBits;
+  switch (port & ~kRegisterBits) {
+    case kComBases[0]: return &uarts_[0];
+    case kComBases[1]: return &uarts_[1];
+    case kComBases[2]: return &uarts_[2];
+    case kComBases[3]: return &uarts_[3];
+    default: return nullptr;
   }
-  return nullptr;
 }
 
 std::uint8_t SerialHardware::In(std::uint16_t port) {
-  const auto guard = Access();
-  if (port == kPicMaskPort) return pic_.Mask();
+  // Inside a hold the bus is this thread's already: no lock to take.
+  if (HeldHere()) return Read(port);
+  std::lock_guard guard(bus_);
+  return Read(port);
+}
+
+std::uint8_t SerialHardware::Read(std::uint16_t port) {
   std::uint16_t offset = 0;
   if (Uart8250* uart = UartAt(port, &offset)) return uart->Read(offset);
+  if (port == kPicMaskPort) return pic_.Mask();
   return kFloatingBus;
 }
 
 void SerialHardware::Out(std::uint16_t port, std::uint8_t value) {
-  const auto guard = Access();
+  if (HeldHere()) {
+    Write(port, value);
+    return;
+  }
+  std::lock_guard guard(bus_);
+  if (Uart8250* uart = Write(port, value)) uart->EndTransmitBurst();  // a burst of its own
+}
+
+Uart8250* SerialHardware::Write(std::uint16_t port, std::uint8_t value) {
   if (writeLog_ != nullptr) writeLog_->push_back(PortWrite{port, value});
   std::uint16_t offset = 0;
-  if (port == kPicMaskPort) {
-    pic_.SetMask(value);
-  } else if (port == kPicCommandPort) {
-    pic_.Command(value);
-  } else if (Uart8250* uart = UartAt(port, &offset)) {
+  if (Uart8250* uart = UartAt(port, &offset)) {
     uart->Write(offset, value);
-    if (!HeldHere()) uart->EndTransmitBurst();
+    return uart;
   }
+  if (port == kPicMaskPort) pic_.SetMask(value);
+  if (port == kPicCommandPort) pic_.Command(value);
+  return nullptr;
 }
 
 bool SerialHardware::HeldHere() const { return busHeldByThisThread == this; }

@@ -77,6 +77,9 @@ class SerialHardware {
   void DeliverInterrupts();
   // The UART whose registers cover a port, and the register's offset.
   Uart8250* UartAt(std::uint16_t port, std::uint16_t* offset);
+  // One access on the bus, which the caller has; a write returns the UART it reached, if any.
+  std::uint8_t Read(std::uint16_t port);
+  Uart8250* Write(std::uint16_t port, std::uint8_t value);
 
   InterruptSystem interrupts_;
   // Tells the lines of every UART that transmitted since the last time that their burst ended.

@@ -208,6 +208,19 @@ void InParameters(std::uint8_t c) {
   Dispatch(c);
 }
 
+// True for a character that neither the interpreter nor the console treats as a control: no
+// control character (ESC among them) and no DEL. Outside a sequence it is shown as it stands.
+bool IsPlainGlyph(char c) {
+  const auto character = static_cast<std::uint8_t>(c);
+  return character >= ' ' && character != ascii::kDelete;
+}
+
+// Where the run of plain glyphs of text that starts at from ends.
+std::size_t PlainRunEnd(std::string_view text, std::size_t from) {
+  while (from < text.size() && IsPlainGlyph(text[from])) ++from;
+  return from;
+}
+
 // Interprets one character.
 void LocalPutChar(std::uint8_t character) {
   switch (AnsiPending.size()) {
@@ -231,7 +244,19 @@ pc::ShortText TakeNumber(const pc::ShortText& text, std::uint16_t& number) {
 }
 
 void LocalWrite(std::string_view text) {
-  for (char c : text) LocalPutChar(static_cast<std::uint8_t>(c));
+  std::size_t next = 0;
+  while (next < text.size()) {
+    if (AnsiPending.empty()) {
+      // Plain glyphs outside a sequence go to the console as one run.
+      const std::size_t end = PlainRunEnd(text, next);
+      if (end > next) {
+        console::WriteGlyphs(text.substr(next, end - next));
+        next = end;
+        continue;
+      }
+    }
+    LocalPutChar(static_cast<std::uint8_t>(text[next++]));
+  }
 }
 
 const pc::ShortText& AnsiPendingText() { return AnsiPending; }

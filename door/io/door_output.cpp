@@ -55,12 +55,20 @@ void DoorWrite(std::string_view text) {
 }
 
 void DoorWriteLn(std::string_view text) {
-  DoorWrite(text);
+  // The local screen takes the parts in turn; the caller gets the same bytes as one string, so the
+  // line is sent in one run of the driver instead of four.
+  LocalWrite(text);
   const std::uint8_t attribute = pc::console::TextAttr();
-  DoorSetColor(colour::kLightGrey, colour::kBlack);
+  const bool colours = CallerInfo.GraphicsMode != 0;
+  if (colours) LocalSetColor(colour::kLightGrey, colour::kBlack);
   LocalWrite(kLineEnd);
-  if (RemoteCall()) ComSendString(kLineEnd);
-  DoorSetColor(attribute & 15, attribute >> 4);
+  if (colours) LocalSetColor(attribute & 15, attribute >> 4);
+  if (!RemoteCall()) return;
+  std::string line(text);
+  if (colours) line += AnsiColorCode(AttributeOf(colour::kLightGrey, colour::kBlack));
+  line += kLineEnd;
+  if (colours) line += AnsiColorCode(AttributeOf(attribute & 15, attribute >> 4));
+  ComSendString(line);
 }
 
 void DoorSetColor(int foreground, int background) {

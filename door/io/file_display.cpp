@@ -71,9 +71,10 @@ void DoorShowFile(std::string_view fileName, bool paging) {
     ++linesOnPage;
     if ((nonStop || !paging) && linesOnPage >= kLinesPerPage) {
       // Nothing waits between the pages of a listing without stops: the sysop's screen is brought
-      // up to date once a page, so it does not stand still while a long file goes by.
+      // up to date once a page, so it does not stand still while a long file goes by; at most at a
+      // frame rate, since a repaint costs far more than a page of text.
       linesOnPage = 0;
-      pc::RefreshDisplay();
+      pc::RefreshDisplayAtFrameRate();
     }
     if (paging && linesOnPage >= kLinesPerPage && !nonStop) {
       linesOnPage = 0;

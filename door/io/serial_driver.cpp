@@ -114,6 +114,14 @@ class OutputRun {
     pc::DisableInterrupts();
     pc::HoldPortBus();
     held_ = true;
+    linesRaised_ = false;
+  }
+  // DTR, RTS and OUT2 raised before a character: looked at once while the run holds the bus, since
+  // nothing else reaches modem control meanwhile.
+  void RaiseLines() {
+    if (linesRaised_) return;
+    RaiseDtrRtsOut2();
+    linesRaised_ = true;
   }
   void End() {
     if (!held_) return;
@@ -124,6 +132,7 @@ class OutputRun {
 
  private:
   bool held_ = false;
+  bool linesRaised_ = false;  // since the bus was last taken
 };
 
 // While an XOFF holds output and the carrier is there, waits; no time limit. A key waiting at the
@@ -139,7 +148,7 @@ void WaitWhilePaused(OutputRun& run) {
 void SendCharacter(std::uint8_t character, OutputRun& run) {
   run.Begin();
   SendBudget budget;
-  RaiseDtrRtsOut2();
+  run.RaiseLines();
   if (SerialDriver.CtsHandshake) {
     while ((In(kModemStatus) & kModemStatusCts) == 0) {
       if (!budget.Remains()) return;

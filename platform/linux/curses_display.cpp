@@ -176,6 +176,13 @@ void CursesDisplay::Show(const VideoHardware& video) {
   refresh();
   shownChanges_ = video.changes;
   repaintAll_ = false;
+  lastShown_ = std::chrono::steady_clock::now();
+}
+
+void CursesDisplay::ShowAtFrameRate(const VideoHardware& video) {
+  constexpr auto kFrame = std::chrono::milliseconds(1000 / 30);
+  if (std::chrono::steady_clock::now() - lastShown_ < kFrame) return;
+  Show(video);
 }
 
 void CursesDisplay::PaintCells(const VideoMemory& cells) {

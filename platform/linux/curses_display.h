@@ -2,6 +2,7 @@
 // The sysop's terminal as the PC's screen, through ncursesw: the 80 x 25 cells in their CP437
 // glyphs, 16 colours and blink, the hardware cursor and the bell. It never switches to the
 // terminal's alternate screen, so the last screen stays when the program ends, as a PC's does.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -48,6 +49,8 @@ class CursesDisplay : public DisplayDevice {
   void Beep() override;
   // Repaints the cells that changed since the last call, then places the cursor.
   void Show(const VideoHardware& video) override;
+  // Show, unless the last repaint was less than a frame ago.
+  void ShowAtFrameRate(const VideoHardware& video) override;
 
   // Paints every cell at the next Show (after the terminal was resized or disturbed).
   void RepaintAll() { repaintAll_ = true; }
@@ -78,6 +81,7 @@ class CursesDisplay : public DisplayDevice {
   TerminalColours colours_;
   VideoMemory shown_{};
   std::uint64_t shownChanges_ = 0;
+  std::chrono::steady_clock::time_point lastShown_;
   bool repaintAll_ = true;
   int cursorVisibility_ = -1;  // as last given to curs_set, -1 before the first time
   bool suspended_ = false;
