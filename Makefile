@@ -3,10 +3,14 @@ JOBS ?= $(shell nproc)
 BUILD ?= build/release
 TEST_BUILD ?= build/test
 BENCH_BUILD ?= build/bench
+FUZZ_BUILD ?= build/fuzz
+FUZZ_SECONDS ?= 180
+FUZZ_JOBS ?= 8
+FUZZ_TARGETS ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test demo bench install package package-test clean
+.PHONY: all deps build test demo bench fuzz install package package-test clean
 
 all: build
 
@@ -31,6 +35,14 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DREELTROVE_TESTS=OFF -DREELTROVE_BENCH=ON >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@scripts/bench.sh $(BENCH_BUILD)
+
+# Every fuzz target (fuzz/targets) for FUZZ_SECONDS each, FUZZ_JOBS at a time, built with clang
+# in a tree of its own; FUZZ_TARGETS="door_sys tape_archive" runs only those.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DREELTROVE_FUZZ=ON -DREELTROVE_TESTS=OFF >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

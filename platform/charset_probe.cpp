@@ -10,6 +10,9 @@ constexpr std::string_view kQuestion = "\x1b[6n\r\xC3\xA9\x1b[6n";
 constexpr int kMostColumnsWritten = 2;
 constexpr int kUtf8Column = 2;
 constexpr std::size_t kLongestReport = 16;  // ESC [ and two numbers of up to six digits
+// More digits than a terminal's row or column has: what holds them is no report (and would not
+// fit an int).
+constexpr int kMostDigits = 6;
 
 // A decimal digit of an answer's numbers.
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -24,16 +27,16 @@ ReportMatch MatchReport(std::string_view text, CursorReport* report) {
   if (text[1] != '[' || text.size() > kLongestReport) return ReportMatch::kNo;
   int numbers[2] = {0, 0};
   int index = 0;
-  bool digits = false;
+  int digits = 0;  // of the number being read
   for (std::size_t i = 2; i < text.size(); ++i) {
     const char c = text[i];
-    if (IsDigit(c)) {
+    if (IsDigit(c) && digits < kMostDigits) {
       numbers[index] = numbers[index] * 10 + (c - '0');
-      digits = true;
-    } else if (c == ';' && index == 0 && digits) {
+      ++digits;
+    } else if (c == ';' && index == 0 && digits > 0) {
       index = 1;
-      digits = false;
-    } else if (c == 'R' && index == 1 && digits && i + 1 == text.size()) {
+      digits = 0;
+    } else if (c == 'R' && index == 1 && digits > 0 && i + 1 == text.size()) {
       *report = CursorReport{numbers[0], numbers[1]};
       return ReportMatch::kWhole;
     } else {

@@ -143,6 +143,14 @@ TEST_F(CharsetFilterTest, AKeyTypedDuringASilentProbeIsNotLost) {
   EXPECT_EQ(received, "q\x1b");
 }
 
+TEST_F(CharsetFilterTest, AnAnswerWithANumberOfMoreThanSixDigitsIsKeys) {
+  // Found by the fuzzer: 14 digits overflowed the number being read.
+  auto filter = Make(CallerCharset::kAuto);
+  CallerSends(*filter, "\x1b[24444666666666;1R\x1b[1234567;2R\x1b[3;9R\x1b[3;2R");
+  EXPECT_EQ(filter->Charset(), CallerCharset::kUtf8);
+  EXPECT_EQ(received, "\x1b[24444666666666;1R\x1b[1234567;2R");
+}
+
 TEST_F(CharsetFilterTest, LateAnswersAreNotTakenAsKeys) {
   auto filter = Make(CallerCharset::kAuto);
   now += 1000;

@@ -1,0 +1,12 @@
+// DOOR32.SYS as today's hosts leave it in the node's directory, read by the door's start-up and
+// used by the whole call that follows it. The comm handles it names are the fuzzer's own
+// descriptors, which the door only looks at.
+#include "fuzz/support/fuzz_input.h"
+#include "fuzz/support/programs.h"
+#include "fuzz/support/scratch_directory.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::ScratchRun scratch;
+  fuzz::RunDoorOnNode("DOOR32", {{"DOOR32.SYS", fuzz::WholeInput(data, size)}});
+  return 0;
+}
