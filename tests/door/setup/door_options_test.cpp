@@ -1,4 +1,4 @@
-// The door's command line as a table: the spec's form unchanged, options before it, each option
+// The door's command line as a table: the documented form unchanged, options before it, each option
 // and its value, --help and --version, and every refusal with its one-line reason and the usage.
 #include "door/setup/door_options.h"
 
