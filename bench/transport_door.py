@@ -66,7 +66,8 @@ def measure(label, door_dir, caller, process, idle_seconds):
         before, wall_before = cpu_seconds(process.pid), time.monotonic()
         caller.read_until(b"\0never", idle_seconds)
         wall = time.monotonic() - wall_before
-        report_idle_share(f"{label}: idle at the menu for {wall:.1f} s", wall, before, cpu_seconds(process.pid))
+        report_idle_share(f"{label}: idle at the menu for {wall:.1f} s", f"an idle door at the menu, {label}: share of a core",
+                          wall, before, cpu_seconds(process.pid))
         caller.type(b"F")
         caller.read_until(b"Select Volume ->", 10)
         caller.type(b"1")
