@@ -6,8 +6,9 @@ namespace dusktrove {
 
 namespace {
 
+constexpr char kUsage[] = "Usage: dusktrove [--help | --version]\n";
+
 constexpr char kHelp[] =
-    "Usage: dusktrove [--help | --version]\n"
     "\n"
     "The ReelTrove night runner. Started in the door's working directory (by cron or a systemd\n"
     "timer), it restores every request in flagfile with TAPE through the command interpreter\n"
@@ -22,8 +23,16 @@ constexpr char kHelp[] =
 
 std::optional<std::string> InformationAnswer(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return std::nullopt;
-  if (arguments.front() == "--help") return std::string(kHelp);
+  if (arguments.front() == "--help") return std::string(kUsage) + kHelp;
   if (arguments.front() == "--version") return std::string("dusktrove (ReelTrove) ") + pc::kProductVersion + "\n";
+  return std::nullopt;
+}
+
+std::optional<std::string> RefusedOption(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument.size() < 2 || argument.front() != '-' || argument == "--help" || argument == "--version") continue;
+    return "dusktrove: unknown option '" + argument + "'\n" + kUsage;
+  }
   return std::nullopt;
 }
 

@@ -37,7 +37,7 @@ tar -cf "$out.new/door/volumes/vol1.tar" -C "$members" --sort=name --owner=0 --g
 
 # The catalogue, as the sysop makes it; the index TAPE keeps beside it is made afresh on a real
 # board, so it is not shipped.
-(cd "$out.new/door" && "$tape" catalog /V=1 >DIR1 && rm -f tapevol1.idx tapevol1.gzx)
+(cd "$out.new/door" && "$tape" catalog /V=1 /O=DIR1 && rm -f tapevol1.idx tapevol1.gzx)
 
 rm -rf "$out"
 mv "$out.new" "$out"

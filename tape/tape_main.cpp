@@ -1,4 +1,7 @@
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "platform/dos_file.h"
@@ -94,8 +97,11 @@ int RunRestore(const Command& command, std::ostream& out) {
 // Lists the volume into the file named, through a temporary file beside it that takes its name
 // only when the whole volume was listed: a failed listing leaves the old catalogue in place.
 int CatalogInto(int volume, const std::string& output, std::ostream& err) {
+  const std::string host = pc::dos::HostPath(output);
+  std::error_code ignored;
+  const char* const untouched = std::filesystem::exists(host, ignored) ? " was left as it was" : " was not made";
   TapeResult result;
-  const bool written = ReplaceWholeFileWith(pc::dos::HostPath(output), [&](int fd) {
+  const bool written = ReplaceWholeFileWith(host, [&](int fd) {
     FileStreamBuffer buffer(fd);
     std::ostream file(&buffer);
     result = Catalog(volume, file, err);
@@ -104,11 +110,12 @@ int CatalogInto(int volume, const std::string& output, std::ostream& err) {
   });
   if (result.exitCode != exit_code::kDone) {
     err << result.message << '\n';
-    err << "TAPE: " << output << " was left as it was\n";
+    err << "TAPE: " << output << untouched << '\n';
     return result.exitCode;
   }
   if (!written) {
-    err << "TAPE: " << output << " could not be written; it was left as it was\n";
+    const std::string reason = std::strerror(errno);
+    err << "TAPE: " << output << " could not be written (" << reason << "); it" << untouched << '\n';
     return exit_code::kFailed;
   }
   return exit_code::kDone;

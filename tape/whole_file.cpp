@@ -55,7 +55,9 @@ bool ReplaceWholeFileWith(const std::string& name, const std::function<bool(int 
       ::fchmod(fd, kOrdinaryFileMode & ~CurrentUmask()) == 0 && fill(fd) && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (written && closed && std::rename(temporary.data(), name.c_str()) == 0) return true;
+  const int reason = errno;  // what failed, for the caller's message; the clean-up must not change it
   std::remove(temporary.data());
+  errno = reason;
   return false;
 }
 

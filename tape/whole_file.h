@@ -12,7 +12,8 @@ namespace tape {
 bool ReplaceWholeFile(const std::string& name, const std::string& bytes);
 
 // Replaces the file with what fill writes to the descriptor it is given, for contents too large
-// to hold; false when fill fails or the file could not be written (it is then unchanged).
+// to hold; false when fill fails or the file could not be written (it is then unchanged, and errno
+// says why).
 bool ReplaceWholeFileWith(const std::string& name, const std::function<bool(int fd)>& fill);
 
 // Writes all the bytes to the descriptor; false when they could not be.

@@ -4,6 +4,7 @@
 #include "door/io/serial_driver.h"
 #include "door/setup/caller_line_choice.h"
 #include "door/setup/door_config.h"
+#include "door/setup/door_options.h"
 #include "door/sysop/door_exit.h"
 #include "door/sysop/status_line.h"
 #include "platform/clock.h"
@@ -48,15 +49,19 @@ void SetUpLocalScreen() {
   pc::console::Window(1, 1, 80, 23);
 }
 
-// A door run as root hands root to whoever gets the sysop keys (Alt-D starts a shell): the sysop is
-// told at start-up, and the status rows say so while the call lasts.
+// A door run as root hands root to whoever gets the sysop keys (Alt-D starts a shell, unless
+// --no-shell turned it off): the sysop is told at start-up, and the status rows say so while the call
+// lasts.
 void WarnWhenRoot() {
   if (!pc::RunsAsSuperuser()) return;
   constexpr std::string_view kWarning =
       "reeltrove: warning: running as root; whoever has the sysop keys gets a root shell with Alt-D "
       "(run the door as the BBS's own user, or give --no-shell)";
-  pc::ReportToStderr(kWarning);
-  pc::SystemLog(pc::LogPriority::kWarning, kWarning);
+  constexpr std::string_view kWarningWithoutShell =
+      "reeltrove: warning: running as root (run the door as the BBS's own user)";
+  const std::string_view warning = DoorOptions().NoShell ? kWarningWithoutShell : kWarning;
+  pc::ReportToStderr(warning);
+  pc::SystemLog(pc::LogPriority::kWarning, warning);
 }
 
 }  // namespace

@@ -127,7 +127,9 @@ std::string DoorUsage() {
                       "LOCAL takes the caller's name at the local keyboard, not from the drop file.\n";
   for (const DoorOption& option : kDoorOptions) {
     std::string line = "  " + UsageName(option);
-    line.resize(std::max(line.size() + 1, kUsageNameColumn), ' ');
+    // A name too wide for its column has its help on the next line, in the column, as GNU's do.
+    if (line.size() + 1 > kUsageNameColumn) line += "\n";
+    line.resize(line.back() == '\n' ? line.size() + kUsageNameColumn : kUsageNameColumn, ' ');
     usage += line + std::string(option.help) + "\n";
   }
   return usage;

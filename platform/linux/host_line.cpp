@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -29,6 +30,13 @@ constexpr std::size_t kTransmitRoomBytes = kTransmitQueueBytes / 2;
 // The longest wait for room: inside one timer tick, so the door's time limit sees every tick.
 constexpr auto kRoomWaitLimit = std::chrono::milliseconds(50);
 constexpr std::size_t kReadChunkBytes = 4096;
+// Received bytes are taken no faster than the programmed line speed (a pty or a socket has none of
+// its own, and a flooding caller would otherwise cost a processor): a read takes about this long
+// of the line's bytes, and at least a FIFO's worth.
+constexpr int kPaceStepMs = 10;
+constexpr std::size_t kLeastReadBytes = 16;
+constexpr std::uint32_t kDivisorClock = 115200;
+constexpr std::uint32_t kBitsPerCharacter = 10;  // start bit, 8 data bits, stop bit
 // While received data waits for the door to enable its interrupt, look again this often.
 constexpr int kHeldDataRetryMs = 5;
 constexpr auto kCloseDrainLimit = std::chrono::seconds(2);
@@ -67,6 +75,22 @@ void HostLine::Stop() {
   stopping_ = true;
   WakeThread();
   if (thread_.joinable()) thread_.join();
+}
+
+void HostLine::ApplyLineSettings(std::uint16_t divisor, std::uint8_t) {
+  if (divisor != 0) divisor_ = divisor;
+}
+
+std::size_t HostLine::ReadAllowance() const {
+  const std::uint32_t divisor = divisor_;
+  if (divisor == 0) return kReadChunkBytes;
+  const std::size_t perStep = kDivisorClock / divisor / kBitsPerCharacter * kPaceStepMs / 1000;
+  return std::clamp(perStep, kLeastReadBytes, kReadChunkBytes);
+}
+
+std::chrono::microseconds HostLine::ReceiveTime(std::size_t bytes) const {
+  const std::uint64_t divisor = divisor_;
+  return std::chrono::microseconds(bytes * kBitsPerCharacter * divisor * 1000000 / kDivisorClock);
 }
 
 long HostLine::ReadSome(char* buffer, std::size_t size) { return ::read(fds_.in, buffer, size); }
@@ -256,12 +280,15 @@ void HostLine::ReceiveLoop() {
   std::string held;  // received bytes through the filters, not yet taken by the UART
   std::size_t heldFirst = 0;
   bool uartHolding = false;  // received data waited in the UART when it was last handed bytes
+  auto nextRead = std::chrono::steady_clock::time_point{};  // the line's speed allows a read from then
   SendFiltersStart(outgoing);
   while (!stopping_) {
     if (discardOutgoing_) DiscardOutgoing(outgoing);
     const bool hungUp = !carrier_;
     const bool heldBack = heldFirst < held.size();
-    short inEvents = !hungUp && !heldBack ? POLLIN : 0;
+    const auto now = std::chrono::steady_clock::now();
+    const bool paced = !hungUp && !heldBack && now < nextRead;
+    short inEvents = !hungUp && !heldBack && !paced ? POLLIN : 0;
     short outEvents = 0;
     bool gathering = false;
     bool writing = false;
@@ -280,10 +307,16 @@ void HostLine::ReceiveLoop() {
       if (writing) writer_ = WriterState::kBusy;
     }
     std::array<pollfd, 3> fds = {pollfd{wakeFd_, POLLIN, 0}, Watch(fds_.in, inEvents), Watch(fds_.out, outEvents)};
+    if (paced) fds[1] = pollfd{fds_.in, 0, 0};  // a hang-up still shows while the line's speed holds reads back
     const bool holding = heldBack || uartHolding;
     int timeoutMs = holding ? kHeldDataRetryMs : -1;
     if (gathering) timeoutMs = kGatherMs;
     if (writing) timeoutMs = 0;
+    if (paced) {
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextRead - now);
+      const int paceMs = static_cast<int>(wait.count());
+      if (timeoutMs < 0 || paceMs < timeoutMs) timeoutMs = paceMs;
+    }
     // A filter that waits (the charset probe) is looked at again when its wait is over.
     const int filterWait = FilterWaitMs();
     if (filterWait >= 0 && (timeoutMs < 0 || filterWait < timeoutMs)) timeoutMs = filterWait;
@@ -306,8 +339,10 @@ void HostLine::ReceiveLoop() {
     }
     // Bytes held back for the UART are never read over: the next read waits until they are taken.
     if (!heldBack && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-      const long count = ReadSome(buffer.data(), buffer.size());
+      const long count = ReadSome(buffer.data(), ReadAllowance());
       if (count > 0) {
+        nextRead = std::max(nextRead, std::chrono::steady_clock::now()) +
+                   ReceiveTime(static_cast<std::size_t>(count));
         // After what a filter let go at this pass's time hook, if anything.
         held.erase(0, heldFirst);
         heldFirst = 0;

@@ -11,6 +11,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -50,7 +51,8 @@ class HostLine : public UartLine {
   void Transmit(std::uint8_t byte) override;
   bool TransmitterReady() override;
   void SetModemControl(bool, bool) override {}
-  void ApplyLineSettings(std::uint16_t, std::uint8_t) override {}
+  // Keeps the speed the divisor gives: received bytes are taken no faster than it.
+  void ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl) override;
   std::uint8_t ModemStatus() override;
   void TransmitBurstEnds() override;
   bool WaitForRoom() override;
@@ -80,6 +82,11 @@ class HostLine : public UartLine {
 
  private:
   void ReceiveLoop();
+  // How many bytes one read may take: a few milliseconds of the line's speed, or a whole chunk when
+  // no speed was programmed.
+  std::size_t ReadAllowance() const;
+  // How long the line takes to receive that many bytes at its speed (nothing without one).
+  std::chrono::microseconds ReceiveTime(std::size_t bytes) const;
   // Moves the burst under way into the queue for the thread, at once when urgent, else soon; wakes
   // it if it rests.
   void QueueBurst(bool urgent);
@@ -115,6 +122,7 @@ class HostLine : public UartLine {
   Filters filters_;
   const PollFunction poll_;
 
+  std::atomic<std::uint16_t> divisor_ = 0;  // the UART's divisor latch, 0 while never programmed
   std::atomic<bool> carrier_ = true;
   std::atomic<bool> stopping_ = false;
   bool stopped_ = false;

@@ -21,6 +21,12 @@ constexpr std::uint32_t kDivisorClock = 115200;
 
 constexpr std::array<tcflag_t, 4> kWordLength = {CS5, CS6, CS7, CS8};
 constexpr tcflag_t kFormatFlags = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR;
+// The line control bits that make the format (DLAB and break aside), and their value in a UART
+// that was never programmed.
+constexpr std::uint8_t kFormatBits = uart::kLineControlWordLengthBits | uart::kLineControlTwoStopBits |
+                                     uart::kLineControlParityOn | uart::kLineControlEvenParity |
+                                     uart::kLineControlStickParity;
+constexpr std::uint8_t kNeverProgrammedFormat = 0;
 
 int RetryingTcsetattr(int fd, int when, const termios& settings) {
   int result;
@@ -129,6 +135,18 @@ void TtyLine::SetModemControl(bool dtr, bool rts) {
 }
 
 void TtyLine::ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl) {
+  HostLine::ApplyLineSettings(divisor, lineControl);
+  // The UART starts at line control 0 (5 data bits, no parity, 1 stop bit); a door that sets the
+  // speed first writes that back with the divisor before it sets its format. Until a format of the
+  // door's own comes, the tty keeps the one it had.
+  formatProgrammed_ = formatProgrammed_ || (lineControl & kFormatBits) != kNeverProgrammedFormat;
+  if (formatProgrammed_) ApplyFormat(lineControl);
+  if (divisor != 0 && !SetTtySpeed(Descriptor(), kDivisorClock / divisor)) {
+    ReportRefused(std::to_string(kDivisorClock / divisor) + " bit/s", std::strerror(errno));
+  }
+}
+
+void TtyLine::ApplyFormat(std::uint8_t lineControl) {
   termios settings{};
   if (::tcgetattr(Descriptor(), &settings) != 0) {
     ReportRefused(FormatName(lineControl), std::strerror(errno));
@@ -141,9 +159,6 @@ void TtyLine::ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl)
     } else if (::tcgetattr(Descriptor(), &settings) == 0 && (settings.c_cflag & kFormatFlags) != wanted) {
       ReportRefused(FormatName(lineControl), "it kept another format");
     }
-  }
-  if (divisor != 0 && !SetTtySpeed(Descriptor(), kDivisorClock / divisor)) {
-    ReportRefused(std::to_string(kDivisorClock / divisor) + " bit/s", std::strerror(errno));
   }
 }
 

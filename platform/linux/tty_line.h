@@ -46,12 +46,15 @@ class TtyLine : public HostLine {
   TtyLine(int fd, const termios& original, bool hasModemLines, SerialHardware& hardware, int com,
           std::function<void()> onReceive, Filters filters, PollFunction poll);
 
+  // Sets the tty's format to the UART's line control, and says when the tty did not take it.
+  void ApplyFormat(std::uint8_t lineControl);
   // Says (at start-up, through the logs) that the line refused a setting.
   void ReportRefused(const std::string& setting, const std::string& reason) const;
   void SetModemLine(int line, bool on);
 
   const termios original_;
   const bool hasModemLines_;
+  bool formatProgrammed_ = false;  // the UART's line control has held a format other than its first
 };
 
 }  // namespace pc::linux_host

@@ -15,5 +15,16 @@ TEST(CommandLineTest, HelpAndVersionAnswerAndNothingElseDoes) {
   EXPECT_EQ(InformationAnswer({"LOCAL"}), std::nullopt);
 }
 
+// A word that looks like an option but is none (a sysop's -h, a misspelt --help) is refused rather
+// than taken for a night run; other words are passed over, as they always were.
+TEST(CommandLineTest, AnOptionThatIsNoneIsRefused) {
+  EXPECT_EQ(RefusedOption({"-h"}), "dusktrove: unknown option '-h'\nUsage: dusktrove [--help | --version]\n");
+  EXPECT_EQ(RefusedOption({"LOCAL", "--hlep"}),
+            "dusktrove: unknown option '--hlep'\nUsage: dusktrove [--help | --version]\n");
+  EXPECT_EQ(RefusedOption({}), std::nullopt);
+  EXPECT_EQ(RefusedOption({"LOCAL"}), std::nullopt);
+  EXPECT_EQ(RefusedOption({"-"}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace dusktrove::testing

@@ -61,7 +61,12 @@ TEST_F(TapeTest, CatalogIntoAFileReplacesItOnlyWhenTheListingSucceeded) {
 
   const TapeRun nowhere = Tape({"catalog", "/V=3", "/O=missing\\DIR3"});
   EXPECT_EQ(nowhere.exitCode, 1);
-  EXPECT_NE(nowhere.err.find("could not be written"), std::string::npos) << nowhere.err;
+  EXPECT_NE(nowhere.err.find("could not be written (No such file or directory); it was not made"), std::string::npos)
+      << nowhere.err;
+
+  const TapeRun neverMade = Tape({"catalog", "/V=4", "/O=door\\DIR4"});
+  EXPECT_EQ(neverMade.exitCode, 1);
+  EXPECT_NE(neverMade.err.find("door\\DIR4 was not made"), std::string::npos) << neverMade.err;
 }
 
 TEST_F(TapeTest, CatalogOfAnUnreadableVolumeFails) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "door/setup/door_options.h"
+
 #include "door/io/serial_driver.h"
 #include "door/setup/setup_fixture.h"
 #include "platform/console.h"
@@ -68,6 +70,15 @@ TEST_F(DoorInitTest, ADoorRunAsRootWarns) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0] + "\n", log);
   pc::SetSystemLog(nullptr);
+}
+
+// With --no-shell there is no root shell to warn of: the warning says only that the door runs as root.
+TEST_F(DoorInitTest, ARootDoorWithoutTheShellDoesNotOfferOne) {
+  machine.process.superuser = true;
+  pc::InstallMachine(pc::Machine{&unseen, &machine.keyboard, &machine.clock, &machine.process});
+  ChangeDoorOptions().NoShell = true;
+  StartLocally("Sam Sysop");
+  EXPECT_EQ(log, "reeltrove: warning: running as root (run the door as the BBS's own user)\n");
 }
 
 TEST_F(DoorInitTest, TheLocalScreenIsClearedAboveTheStatusRows) {

@@ -107,13 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
                         "reeltrove: only one of --stdio, --socket and --connect may be given", Nothing}),
     testsupport::NameFromName{});
 
-// The usage names every option with its value and a line of help.
+// The usage names every option with its value and a line of help; a name too wide for its column
+// has its help on the next line, in the column.
 TEST(DoorUsageTest, ListsEveryOption) {
   const std::string usage = DoorUsage();
-  for (const char* option : {"--stdio ", "--socket FD ", "--connect [HOST:]PORT ", "--telnet ",
-                             "--charset cp437|utf8|auto ", "--no-shell ",
-                             "--help ", "--version "}) {
-    EXPECT_NE(usage.find(std::string("\n  ") + option), std::string::npos) << option;
+  for (const std::string option : {"--stdio", "--socket FD", "--connect [HOST:]PORT", "--telnet",
+                                   "--charset cp437|utf8|auto", "--no-shell", "--help", "--version"}) {
+    const bool helpBeside = usage.find("\n  " + option + " ") != std::string::npos;
+    const bool helpBelow = usage.find("\n  " + option + "\n" + std::string(26, ' ')) != std::string::npos;
+    EXPECT_TRUE(helpBeside || helpBelow) << option;
   }
 }
 

@@ -220,6 +220,21 @@ TEST_F(TtyLineTest, ALargeBurstArrivesWhole) {
   EXPECT_EQ(Received(), burst);
 }
 
+// A pty has no line speed of its own, so the line takes received bytes no faster than the speed the
+// UART was programmed with, as a serial line delivers them: a caller flooding it costs what a
+// caller at that speed costs. At 110 bit/s (11 characters a second) a burst comes in a first small
+// piece, and the rest is not there a moment after it (the next piece is due a second later).
+TEST_F(TtyLineTest, ReceivedBytesComeNoFasterThanTheLineSpeed) {
+  hardware.Out(kBase + 3, 0x83);
+  hardware.Out(kBase + 0, static_cast<std::uint8_t>(1047 & 0xFF));  // 115200 / 1047: 110 bit/s
+  hardware.Out(kBase + 1, static_cast<std::uint8_t>(1047 >> 8));
+  hardware.Out(kBase + 3, 0x03);
+  EnableReceiveInterrupt();
+  WriteMaster(std::string(200, 'x'));
+  ASSERT_TRUE(Eventually([&] { return !Received().empty(); }));
+  EXPECT_LE(Received().size(), 32u);
+}
+
 TEST_F(TtyLineTest, TheOtherSideClosingIsALostCarrier) {
   ::close(master);
   master = -1;
@@ -321,6 +336,26 @@ TEST_F(TtyLineTest, AFormatTheLineRefusesIsLogged) {
   SetLogReport(nullptr);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("COM1: the line refused 7 data bits, even parity, 1 stop bit: "), std::string::npos) << warnings[0];
+}
+
+// The door sets the speed before the format, so the divisor comes with the line control of a UART
+// never programmed (5 data bits): the line keeps its own format until the door's comes, and says
+// nothing of one it never took.
+TEST_F(TtyLineTest, TheSpeedSetBeforeAnyFormatLeavesTheFormatAlone) {
+  std::vector<std::string> warnings;
+  SetSystemLog([&](LogPriority, std::string_view message) { warnings.emplace_back(message); });
+  SetLogReport([](std::string_view) {});
+  hardware.Out(kBase + 3, 0x80);
+  hardware.Out(kBase + 0, 3);
+  hardware.Out(kBase + 1, 0);
+  hardware.Out(kBase + 3, 0x00);  // DLAB clear again, the format as the UART had it
+  const termios settings = SlaveSettings();
+  hardware.Out(kBase + 3, 0x03);  // 8 data bits, no parity, 1 stop bit
+  SetSystemLog(nullptr);
+  SetLogReport(nullptr);
+  EXPECT_EQ(::cfgetospeed(&settings), static_cast<speed_t>(B38400));
+  EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_TRUE(warnings.empty()) << warnings[0];
 }
 
 // A poll that fails once told to (as poll(2) does short of memory), for the next test.
