@@ -1,4 +1,4 @@
-// The door's command line as a table: the spec's form unchanged, options before it, each option
+// The door's command line as a table: the documented form unchanged, options before it, each option
 // and its value, --help and --version, and every refusal with its one-line reason and the usage.
 #include "door/setup/door_options.h"
 
@@ -6,6 +6,7 @@
 
 #include "door/door_fixture.h"
 #include "door/setup/door_init.h"
+#include "support/case_name.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 using Kind = CommandLineVerdict::Kind;
 
 struct CommandLineCase {
-  const char* title;
+  const char* name;
   std::vector<std::string> words;
   Kind kind;
   std::vector<std::string> commandLine;  // what is left for the configuration reader
@@ -21,7 +22,7 @@ struct CommandLineCase {
   void (*check)(const DoorOptionValues&);
 };
 
-std::ostream& operator<<(std::ostream& out, const CommandLineCase& c) { return out << c.title; }
+std::ostream& operator<<(std::ostream& out, const CommandLineCase& c) { return out << c.name; }
 
 void Nothing(const DoorOptionValues&) {}
 
@@ -43,8 +44,6 @@ TEST_P(CommandLineTest, TakesTheOptionsAndLeavesTheRest) {
   }
   c.check(DoorOptions());
 }
-
-std::string CaseName(const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.title; }
 
 INSTANTIATE_TEST_SUITE_P(
     Words, CommandLineTest,
@@ -106,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "reeltrove: option '--charset' takes cp437, utf8 or auto, not 'latin1'", Nothing},
         CommandLineCase{"TwoTransports", {"--stdio", "--socket", "4", "n.cfg"}, Kind::kRefused, {},
                         "reeltrove: only one of --stdio, --socket and --connect may be given", Nothing}),
-    CaseName);
+    testsupport::NameFromName{});
 
 // The usage names every option with its value and a line of help; a name too wide for its column
 // has its help on the next line, in the column.
