@@ -6,8 +6,9 @@ per byte (every thread of the door counted) while the caller reads as fast as it
 share of a core taken while the caller reads at 115200 bit/s (11,520 bytes a second), so that the
 line stays full and the sender waits on it.
 Usage: catalogue_listing.py BENCH_BUILD_DIR"""
-import fcntl, os, select, signal, struct, subprocess, sys, tempfile, termios, time, tty
+import os, select, signal, subprocess, sys, tempfile, time, tty
 
+from bench_node import door_on_com1, lay_out_node
 from catalogue_lookup import make_catalogue
 from figures import report
 from statistics import median
@@ -73,23 +74,10 @@ def start_door(door, work):
     """The door on node 1, its caller on a pty as COM1 and the sysop's terminal on another."""
     node = os.path.join(work, "node1")
     os.makedirs(node)
-    with open(os.path.join(node, "reeltrove.cfg"), "wb") as config:
-        config.write(b"GAP\r\n" + node.encode() + b"\r\n\r\n\r\n0\r\n")
-    with open(os.path.join(node, "DOOR.SYS"), "wb") as drop:
-        drop.write(b"\r\n".join([b"COM1:", b"115200", b"8", b"1", b"115200", b"Y", b"Y", b"Y", b"N",
-                                 b"Bench Caller", b"Here", b"1", b"2", b"pw", b"80", b"1", b"03/09/93",
-                                 b"5400", b"90", b"GR", b"24", b"N"]) + b"\r\n")
+    config = lay_out_node(node, b"Bench Caller")
     with open(os.path.join(work, "volume.ans"), "wb") as index:
         index.write(b"Volume 1: the bench catalogue\r\n")
-    caller, caller_slave = os.openpty()
-    os.symlink(os.ttyname(caller_slave), os.path.join(node, "COM1"))
-    os.close(caller_slave)
-    sysop, sysop_slave = os.openpty()
-    fcntl.ioctl(sysop_slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    env = dict(os.environ, TERM="xterm", LANG="C.UTF-8")
-    process = subprocess.Popen([door, os.path.join(node, "reeltrove.cfg")], cwd=work, env=env, stdin=sysop_slave,
-                               stdout=sysop_slave, stderr=sysop_slave, start_new_session=True)
-    os.close(sysop_slave)
+    process, caller, sysop = door_on_com1(door, config, work)
     return process, Terminals(caller, [sysop])
 
 

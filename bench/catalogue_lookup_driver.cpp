@@ -1,5 +1,5 @@
 // Runs the door's catalogue look-up once and reports its outcome, its time and the process's peak
-// memory, for bench/catalogue_lookup.sh.
+// memory, for bench/catalogue_lookup.py.
 // Usage: catalogue_lookup_driver CATALOGUE NAME
 #include <chrono>
 #include <cstdio>

@@ -5,8 +5,9 @@ the menu for a while, and reports the processor time it used meanwhile over all 
 (the line's own thread too: /proc/<pid>/stat, and each thread's schedstat where the kernel keeps
 it, which counts in nanoseconds).
 Usage: serial_idle_door.py DOOR SECONDS"""
-import fcntl, os, select, struct, subprocess, sys, tempfile, termios, time
+import os, select, sys, tempfile, time
 
+from bench_node import door_on_com1, lay_out_node
 from process_cpu import cpu_seconds, report_idle_share
 
 MENU_PROMPT = b"Select ->"
@@ -33,21 +34,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         node = os.path.join(work, "node1")
         os.mkdir(node)
-        with open(os.path.join(node, "reeltrove.cfg"), "wb") as config:
-            config.write(b"GAP\r\n" + node.encode() + b"\r\n\r\n\r\n0\r\n")
-        with open(os.path.join(node, "DOOR.SYS"), "wb") as drop:
-            drop.write(b"\r\n".join([b"COM1:", b"115200", b"8", b"1", b"115200", b"Y", b"Y", b"Y", b"N",
-                                     b"Idle Caller", b"Here", b"1", b"2", b"pw", b"80", b"1", b"03/09/93",
-                                     b"5400", b"90", b"GR", b"24", b"N"]) + b"\r\n")
-        caller, caller_slave = os.openpty()
-        os.symlink(os.ttyname(caller_slave), os.path.join(node, "COM1"))
-        os.close(caller_slave)
-        sysop, sysop_slave = os.openpty()
-        fcntl.ioctl(sysop_slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        env = dict(os.environ, TERM="xterm", LANG="C.UTF-8")
-        process = subprocess.Popen([door, os.path.join(node, "reeltrove.cfg")], cwd=work, env=env,
-                                   stdin=sysop_slave, stdout=sysop_slave, stderr=sysop_slave, start_new_session=True)
-        os.close(sysop_slave)
+        process, caller, sysop = door_on_com1(door, lay_out_node(node, b"Idle Caller"), work)
         try:
             if MENU_PROMPT not in drain([caller, sysop], 20, MENU_PROMPT):
                 sys.exit("serial_idle_door: the menu never came up on the caller's line")

@@ -7,8 +7,9 @@ each with the sysop's screen headless. For each: the processor time of an idle d
 (from /proc), and the rate at which it sends a large catalogue non-stop to a caller who reads as
 fast as it can, and what it costs while a caller stops reading in the middle. Nothing is asserted.
 Usage: transport_door.py DOOR IDLE_SECONDS"""
-import fcntl, os, select, socket, struct, subprocess, sys, tempfile, termios, time
+import os, select, socket, subprocess, sys, tempfile, time
 
+from bench_node import lay_out_node
 from process_cpu import cpu_seconds, report_idle_share
 
 MENU = b"Select ->"
@@ -16,14 +17,6 @@ PAGE_PROMPT = b"<ENTER> to continue"
 END_PROMPT = b"Press ANY key to continue"
 CATALOGUE_LINES = 150000  # about 12 MB of catalogue lines
 STALL_SECONDS = 5
-
-
-def drop_file(node):
-    """A caller on COM1 at 115200 (the transport options override the port)."""
-    with open(os.path.join(node, "DOOR.SYS"), "wb") as drop:
-        drop.write(b"\r\n".join([b"COM1:", b"115200", b"8", b"1", b"115200", b"Y", b"Y", b"Y", b"N",
-                                 b"Bench Caller", b"Here", b"1", b"2", b"pw", b"80", b"1", b"03/09/93",
-                                 b"5400", b"90", b"GR", b"24", b"N"]) + b"\r\n")
 
 
 class Caller:
@@ -66,7 +59,8 @@ def measure(label, door_dir, caller, process, idle_seconds):
         before, wall_before = cpu_seconds(process.pid), time.monotonic()
         caller.read_until(b"\0never", idle_seconds)
         wall = time.monotonic() - wall_before
-        report_idle_share(f"{label}: idle at the menu for {wall:.1f} s", wall, before, cpu_seconds(process.pid))
+        report_idle_share(f"{label}: idle at the menu for {wall:.1f} s", f"an idle door at the menu, {label}: share of a core",
+                          wall, before, cpu_seconds(process.pid))
         caller.type(b"F")
         caller.read_until(b"Select Volume ->", 10)
         caller.type(b"1")
@@ -107,10 +101,8 @@ def main():
         door_dir = os.path.join(work, "door")
         os.mkdir(node)
         os.mkdir(door_dir)
-        config = os.path.join(node, "reeltrove.cfg")
-        with open(config, "wb") as f:
-            f.write(b"GAP\r\n" + node.encode() + b"\r\n\r\n\r\n0\r\n")
-        drop_file(node)
+        # A caller on COM1 at 115200 (the transport options override the port).
+        config = lay_out_node(node, b"Bench Caller")
         with open(os.path.join(door_dir, "DIR1"), "wb") as f:
             for n in range(CATALOGUE_LINES):
                 f.write(b"FILE%05d.ZIP  123456 01-01-93 A line of a catalogue, as long as most of them are\r\n" % n)

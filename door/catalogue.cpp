@@ -67,7 +67,7 @@ void FlagRequest(const FlagRecord& request) {
                                              pc::dos::DescribeError(error) + "): " + Describe(request));
   ShowStatusNotice("Request NOT recorded: " + std::string(kFlagFile) + ": " + reason);
   DoorWriteLn(" ");
-  DoorSetColor(4, 0);
+  DoorSetColor(colour::kRed, colour::kBlack);
   DoorWriteLn("Sorry -- Unable to add File to Flag list");
   pc::Delay(kMessagePauseMs);
 }

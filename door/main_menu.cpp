@@ -89,7 +89,7 @@ std::uint8_t ShowMenu() {
   DoorSetColor(colour::kBlue, colour::kBlack);
   DoorClearScreen();
   for (const LogoLine& line : kLogo) {
-    DoorSetColor(line.foreground, 0);
+    DoorSetColor(line.foreground, colour::kBlack);
     DoorWriteLn(line.text);
   }
   DoorSetColor(colour::kMagenta, colour::kBlack);

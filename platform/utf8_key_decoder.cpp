@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 
 namespace pc {
@@ -10,11 +11,7 @@ namespace pc {
 namespace {
 
 constexpr char kNoGlyphKey = '?';
-// A UTF-8 terminal's Backspace key sends DEL; the door knows Backspace as BS, as the local keyboard
-// decodes it.
-constexpr std::uint8_t kDelete = 0x7F;
-constexpr char kBackspace = 0x08;
-constexpr std::uint8_t kFirstPrintable = 0x20;
+constexpr std::uint8_t kFirstPrintable = ascii::kSpace;
 constexpr std::uint8_t kContinuationFirst = 0x80;
 constexpr std::uint8_t kContinuationLast = 0xBF;
 
@@ -63,7 +60,9 @@ void Utf8KeyDecoder::TakeByte(std::uint8_t byte, std::string& keys) {
     remaining_ = 0;  // the sequence broke off: it is dropped, and this byte starts afresh
   }
   if (byte < kContinuationFirst) {
-    keys += byte == kDelete ? kBackspace : static_cast<char>(byte);
+    // A UTF-8 terminal's Backspace key sends DEL; the door knows Backspace as BS, as the local
+    // keyboard decodes it.
+    keys += static_cast<char>(byte == ascii::kDelete ? ascii::kBackspace : byte);
     return;
   }
   StartSequence(byte);
@@ -82,7 +81,7 @@ void Utf8KeyDecoder::Finish(std::string& keys) {
   const std::optional<std::uint8_t> code = UnicodeToCp437(character_);
   // The glyphs CP437 shows for control codes (a note for CR, an arrow for ESC) are typed as
   // characters, never as the control keys their codes are.
-  const bool printable = code && *code >= kFirstPrintable && *code != kDelete;
+  const bool printable = code && *code >= kFirstPrintable && *code != ascii::kDelete;
   keys += printable ? static_cast<char>(*code) : kNoGlyphKey;
 }
 

@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 
 namespace pc {
 
 namespace {
 
-constexpr std::uint8_t kBackspace = 0x08;
-constexpr std::uint8_t kTab = 0x09;
-constexpr std::uint8_t kFormFeed = 0x0C;
-constexpr std::uint8_t kCarriageReturn = 0x0D;
-constexpr std::uint8_t kEscape = 0x1B;
-constexpr std::uint8_t kFirstPrintable = 0x20;
-constexpr std::uint8_t kDelete = 0x7F;
+constexpr std::uint8_t kFirstPrintable = ascii::kSpace;
 constexpr int kColumns = 80;
 constexpr int kTabWidth = 8;
 constexpr std::size_t kLongestParameters = 255;  // as much as the door's own interpreter keeps
@@ -54,22 +49,22 @@ void XtermOutput::Translate(std::string_view bytes, std::string& wire) {
 
 void XtermOutput::TextByte(std::uint8_t byte, std::string& wire) {
   switch (byte) {
-    case kEscape:
+    case ascii::kEscape:
       wire += static_cast<char>(byte);
       state_ = State::kAfterEscape;
       return;
-    case kBackspace:
-    case kDelete: EraseBack(wire); return;
-    case kTab:
+    case ascii::kBackspace:
+    case ascii::kDelete: EraseBack(wire); return;
+    case ascii::kTab:
       do {
         Glyph(' ', wire);
       } while (column_ % kTabWidth != 1);
       return;
-    case kFormFeed:
+    case ascii::kFormFeed:
       wire += kClearAndHome;
       column_ = 1;
       return;
-    case kCarriageReturn:
+    case ascii::kCarriageReturn:
       wire += static_cast<char>(byte);
       column_ = 1;
       return;
@@ -87,7 +82,7 @@ void XtermOutput::AfterEscape(std::uint8_t byte, std::string& wire) {
   if (byte == '[') {
     parameters_.clear();
     state_ = State::kInSequence;
-  } else if (byte != kEscape) {
+  } else if (byte != ascii::kEscape) {
     state_ = State::kText;  // not a sequence the door's screens use: it passes as it is
   }
 }

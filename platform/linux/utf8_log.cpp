@@ -1,7 +1,8 @@
 #include "platform/linux/utf8_log.h"
 
-#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/log_report.h"

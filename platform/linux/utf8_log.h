@@ -1,8 +1,6 @@
 #pragma once
 // The log's lines in UTF-8: a program's messages are CP437 bytes, and a log that is read as UTF-8
 // (journald, a terminal, an editor) shows their glyphs only once they are translated.
-#include <string>
-#include <string_view>
 
 namespace pc::linux_host {
 

@@ -15,6 +15,8 @@ import time
 
 import pyte
 
+from pty_terminal import caller_on_com1, terminal_environment
+
 COLUMNS = 80
 LOCAL_ROWS = 25
 # The door's text window on the local screen; rows 24 and 25 are the sysop's status rows.
@@ -106,17 +108,11 @@ class EmulatedCall:
     """One call of the door in a node directory, with DOOR.SYS and reeltrove.cfg already there."""
 
     def __init__(self, door, node, args=(), charset="utf8", answers=True, caller_rows=WINDOW_ROWS):
-        self.caller_fd, caller_slave = os.openpty()
-        link = os.path.join(node, "COM1")
-        if os.path.lexists(link):
-            os.unlink(link)
-        os.symlink(os.ttyname(caller_slave), link)
-        os.close(caller_slave)
+        self.caller_fd = caller_on_com1(node)
         self.sysop_fd, sysop_slave = os.openpty()
         fcntl.ioctl(sysop_slave, termios.TIOCSWINSZ, struct.pack("HHHH", LOCAL_ROWS, COLUMNS, 0, 0))
-        env = dict(os.environ, TERM="xterm", LANG="C.UTF-8")
-        env.pop("LC_ALL", None)
-        self.process = subprocess.Popen([door, *args, os.path.join(node, "reeltrove.cfg")], cwd=node, env=env,
+        self.process = subprocess.Popen([door, *args, os.path.join(node, "reeltrove.cfg")], cwd=node,
+                                        env=terminal_environment(),
                                         stdin=sysop_slave, stdout=sysop_slave, stderr=sysop_slave,
                                         start_new_session=True)
         os.close(sysop_slave)

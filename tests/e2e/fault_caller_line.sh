@@ -33,14 +33,19 @@ def ends_on_f9(call, what):
     if code != 0:
         call.fail(f"{what}: F9 did not end the door with exit code 0 (got {code})")
 
+def nonstop_listing():
+    """A new call that has started listing volume two's 5000 files without stops."""
+    call = RemoteCall("fault_caller_line", door, work)
+    call.wait_for(MENU_PROMPT)
+    call.type(b"F")
+    call.wait_for(b"Select Volume ->")
+    call.type(b"2")
+    call.wait_for(b"<N>onstop")
+    call.type(b"N")
+    return call
+
 # Busy: a long listing without stops, for the figure the flood is held to.
-call = RemoteCall("fault_caller_line", door, work)
-call.wait_for(MENU_PROMPT)
-call.type(b"F")
-call.wait_for(b"Select Volume ->")
-call.type(b"2")
-call.wait_for(b"<N>onstop")
-call.type(b"N")
+call = nonstop_listing()
 busy = cpu_share(call, 1.5)
 ends_on_f9(call, "busy listing")
 
@@ -72,13 +77,7 @@ if flooded > 1.5:
     call.fail(f"the flood took {flooded:.2f} cores")
 
 # XOFF in the middle of a listing, and no XON ever: output stops, the door rests, F9 still works.
-call = RemoteCall("fault_caller_line", door, work)
-call.wait_for(MENU_PROMPT)
-call.type(b"F")
-call.wait_for(b"Select Volume ->")
-call.type(b"2")
-call.wait_for(b"<N>onstop")
-call.type(b"N")
+call = nonstop_listing()
 call.wait_for(b"F0000100.ZIP")
 call.type(b"\x13")
 time.sleep(0.5)
@@ -91,13 +90,7 @@ if held > 0.05:
     call.fail(f"the door used {held:.1%} of a core while its output was held")
 
 # A hang-up in the middle of a long listing ends the door at once.
-call = RemoteCall("fault_caller_line", door, work)
-call.wait_for(MENU_PROMPT)
-call.type(b"F")
-call.wait_for(b"Select Volume ->")
-call.type(b"2")
-call.wait_for(b"<N>onstop")
-call.type(b"N")
+call = nonstop_listing()
 call.wait_for(b"F0000100.ZIP")
 call.hang_up()
 hung_up = time.monotonic()

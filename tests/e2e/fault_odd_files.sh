@@ -46,7 +46,9 @@ def fresh(name):
 def call(directory):
     return LocalCall("fault_odd_files", door, config, directory, "Odd Files")
 
-def look_up(session, volume_key, typed, until):
+LOOK_UP_ANSWERS = [b"(Y/N)", b"*INVALID SELECTION*", b"File Not Found"]
+
+def look_up(session, volume_key, typed, until=LOOK_UP_ANSWERS):
     """R, a volume, a name; reads until one of the texts in until shows. Returns what showed."""
     terminal = session.terminal
     terminal.seen = b""
@@ -60,6 +62,20 @@ def look_up(session, volume_key, typed, until):
             return terminal.seen
         terminal.read_until(b"\0", 0.1)
     terminal.fail(f"none of {until!r} showed")
+
+def browse_and_quit(session, volume_key):
+    """F, a volume that lists in one page, a key at its "Press ANY key", then Q; ends the call."""
+    terminal = session.terminal
+    terminal.seen = b""
+    terminal.type(b"F")
+    terminal.expect(b"(Q to Quit) Select Volume ->")
+    terminal.type(volume_key)
+    terminal.expect(b"Press ANY key to continue")
+    terminal.type(b" ")
+    terminal.expect(b"(Q to Quit) Select Volume ->")
+    terminal.type(b"Q")
+    terminal.read_until(b"\0", 0.5)
+    session.quit()
 
 def night(directory, *, comspec="/bin/sh", args=(), timeout=30):
     try:
@@ -128,22 +144,13 @@ def catalogue_fifo_directory_or_symlink():
             os.symlink(os.path.join(work, f"DIR3-{kind}"), catalogue)
         session = call(directory)
         wanted = b"(Y/N)" if kind == "symlink" else b"*INVALID SELECTION*"
-        shown = look_up(session, b"3", b"foo.zip", [b"(Y/N)", b"*INVALID SELECTION*", b"File Not Found"])
+        shown = look_up(session, b"3", b"foo.zip")
         if wanted not in shown:
             session.terminal.fail(f"a catalogue that is a {kind}: {wanted!r} did not show")
         if kind == "symlink":
             session.terminal.type(b"N")
         session.terminal.read_until(b"\0", 1.7)
-        session.terminal.seen = b""
-        session.terminal.type(b"F")
-        session.terminal.expect(b"(Q to Quit) Select Volume ->")
-        session.terminal.type(b"3")
-        session.terminal.expect(b"Press ANY key to continue")
-        session.terminal.type(b" ")
-        session.terminal.expect(b"(Q to Quit) Select Volume ->")
-        session.terminal.type(b"Q")
-        session.terminal.read_until(b"\0", 0.5)
-        session.quit()
+        browse_and_quit(session, b"3")
         checked.append(f"catalogue {kind}")
 
 
@@ -156,24 +163,15 @@ def catalogue_odd_bytes():
                 + b"GOOD.ZIP    3  01-02-93\r\n")
     session = call(directory)
     # A line is read as its first 255 characters: the long line's 12 columns are its name.
-    if b"FOO.ZIPXXXXX" not in look_up(session, b"4", b"foo.zip", [b"(Y/N)", b"*INVALID SELECTION*", b"File Not Found"]):
+    if b"FOO.ZIPXXXXX" not in look_up(session, b"4", b"foo.zip"):
         session.terminal.fail("the 1 MB line's first 12 columns were not its name")
     session.terminal.type(b"N")
     session.terminal.read_until(b"\0", 0.5)
-    if b"(Y/N)" not in look_up(session, b"4", b"good.zip", [b"(Y/N)", b"*INVALID SELECTION*", b"File Not Found"]):
+    if b"(Y/N)" not in look_up(session, b"4", b"good.zip"):
         session.terminal.fail("the line after the 1 MB line was not found")
     session.terminal.type(b"N")
     session.terminal.read_until(b"\0", 0.5)
-    session.terminal.seen = b""
-    session.terminal.type(b"F")
-    session.terminal.expect(b"(Q to Quit) Select Volume ->")
-    session.terminal.type(b"4")
-    session.terminal.expect(b"Press ANY key to continue")
-    session.terminal.type(b" ")
-    session.terminal.expect(b"(Q to Quit) Select Volume ->")
-    session.terminal.type(b"Q")
-    session.terminal.read_until(b"\0", 0.5)
-    session.quit()
+    browse_and_quit(session, b"4")
     checked.append("1 MB line, NUL and 0xFF")
 
 

@@ -16,6 +16,18 @@ def terminal_environment(**extra):
     return env
 
 
+def caller_on_com1(directory):
+    """A pty for a remote caller, linked as COM1 in directory (replacing an earlier call's link);
+    returns its master side."""
+    master, slave = os.openpty()
+    link = os.path.join(directory, "COM1")
+    if os.path.lexists(link):
+        os.unlink(link)
+    os.symlink(os.ttyname(slave), link)
+    os.close(slave)
+    return master
+
+
 class Terminal:
     """One program on its own 80 x 25 terminal."""
 

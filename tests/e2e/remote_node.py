@@ -5,7 +5,7 @@ import os
 import threading
 import time
 
-from pty_terminal import Terminal
+from pty_terminal import Terminal, caller_on_com1
 
 MENU_PROMPT = b"Select ->"
 SYSOP_F9 = b"\x1b[20~"
@@ -32,12 +32,7 @@ class RemoteCall:
     def __init__(self, label, door, work, number=1):
         self.label = label
         node = os.path.join(work, "bbs", f"node{number}")
-        self.caller, caller_slave = os.openpty()
-        link = os.path.join(node, "COM1")
-        if os.path.lexists(link):
-            os.unlink(link)
-        os.symlink(os.ttyname(caller_slave), link)
-        os.close(caller_slave)
+        self.caller = caller_on_com1(node)
         self._received = bytearray()
         self._lock = threading.Lock()
         self._reading = True

@@ -22,7 +22,7 @@ printf '%s\r\n' COM1: 38400 8 1 38400 Y Y Y N "Caller 1" "Arlington, VA" "703 55
 
 PYTHONPATH="$here" python3 - "$door" "$work" "$here/data/serial_call.bin" <<'PYTHON'
 import fcntl, os, select, socket, struct, subprocess, sys, termios, time
-from pty_terminal import terminal_environment
+from pty_terminal import caller_on_com1, terminal_environment
 
 door, work, expected_path = sys.argv[1:4]
 node = os.path.join(work, "bbs", "node1")
@@ -175,10 +175,7 @@ if result.returncode != 0 or f"cannot connect to 127.0.0.1:{port}: Connection re
 
 # --no-shell: the caller on COM1 (a pty linked in the node), the sysop on a terminal of their own
 # pressing Alt-D at the menu: no shell, and the caller's bytes are those of a call without the key.
-caller, caller_slave = os.openpty()
-link = os.path.join(node, "COM1")
-os.symlink(os.ttyname(caller_slave), link)
-os.close(caller_slave)
+caller = caller_on_com1(node)
 sysop, sysop_slave = os.openpty()
 fcntl.ioctl(sysop_slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
 process = subprocess.Popen([door, "--no-shell", config], cwd=os.path.join(work, "door"),
@@ -192,7 +189,7 @@ call.pump(0.5)
 if b"Type EXIT" in call.screen or b"dropped to DOS" in call.received:
     call.fail("Alt-D started the shell")
 call.the_com1_call()
-os.unlink(link)
+os.unlink(os.path.join(node, "COM1"))
 
 print("transport_calls: --stdio, --connect and a tty passed in DOOR32.SYS give the caller a COM1 caller's bytes; a caller gone ends the "
       "door at once; a refused connection is a start-up failure; with --no-shell Alt-D does nothing")

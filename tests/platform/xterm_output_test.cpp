@@ -13,21 +13,6 @@
 namespace pc {
 namespace {
 
-std::string Utf8Of(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 std::string Translate(const std::vector<std::string>& writes) {
   XtermOutput output;
   std::string wire;
@@ -43,7 +28,7 @@ TEST(XtermOutputTest, EveryByteGoesOutAsItsGlyphOrUnchanged) {
       case 0x08: case 0x7F: expected = ""; break;  // nothing to erase in column 1
       case 0x09: expected = std::string(8, ' '); break;
       case 0x0C: expected = "\x1b[2J\x1b[H"; break;
-      default: expected = code < 0x80 ? byte : Utf8Of(Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+      default: expected = Cp437TextToUtf8(byte);
     }
     EXPECT_EQ(Translate({byte}), expected) << "byte " << code;
   }

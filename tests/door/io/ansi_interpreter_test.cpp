@@ -10,6 +10,7 @@
 #include "door/door_fixture.h"
 #include "platform/console.h"
 #include "platform/sim/sim_machine.h"
+#include "support/case_name.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnsiCase{.name = "CrLfMoveToNextRow", .writes = {"AB\r\n"},
                  .start = {3, 2}, .end = {1, 3}, .checkedRow = 2, .rowText = "  AB"},
         AnsiCase{.name = "CursorRowWrapsAtEightBits", .writes = {ESC + "[259A"}, .start = {1, 5}, .end = {1, 2}}),
-    [](const ::testing::TestParamInfo<AnsiCase>& param) { return std::string(param.param.name); });
+    testsupport::NameFromName{});
 
 TEST_F(DoorTest, OverlongParameterRunIsCutAndStillEnded) {
   console::Window(1, 1, 80, 23);

@@ -20,6 +20,7 @@
 #include "door/setup/setup_fixture.h"
 #include "platform/charset_filter.h"
 #include "platform/telnet_filter.h"
+#include "support/case_name.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -76,7 +77,7 @@ std::string Door32With(const Changes& changes, const char* lineEnd = "\r\n") {
 }
 
 struct Door32Case {
-  const char* title;
+  const char* name;
   const char* fileName;
   Changes changes;
   CallerFields expected;
@@ -84,18 +85,18 @@ struct Door32Case {
   std::string failure;        // "<file>" in it stands for that descriptor's number
 };
 
-std::ostream& operator<<(std::ostream& out, const Door32Case& c) { return out << c.title; }
+std::ostream& operator<<(std::ostream& out, const Door32Case& c) { return out << c.name; }
 
 constexpr auto kByName = pc::CallerLine::Kind::kComPort;
 
 // A file that is read, and the line it hands over.
-Door32Case Read(const char* title, const char* fileName, Changes changes, CallerFields expected,
+Door32Case Read(const char* name, const char* fileName, Changes changes, CallerFields expected,
                 pc::CallerLine::Kind line = kByName) {
-  return Door32Case{title, fileName, std::move(changes), expected, line, ""};
+  return Door32Case{name, fileName, std::move(changes), expected, line, ""};
 }
 // A file that ends the door with the message.
-Door32Case Fails(const char* title, const char* fileName, Changes changes, CallerFields expected, std::string failure) {
-  return Door32Case{title, fileName, std::move(changes), expected, kByName, std::move(failure)};
+Door32Case Fails(const char* name, const char* fileName, Changes changes, CallerFields expected, std::string failure) {
+  return Door32Case{name, fileName, std::move(changes), expected, kByName, std::move(failure)};
 }
 
 CallerFields With(void (*change)(CallerFields&)) {
@@ -128,8 +129,6 @@ TEST_P(Door32Test, SetsItsFieldsAndTheLine) {
     ExpectFailure(failure);
   }
 }
-
-std::string CaseName(const ::testing::TestParamInfo<Door32Case>& info) { return info.param.title; }
 
 // Line 0 of the changes, when there, is the whole file.
 INSTANTIATE_TEST_SUITE_P(
@@ -173,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fails("Empty", "door32.sys", {{0, ""}}, CallerFields{},
               kMark + " ERROR: NODE\\DOOR32.SYS has 0 lines, not 11!"),
         Fails("Missing", "door.sys", {}, CallerFields{}, kMark + " ERROR: NODE\\DOOR32.SYS not found!")),
-    CaseName);
+    testsupport::NameFromName{});
 
 TEST_F(SetupTest, Door32KeepsTheNodeNumber) {
   dir.Write("node/door32.sys", Door32With({{11, "7"}}));

@@ -1,4 +1,4 @@
-// The door's command line as a table: the spec's form unchanged, options before it, each option
+// The door's command line as a table: the documented form unchanged, options before it, each option
 // and its value, --help and --version, and every refusal with its one-line reason and the usage.
 #include "door/setup/door_options.h"
 
@@ -7,6 +7,7 @@
 #include "door/door_fixture.h"
 #include "door/setup/door_init.h"
 #include "platform/node_board.h"
+#include "support/case_name.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 using Kind = CommandLineVerdict::Kind;
 
 struct CommandLineCase {
-  const char* title;
+  const char* name;
   std::vector<std::string> words;
   Kind kind;
   std::vector<std::string> commandLine;  // what is left for the configuration reader
@@ -22,7 +23,7 @@ struct CommandLineCase {
   void (*check)(const DoorOptionValues&);
 };
 
-std::ostream& operator<<(std::ostream& out, const CommandLineCase& c) { return out << c.title; }
+std::ostream& operator<<(std::ostream& out, const CommandLineCase& c) { return out << c.name; }
 
 void Nothing(const DoorOptionValues&) {}
 
@@ -44,8 +45,6 @@ TEST_P(CommandLineTest, TakesTheOptionsAndLeavesTheRest) {
   }
   c.check(DoorOptions());
 }
-
-std::string CaseName(const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.title; }
 
 INSTANTIATE_TEST_SUITE_P(
     Words, CommandLineTest,
@@ -118,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const DoorOptionValues& o) { EXPECT_EQ(o.WatchNode, "node1"); }},
         CommandLineCase{"WatchBeforeAnOption", {"--watch", "--node=2"}, Kind::kWatchDoor, {}, "",
                         [](const DoorOptionValues& o) { EXPECT_EQ(o.WatchNode, ""); }}),
-    CaseName);
+    testsupport::NameFromName{});
 
 // The usage names every option with its value and a line of help; a name too wide for its column
 // has its help on the next line, in the column.

@@ -15,8 +15,8 @@
 #include "door/setup/file_exists.h"
 #include "door/setup/setup_fixture.h"
 #include "platform/log_report.h"
-#include "platform/system_log.h"
 #include "support/case_name.h"
+#include "support/system_log_capture.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -284,8 +284,7 @@ TEST_F(SetupTest, AReadOnlyDropFileIsReportedAsMissing) {
 // A file of the wrong shape is still read as a short file, and the sysop is told why on stderr and
 // in the system log: which file (as it lies on the host), how many lines it had and the format has.
 TEST_F(SetupTest, AShortDropFileIsReadAndTheSysopToldWhy) {
-  std::vector<std::string> events;
-  pc::SetSystemLog([&](pc::LogPriority, std::string_view text) { events.emplace_back(text); });
+  testsupport::SystemLogCapture systemLog;
   struct ShortFile {
     void (*reader)();
     const char* fileName;
@@ -300,25 +299,24 @@ TEST_F(SetupTest, AShortDropFileIsReadAndTheSysopToldWhy) {
         ShortFile{ReadSfdoors, "SFDOORS.DAT", "1\r\nADA", "has 2 lines where SFDOORS.DAT has 11"},
         ShortFile{ReadTritel, "TRITEL.SYS", First(kTritel, 3), "has 3 lines where TRITEL.SYS has 13"}}) {
     FreshProgram();
-    events.clear();
+    systemLog.events.clear();
     Unseen();
     dir.Write(std::string("node/") + file.fileName, file.bytes);
     EXPECT_TRUE(RunReader(file.reader, "NODE\\"));
     const std::string line = "reeltrove: the drop file node/" + std::string(file.fileName) + " " + file.told +
                              " that the door reads; the missing ones are read as empty or 0";
     EXPECT_EQ(log, line + "\n");
-    EXPECT_EQ(events, std::vector<std::string>{line});
+    EXPECT_EQ(systemLog.Messages(), std::vector<std::string>{line});
     std::filesystem::remove(dir.Path() / "node" / file.fileName);
   }
   // A whole file says nothing.
   FreshProgram();
-  events.clear();
+  systemLog.events.clear();
   Unseen();
   dir.Write("node/DOOR.SYS", With(kDoorSys));
   EXPECT_TRUE(RunReader(ReadDoorSys));
   EXPECT_EQ(log, "");
-  EXPECT_TRUE(events.empty());
-  pc::SetSystemLog(nullptr);
+  EXPECT_TRUE(systemLog.events.empty());
 }
 
 // On a node whose screen is shown, the line waits for the terminal to be the shell's again.

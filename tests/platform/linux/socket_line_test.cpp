@@ -56,6 +56,23 @@ bool Eventually(const std::function<bool()>& condition) {
   return true;
 }
 
+// A TCP socket bound to a port of 127.0.0.1 that the kernel chose; its number goes into port.
+// -1 when it cannot be had.
+int BoundLoopbackSocket(std::string& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  port = std::to_string(ntohs(address.sin_port));
+  return fd;
+}
+
 // A filter that marks what passes it, to show where in the stack it stands.
 class MarkingFilter : public LineFilter {
  public:
@@ -153,17 +170,12 @@ TEST_F(SocketLineTest, ThePeerClosingIsALostCarrierAndSendingToNobodyNeverBlocks
 
 TEST_F(SocketLineTest, ThePeerResettingIsALostCarrier) {
   // A TCP connection whose peer resets it (SO_LINGER 0 makes the close a reset).
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::string port;
+  const int listener = BoundLoopbackSocket(port);
+  ASSERT_GE(listener, 0);
   ASSERT_EQ(::listen(listener, 1), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
   std::string reason;
-  line = SocketLine::Connect(std::to_string(ntohs(address.sin_port)), hardware, 1, [this] { ++wakes; }, {},
-                             &reason);
+  line = SocketLine::Connect(port, hardware, 1, [this] { ++wakes; }, {}, &reason);
   ASSERT_NE(line, nullptr) << reason;
   hardware.AttachLine(1, line.get());
   EnableReceiveInterrupt();
@@ -177,15 +189,10 @@ TEST_F(SocketLineTest, ThePeerResettingIsALostCarrier) {
 }
 
 TEST_F(SocketLineTest, ARefusedConnectionSaysWhy) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  ::close(listener);  // the port is free again, and nobody listens on it
-  const std::string port = std::to_string(ntohs(address.sin_port));
+  std::string port;
+  const int bound = BoundLoopbackSocket(port);
+  ASSERT_GE(bound, 0);
+  ::close(bound);  // the port is free again, and nobody listens on it
   std::string reason;
   EXPECT_EQ(SocketLine::Connect("127.0.0.1:" + port, hardware, 1, nullptr, {}, &reason), nullptr);
   EXPECT_EQ(reason, "cannot connect to 127.0.0.1:" + port + ": Connection refused");
