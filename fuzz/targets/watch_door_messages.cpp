@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -90,7 +91,9 @@ std::string ReadUntilClosed(int fd) {
   char chunk[4096];
   for (;;) {
     pollfd polled{fd, POLLIN, 0};
-    fuzz::Expect(::poll(&polled, 1, kCloseWaitMs) == 1, "the door closes a connection it has done with");
+    const int ready = ::poll(&polled, 1, kCloseWaitMs);
+    if (ready < 0 && errno == EINTR) continue;  // the fuzzer's own timer
+    fuzz::Expect(ready == 1, "the door closes a connection it has done with");
     const ssize_t count = ::read(fd, chunk, sizeof chunk);
     if (count <= 0) return got;  // the end, or a reset for what it left unread
     got.append(chunk, static_cast<std::size_t>(count));
