@@ -16,7 +16,8 @@ python=python3
 
 PYTHONPATH="$here" "$python" - "$door" "$work" <<'PYTHON'
 import os, socket, stat, struct, subprocess, sys
-from watch_node import FAREWELL, MENU_PROMPT, Node, Screen, environment
+from pty_terminal import terminal_environment
+from watch_node import FAREWELL, MENU_PROMPT, Node, Screen
 
 door, work = sys.argv[1], sys.argv[2]
 GREETING = b"ReelTrove watch"
@@ -159,7 +160,7 @@ test = "door of another version"
 listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 listener.bind(os.path.join(path, "node7"))
 listener.listen(1)
-watcher = Screen([door, "--watch", "node7"], environment(REELTROVE_RUN_DIR=path))
+watcher = Screen([door, "--watch", "node7"], terminal_environment(REELTROVE_RUN_DIR=path))
 peer, _ = listener.accept()
 peer.sendall(hello(3, b"D"))
 watcher.process.wait(timeout=10)
