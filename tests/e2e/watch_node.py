@@ -123,6 +123,12 @@ class Node:
     def wait_for(self, wanted, count=1, seconds=20):
         return self.until(lambda: self.received.count(wanted) >= count, seconds)
 
+    def at_menu(self, test):
+        """Waits for the menu on the caller's line, and a moment more for the screens to settle."""
+        if not self.wait_for(MENU_PROMPT):
+            self.fail(test, "the menu never came up on the caller's line")
+        self.pump(0.3)
+
     def type(self, keys):
         os.write(self.caller, keys)
 
