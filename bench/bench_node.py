@@ -15,12 +15,22 @@ def lay_out_node(node, caller_name):
     return config
 
 
+def caller_on_com1(node):
+    """A pty for the caller, linked as COM1 in the node's directory (replacing an earlier call's
+    link); returns its master side."""
+    master, slave = os.openpty()
+    link = os.path.join(node, "COM1")
+    if os.path.lexists(link):
+        os.unlink(link)
+    os.symlink(os.ttyname(slave), link)
+    os.close(slave)
+    return master
+
+
 def door_on_com1(door, config, cwd):
     """The door on the caller's pty linked as COM1 beside config and the sysop's 80 x 25 pty:
     (process, caller's master, sysop's master)."""
-    caller, caller_slave = os.openpty()
-    os.symlink(os.ttyname(caller_slave), os.path.join(os.path.dirname(config), "COM1"))
-    os.close(caller_slave)
+    caller = caller_on_com1(os.path.dirname(config))
     sysop, sysop_slave = os.openpty()
     fcntl.ioctl(sysop_slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     env = dict(os.environ, TERM="xterm", LANG="C.UTF-8")

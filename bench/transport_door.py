@@ -10,7 +10,8 @@ Usage: transport_door.py DOOR IDLE_SECONDS"""
 import os, select, socket, subprocess, sys, tempfile, time
 
 from bench_node import lay_out_node
-from process_cpu import cpu_seconds, report_idle_share
+from figures import report
+from process_cpu import best_seconds, cpu_seconds, report_idle_share
 
 MENU = b"Select ->"
 PAGE_PROMPT = b"<ENTER> to continue"
@@ -72,8 +73,9 @@ def measure(label, door_dir, caller, process, idle_seconds):
             return
         took = time.monotonic() - start
         sent = caller.received - start_bytes
-        print(f"  output non-stop: {sent / 1e6:.1f} MB in {took:.2f} s = {sent / took / 1e6:.2f} MB/s "
+        print(f"  output non-stop: {sent / 1e6:.1f} MB in {took:.2f} s "
               f"({sent / took / 11520:.0f} times a 115200 bit/s line)")
+        report(f"a catalogue non-stop, {label}: rate", sent / took / 1e6, "MB/s")
         # A caller who stops reading in the middle of the catalogue: what the waiting door costs.
         caller.type(b" ")
         caller.read_until(b"Select Volume ->", 10)
@@ -84,11 +86,9 @@ def measure(label, door_dir, caller, process, idle_seconds):
         before, wall_before = cpu_seconds(process.pid), time.monotonic()
         time.sleep(STALL_SECONDS)
         wall = time.monotonic() - wall_before
-        after = cpu_seconds(process.pid)
-        # schedstat counts in nanoseconds where the kernel keeps it; stat only in whole ticks.
-        used = after[1] - before[1] if after[1] is not None else after[0] - before[0]
-        print(f"  a caller who stops reading: {used * 1000:.1f} ms of CPU in {wall:.1f} s = "
-              f"{100 * used / wall:.3f}% of one core")
+        used = best_seconds(before, cpu_seconds(process.pid))
+        print(f"  a caller who stops reading: {used * 1000:.1f} ms of CPU in {wall:.1f} s")
+        report(f"a caller who stops reading, {label}: share of a core", 100 * used / wall, "%")
     finally:
         process.kill()
         process.wait()

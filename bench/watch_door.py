@@ -10,6 +10,7 @@
 Usage: watch_door.py DOOR SECONDS"""
 import fcntl, os, select, signal, statistics, struct, subprocess, sys, tempfile, termios, time
 
+from bench_node import caller_on_com1, lay_out_node
 from figures import report
 from process_cpu import cpu_seconds
 
@@ -33,12 +34,7 @@ class Call:
     def __init__(self, door, work):
         self.door, self.work = door, work
         node = os.path.join(work, "bbs", "node1")
-        link = os.path.join(node, "COM1")
-        if os.path.lexists(link):
-            os.unlink(link)
-        self.caller, slave = os.openpty()
-        os.symlink(os.ttyname(slave), link)
-        os.close(slave)
+        self.caller = caller_on_com1(node)
         self.env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", REELTROVE_RUN_DIR=os.path.join(work, "run"))
         self.process = subprocess.Popen([door, os.path.join(node, "reeltrove.cfg")], cwd=os.path.join(work, "door"),
                                         env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -88,12 +84,7 @@ def lay_out(work):
     node = os.path.join(work, "bbs", "node1")
     os.makedirs(node)
     os.makedirs(os.path.join(work, "door"))
-    with open(os.path.join(node, "reeltrove.cfg"), "wb") as config:
-        config.write(b"GAP\r\n" + node.encode() + b"\r\n\r\n\r\n0\r\n")
-    with open(os.path.join(node, "DOOR.SYS"), "wb") as drop:
-        drop.write(b"\r\n".join([b"COM1:", b"115200", b"8", b"1", b"115200", b"Y", b"Y", b"Y", b"N",
-                                 b"Flood Caller", b"Here", b"1", b"2", b"pw", b"80", b"1", b"03/09/93",
-                                 b"5400", b"90", b"GR", b"24", b"N"]) + b"\r\n")
+    lay_out_node(node, b"Flood Caller")
     with open(os.path.join(work, "door", "DIR1"), "wb") as catalogue:
         for number in range(CATALOGUE_LINES):
             catalogue.write(b"FILE%05d.ZIP  %8d  03-09-93  a file on the first volume, described at length\r\n"

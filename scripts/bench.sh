@@ -48,7 +48,7 @@ step "TAPE restoring one member of volumes of 100 to 1,048,576 members, beside d
 step "The serial line on a pty as COM1: a burst while busy, sustained receive, output (and the door's screens to
    a CP437 caller beside a UTF-8 one, --charset utf8), an idle key request
    (a 115200 bit/s line moves 11,520 bytes a second)" \
-  "$build/bench/serial_bench"
+  python3 "$root/bench/serial_line.py" "$build/bench/serial_bench"
 
 step "An idle remote door at the menu (the caller on a pty as COM1)" \
   python3 "$root/bench/serial_idle_door.py" "$build/reeltrove" "$IDLE_SECONDS"

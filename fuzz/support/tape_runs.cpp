@@ -104,6 +104,17 @@ void ExpectOnlyFiles(const std::vector<std::string>& allowed) {
   }
 }
 
+void ExpectRestoresSound(const std::string& volume, const std::vector<std::string>& members) {
+  for (const std::string& member : members) {
+    const TapeRun run = RunTape({"restore", member, "OUT.DAT", "/V=1"});
+    if (run.exitCode == 0) {
+      Expect(IsContentOf(member, ReadFile("OUT.DAT")), "a restore that succeeds gives the member");
+    }
+    ExpectOnlyFiles({"tape.cfg", volume, "OUT.DAT"});
+    std::filesystem::remove("OUT.DAT");
+  }
+}
+
 bool NamesSystemPath(const std::string& text) {
   for (const char* tree : {"/dev", "/proc", "/sys", "/run"}) {
     if (text.find(tree) != std::string::npos) return true;

@@ -40,6 +40,11 @@ TapeRun RunTape(const std::vector<std::string>& arguments);
 // written, or one put outside its target.
 void ExpectOnlyFiles(const std::vector<std::string>& allowed);
 
+// Restores each member of the volume (volume 1) to "OUT.DAT" and ends the run as a crash when a
+// restore that succeeds gives bytes that are no occurrence of the member, or leaves anything but
+// the volume, its tape.cfg and the restored file behind.
+void ExpectRestoresSound(const std::string& volume, const std::vector<std::string>& members);
+
 // True when the text names a device or system tree, which a target does not let TAPE read.
 bool NamesSystemPath(const std::string& text);
 

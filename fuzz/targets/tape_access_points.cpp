@@ -5,7 +5,6 @@
 // writes them, beside the volume's true index; a restore through them gives the member or fails.
 #include <zlib.h>
 
-#include <filesystem>
 #include <sstream>
 
 #include "fuzz/support/fuzz_input.h"
@@ -59,13 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteFile(kVolume, fuzz::SampleVolume(true));
   fuzz::RunTape({"catalog", "/V=1"});  // the volume's true index, and its true access points
   fuzz::WriteFile(kAccessFile, AccessFileOf(parts[0], parts[1]));
-  for (const char* member : {"GAMES/A.TXT", "GAMES/B.ZIP", "UTILS/C.ARJ"}) {
-    const fuzz::TapeRun run = fuzz::RunTape({"restore", member, "OUT.DAT", "/V=1"});
-    if (run.exitCode == 0) {
-      fuzz::Expect(fuzz::IsContentOf(member, fuzz::ReadFile("OUT.DAT")), "a restore that succeeds gives the member");
-    }
-    fuzz::ExpectOnlyFiles({"tape.cfg", kVolume, "OUT.DAT"});
-    std::filesystem::remove("OUT.DAT");
-  }
+  fuzz::ExpectRestoresSound(kVolume, {"GAMES/A.TXT", "GAMES/B.ZIP", "UTILS/C.ARJ"});
   return 0;
 }

@@ -6,7 +6,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/scratch_directory.h"
@@ -40,13 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteFile("tape.cfg", std::string("1 ") + kVolume + "\n");
   fuzz::WriteFile(kVolume, fuzz::SampleVolume(false));
   fuzz::WriteFile("tapevol1.idx", IndexAround(fuzz::WholeInput(data, size)));
-  for (const char* member : {"GAMES/A.TXT", "GAMES/B.ZIP", "UTILS/C.ARJ"}) {
-    const fuzz::TapeRun run = fuzz::RunTape({"restore", member, "OUT.DAT", "/V=1"});
-    if (run.exitCode == 0) {
-      fuzz::Expect(fuzz::IsContentOf(member, fuzz::ReadFile("OUT.DAT")), "a restore that succeeds gives the member");
-    }
-    fuzz::ExpectOnlyFiles({"tape.cfg", kVolume, "OUT.DAT"});
-    std::filesystem::remove("OUT.DAT");
-  }
+  fuzz::ExpectRestoresSound(kVolume, {"GAMES/A.TXT", "GAMES/B.ZIP", "UTILS/C.ARJ"});
   return 0;
 }

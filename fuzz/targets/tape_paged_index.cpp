@@ -5,7 +5,6 @@
 // restore through it gives an occurrence of the member or fails.
 #include <zlib.h>
 
-#include <filesystem>
 
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/scratch_directory.h"
@@ -63,13 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteFile("tape.cfg", std::string("1 ") + kVolume + "\n");
   fuzz::WriteFile(kVolume, fuzz::SampleVolume(false));
   fuzz::WriteFile("tapevol1.idx", IndexOf(std::string_view(reinterpret_cast<const char*>(data), size)));
-  for (const char* member : {"GAMES/A.TXT", "GAMES/B.ZIP", "UTILS/C.ARJ", "GAMES/NONE.TXT"}) {
-    const fuzz::TapeRun run = fuzz::RunTape({"restore", member, "OUT.DAT", "/V=1"});
-    if (run.exitCode == 0) {
-      fuzz::Expect(fuzz::IsContentOf(member, fuzz::ReadFile("OUT.DAT")), "a restore that succeeds gives the member");
-    }
-    fuzz::ExpectOnlyFiles({"tape.cfg", kVolume, "OUT.DAT"});
-    std::filesystem::remove("OUT.DAT");
-  }
+  fuzz::ExpectRestoresSound(kVolume, {"GAMES/A.TXT", "GAMES/B.ZIP", "UTILS/C.ARJ", "GAMES/NONE.TXT"});
   return 0;
 }

@@ -24,12 +24,6 @@ with open(expected_path, "rb") as expected_file:
     EXPECTED = expected_file.read()
 
 
-def at_menu(node, test):
-    if not node.wait_for(MENU_PROMPT):
-        node.fail(test, "the menu never came up on the caller's line")
-    node.pump(0.3)
-
-
 def shows(watcher, text):
     return lambda: text in watcher.text()
 
@@ -43,7 +37,7 @@ def quit_call(node, test):
 # Side by side: the door on a terminal of its own and a watcher show the same cells.
 test = "side by side"
 node = Node(door, work, own_terminal=True)
-at_menu(node, test)
+node.at_menu(test)
 watcher = node.watch(rows=25)
 same = lambda: "Select ->" in watcher.text() and watcher.cells() == node.terminal.cells()
 if not node.until(same, 10):
@@ -65,7 +59,7 @@ node.finish()
 # The chat as the node's own keyboard types it, for the bytes a watcher's chat must give the caller.
 test = "local chat"
 node = Node(door, work, own_terminal=True)
-at_menu(node, test)
+node.at_menu(test)
 start = len(node.received)
 node.terminal.type(KEYS["F10"])
 node.wait_for(b"Chat mode entered")
@@ -82,7 +76,7 @@ node.finish()
 # A headless door: the watcher is the node's screen and keyboard.
 test = "headless watch"
 node = Node(door, work)
-at_menu(node, test)
+node.at_menu(test)
 watcher = node.watch()
 if not node.until(lambda: watcher.cells() == door_screen, 10):
     node.fail(test, "the watcher's screen is not the door's own screen at the menu")
@@ -121,7 +115,7 @@ node.finish()
 # A watcher killed mid-call leaves the call and its bytes as a call without a watcher has them.
 test = "watcher killed"
 node = Node(door, work)
-at_menu(node, test)
+node.at_menu(test)
 watcher = node.watch()
 node.until(shows(watcher, "Select ->"), 10)
 node.type(b"x")
@@ -140,7 +134,7 @@ node.finish()
 # Detaching leaves the call running; two watchers at once see the same screen and both type.
 test = "detach"
 node = Node(door, work)
-at_menu(node, test)
+node.at_menu(test)
 first, second = node.watch(), node.watch(rows=25)
 if not node.until(lambda: "Select ->" in first.text() and first.cells(25) == second.cells(), 10):
     node.fail(test, "two watchers do not show the same screen")
@@ -162,7 +156,7 @@ node.finish()
 # door's own terminal is told so and shows what fits.
 test = "small terminal"
 node = Node(door, work, own_terminal=True, terminal_rows=24)
-at_menu(node, test)
+node.at_menu(test)
 small = node.watch(rows=24)
 if not node.until(shows(small, "This terminal is 80x24"), 10) or "Select ->" in small.text():
     node.fail(test, "a watcher on 80x24 is not told its terminal is too small")
@@ -176,7 +170,7 @@ node.finish()
 # serves under the same name.
 test = "stale socket"
 node = Node(door, work)
-at_menu(node, test)
+node.at_menu(test)
 os.killpg(node.process.pid, signal.SIGKILL)
 node.process.wait()
 socket_path = os.path.join(work, "run", "node1")
@@ -186,11 +180,11 @@ if node.who().stdout.strip() != "No door is running." or os.path.exists(socket_p
     node.fail(test, "--who did not skip and remove the stale socket")
 node.finish()
 node = Node(door, work)
-at_menu(node, test)
+node.at_menu(test)
 os.killpg(node.process.pid, signal.SIGKILL)
 node.process.wait()
 node = Node(door, work)
-at_menu(node, test)
+node.at_menu(test)
 if "node1" not in node.who().stdout:
     node.fail(test, "a door did not replace the socket a killed door left")
 quit_call(node, test)
@@ -200,7 +194,7 @@ node.finish()
 for how in ("SIGTERM", "SIGHUP", "hang-up"):
     test = f"socket gone after {how}"
     node = Node(door, work)
-    at_menu(node, test)
+    node.at_menu(test)
     if not os.path.exists(socket_path):
         node.fail(test, "the door serves no socket")
     if how == "hang-up":

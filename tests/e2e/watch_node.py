@@ -4,16 +4,12 @@ import fcntl, os, select, struct, subprocess, sys, termios, time
 
 import pyte
 
+from pty_terminal import caller_on_com1, terminal_environment
+
 MENU_PROMPT = b"Select ->"
 FAREWELL = b"Thanx for Using ReelTrove v7.0.. Watch out for more TROVE"
 KEYS = {"F6": b"\x1b[17~", "F7": b"\x1b[18~", "F9": b"\x1b[20~", "F10": b"\x1b[21~", "F12": b"\x1b[24~",
         "Home": b"\x1b[1~", "Alt-D": b"\x1bd", "Esc": b"\x1b"}
-
-
-def environment(**extra):
-    env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", **extra)
-    env.pop("LC_ALL", None)
-    return env
 
 
 def lay_out_node(work, name="node1", caller="Caller 1"):
@@ -77,28 +73,23 @@ class Node:
     def __init__(self, door, work, name="node1", own_terminal=False, caller="Caller 1", extra_args=(), terminal_rows=25):
         self.door, self.work, self.name = door, work, name
         directory = lay_out_node(work, name, caller)
-        self.caller, caller_slave = os.openpty()
-        link = os.path.join(directory, "COM1")
-        if os.path.lexists(link):
-            os.unlink(link)
-        os.symlink(os.ttyname(caller_slave), link)
-        os.close(caller_slave)
+        self.caller = caller_on_com1(directory)
         self.received = b""
         self.watchers = []
         argv = [door, os.path.join(directory, "reeltrove.cfg"), *extra_args]
         if own_terminal:
-            self.terminal = Screen(argv, environment(), rows=terminal_rows, cwd=os.path.join(work, "door"))
+            self.terminal = Screen(argv, terminal_environment(), rows=terminal_rows, cwd=os.path.join(work, "door"))
             self.process = self.terminal.process
         else:
             self.terminal = None
             self.stderr = open(os.path.join(work, f"{name}.stderr"), "wb")
-            self.process = subprocess.Popen(argv, cwd=os.path.join(work, "door"), env=environment(),
+            self.process = subprocess.Popen(argv, cwd=os.path.join(work, "door"), env=terminal_environment(),
                                             stdin=subprocess.DEVNULL, stdout=self.stderr, stderr=self.stderr,
                                             start_new_session=True)
 
     def watch(self, rows=26, columns=80, node=None, prefix=()):
         watcher = Screen([*prefix, self.door, "--watch", *([node or self.name] if node != "" else [])],
-                         environment(), rows, columns)
+                         terminal_environment(), rows, columns)
         self.watchers.append(watcher)
         return watcher
 
@@ -132,6 +123,12 @@ class Node:
     def wait_for(self, wanted, count=1, seconds=20):
         return self.until(lambda: self.received.count(wanted) >= count, seconds)
 
+    def at_menu(self, test):
+        """Waits for the menu on the caller's line, and a moment more for the screens to settle."""
+        if not self.wait_for(MENU_PROMPT):
+            self.fail(test, "the menu never came up on the caller's line")
+        self.pump(0.3)
+
     def type(self, keys):
         os.write(self.caller, keys)
 
@@ -140,7 +137,7 @@ class Node:
         return self.process.poll()
 
     def who(self):
-        return subprocess.run([self.door, "--who"], env=environment(), capture_output=True, text=True, timeout=20)
+        return subprocess.run([self.door, "--who"], env=terminal_environment(), capture_output=True, text=True, timeout=20)
 
     def fail(self, test, message):
         for process in [self.process, *[w.process for w in self.watchers]]:

@@ -16,7 +16,8 @@ python=python3
 
 PYTHONPATH="$here" "$python" - "$door" "$work" <<'PYTHON'
 import os, socket, stat, struct, subprocess, sys
-from watch_node import FAREWELL, MENU_PROMPT, Node, Screen, environment
+from pty_terminal import terminal_environment
+from watch_node import FAREWELL, Node, Screen
 
 door, work = sys.argv[1], sys.argv[2]
 GREETING = b"ReelTrove watch"
@@ -78,9 +79,7 @@ for name, make, want in [
     path = run_dir("run-" + name)
     make(path)
     node = Node(door, work)
-    if not node.wait_for(MENU_PROMPT):
-        node.fail(test, "the menu never came up on the caller's line")
-    node.pump(0.3)
+    node.at_menu(test)
     said = open(node.stderr.name, encoding="utf-8").read()
     if want not in said or "goes on without the watch" not in said:
         node.fail(test, f"the door did not say why it cannot use the run directory: {said!r}")
@@ -98,9 +97,7 @@ for name, make, want in [
 test = "another user"
 path = run_dir("run-user")
 node = Node(door, work)
-if not node.wait_for(MENU_PROMPT):
-    node.fail(test, "the menu never came up on the caller's line")
-node.pump(0.3)
+node.at_menu(test)
 socket_path = os.path.join(path, "node1")
 as_nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
 os.chmod(work, 0o711)  # the run directory's own mode is the barrier under test
@@ -134,9 +131,7 @@ node.finish()
 test = "watcher of another version"
 path = run_dir("run-versions")
 node = Node(door, work)
-if not node.wait_for(MENU_PROMPT):
-    node.fail(test, "the menu never came up on the caller's line")
-node.pump(0.3)
+node.at_menu(test)
 sock = connect(os.path.join(path, "node1"))
 sock.sendall(hello(2))
 answer = read_messages(sock)
@@ -159,7 +154,7 @@ test = "door of another version"
 listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 listener.bind(os.path.join(path, "node7"))
 listener.listen(1)
-watcher = Screen([door, "--watch", "node7"], environment(REELTROVE_RUN_DIR=path))
+watcher = Screen([door, "--watch", "node7"], terminal_environment(REELTROVE_RUN_DIR=path))
 peer, _ = listener.accept()
 peer.sendall(hello(3, b"D"))
 watcher.process.wait(timeout=10)

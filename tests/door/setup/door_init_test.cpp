@@ -10,8 +10,8 @@
 #include "door/io/serial_driver.h"
 #include "door/setup/setup_fixture.h"
 #include "platform/console.h"
-#include "platform/system_log.h"
 #include "platform/video.h"
+#include "support/system_log_capture.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -55,21 +55,19 @@ TEST_F(DoorInitTest, TheFirstNameIsTheNameUpToItsFirstSpace) {
 // Root hands root to whoever has the sysop keys: the sysop is told on stderr and in the system log,
 // and nothing is said for anyone else.
 TEST_F(DoorInitTest, ADoorRunAsRootWarns) {
-  std::vector<std::string> events;
-  pc::SetSystemLog([&](pc::LogPriority, std::string_view text) { events.emplace_back(text); });
+  const testsupport::SystemLogCapture systemLog;
   Unseen();
   StartLocally("Sam Sysop");
   EXPECT_EQ(log, "");
-  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(systemLog.events.empty());
 
   FreshProgram();
   machine.process.superuser = true;
   pc::InstallMachine(pc::Machine{&unseen, &machine.keyboard, &machine.clock, &machine.process});
   StartLocally("Sam Sysop");
   EXPECT_TRUE(log.starts_with("reeltrove: warning: running as root;")) << log;
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0] + "\n", log);
-  pc::SetSystemLog(nullptr);
+  ASSERT_EQ(systemLog.events.size(), 1u);
+  EXPECT_EQ(systemLog.events[0].message + "\n", log);
 }
 
 // With --no-shell there is no root shell to warn of: the warning says only that the door runs as root.

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/interrupts.h"
+#include "platform/linux/com1_collector.h"
 #include "platform/machine.h"
 #include "platform/serial_hardware.h"
 #include "platform/telnet_filter.h"
@@ -28,33 +29,6 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr std::uint16_t kBase = 0x3F8;
-constexpr auto kPatience = std::chrono::seconds(5);
-
-std::mutex receivedMutex;
-std::string received;
-
-// COM1's handler for these tests: everything the UART holds into `received`.
-void CollectingHandler() {
-  SerialHardware& hardware = *TheMachine().serial;
-  std::lock_guard guard(receivedMutex);
-  while (hardware.In(kBase + 5) & 0x01) received += static_cast<char>(hardware.In(kBase));
-  hardware.Out(0x20, 0x20);
-}
-
-std::string Received() {
-  std::lock_guard guard(receivedMutex);
-  return received;
-}
-
-bool Eventually(const std::function<bool()>& condition) {
-  const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 // A TCP socket bound to a port of 127.0.0.1 that the kernel chose; its number goes into port.
 // -1 when it cannot be had.
@@ -93,7 +67,7 @@ class MarkingFilter : public LineFilter {
 class SocketLineTest : public ::testing::Test {
  protected:
   SocketLineTest() {
-    received.clear();
+    ClearReceived();
     int pair[2];
     EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     peer = pair[0];

@@ -23,6 +23,7 @@
 
 #include "platform/charset_filter.h"
 #include "platform/interrupts.h"
+#include "platform/linux/com1_collector.h"
 #include "platform/linux/tty_line.h"
 #include "platform/linux/tty_speed.h"
 #include "platform/log_report.h"
@@ -34,39 +35,11 @@
 namespace pc::linux_host::testing {
 namespace {
 
-constexpr std::uint16_t kBase = 0x3F8;
-constexpr auto kPatience = std::chrono::seconds(5);
-
-std::mutex receivedMutex;
-std::string received;
-
-// COM1's handler for these tests: everything the UART holds into `received`.
-void CollectingHandler() {
-  SerialHardware& hardware = *TheMachine().serial;
-  std::lock_guard guard(receivedMutex);
-  while (hardware.In(kBase + 5) & 0x01) received += static_cast<char>(hardware.In(kBase));
-  hardware.Out(0x20, 0x20);
-}
-
-std::string Received() {
-  std::lock_guard guard(receivedMutex);
-  return received;
-}
-
-// Waits (boundedly) for a condition another thread makes true.
-bool Eventually(const std::function<bool()>& condition) {
-  const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 class TtyLineTest : public ::testing::Test {
  protected:
   TtyLineTest() {
-    received.clear();
+    ClearReceived();
     master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ::grantpt(master);
     ::unlockpt(master);
