@@ -20,9 +20,7 @@ DEMO_NODE="$work/node" "$root/scripts/demo.sh" "$build" --layout-only >/dev/null
 # A fourth catalogue whose one name holds the CP437 e acute.
 printf 'CAF\x82.ZIP     183422  01-02-1993\r\n' >"$work/node/DIR4"
 
-# python3-pyte is a Debian package, installed for the system's python3.
-python=python3
-"$python" -c 'import pyte' 2>/dev/null || python=/usr/bin/python3
+. "$(dirname "$0")/pyte_python.bash"
 
 PYTHONPATH="$root/tests/e2e" "$python" - "$build/reeltrove" "$work/node" <<'PYTHON'
 import os

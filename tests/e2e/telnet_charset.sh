@@ -17,9 +17,7 @@ mkdir -p "$work/door" "$work/bbs/node1"
 printf 'DOOR32\n%s\n' "$work/bbs/node1" >"$work/bbs/node1/reeltrove.cfg"
 printf 'CAF\x82.ZIP     183422  01-02-1993\r\n' >"$work/door/DIR1"
 
-# python3-pyte is a Debian package, installed for the system's python3.
-python=python3
-"$python" -c 'import pyte' 2>/dev/null || python=/usr/bin/python3
+. "$(dirname "$0")/pyte_python.bash"
 
 PYTHONPATH="$here" "$python" - "$door" "$work" "$here/door_listener.py" <<'PYTHON'
 import os, select, subprocess, sys, time

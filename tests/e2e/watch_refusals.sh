@@ -11,8 +11,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 door="$(cd "$1" && pwd)/reeltrove"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-python=python3
-"$python" -c 'import pyte' 2>/dev/null || python=/usr/bin/python3
+. "$(dirname "$0")/pyte_python.bash"
 
 PYTHONPATH="$here" "$python" - "$door" "$work" <<'PYTHON'
 import os, socket, stat, struct, subprocess, sys
