@@ -8,8 +8,8 @@
 #include "door/io/ansi_interpreter.h"
 #include "door/io/door_output.h"
 #include "door/reeltrove.h"
-#include "platform/console.h"
-#include "platform/sim/sim_machine.h"
+#include "platform/screen/console.h"
+#include "platform/machine/sim_machine.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 #include "door/caller_info.h"
 #include "door/io/door_input.h"
 #include "door/io/serial_driver.h"
-#include "platform/charset_filter.h"
-#include "platform/clock.h"
-#include "platform/linux/linux_serial.h"
-#include "platform/linux/system_clock.h"
-#include "platform/machine.h"
-#include "platform/xterm_output.h"
+#include "platform/line_filters/charset_filter.h"
+#include "platform/clock/clock.h"
+#include "platform/serial/linux_serial.h"
+#include "platform/clock/system_clock.h"
+#include "platform/machine/machine.h"
+#include "platform/line_filters/xterm_output.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "door/catalogue_lookup.h"
 
 #include "door/upper_case.h"
-#include "platform/text_file.h"
+#include "platform/dos/text_file.h"
 
 namespace reeltrove {
 

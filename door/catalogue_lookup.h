@@ -2,7 +2,7 @@
 // The look-up of a typed file name in a volume's catalogue.
 #include <string_view>
 
-#include "platform/short_text.h"
+#include "platform/text/short_text.h"
 
 namespace reeltrove {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/shared_append.h"
+#include "platform/dos/shared_append.h"
 
 namespace reeltrove {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/short_text.h"
+#include "platform/text/short_text.h"
 
 namespace reeltrove {
 

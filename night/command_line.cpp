@@ -1,6 +1,6 @@
 #include "night/command_line.h"
 
-#include "platform/version.h"
+#include "platform/program/version.h"
 
 namespace dusktrove {
 

@@ -1,8 +1,8 @@
 #include "night/dusktrove.h"
 
 #include "night/night_run.h"
-#include "platform/halt.h"
-#include "platform/platform_reset.h"
+#include "platform/program/halt.h"
+#include "platform/machine/platform_reset.h"
 
 namespace dusktrove {
 

@@ -2,8 +2,8 @@
 // One restore request as the door records it in "flagfile": four lines.
 #include <string>
 
-#include "platform/short_text.h"
-#include "platform/text_file.h"
+#include "platform/text/short_text.h"
+#include "platform/dos/text_file.h"
 
 namespace dusktrove {
 

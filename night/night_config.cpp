@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/dos_file.h"
-#include "platform/system_log.h"
-#include "platform/text_file.h"
+#include "platform/dos/dos_file.h"
+#include "platform/log/system_log.h"
+#include "platform/dos/text_file.h"
 
 namespace dusktrove {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos_file.h"
-#include "platform/machine.h"
-#include "platform/pc_colour.h"
+#include "platform/clock/clock.h"
+#include "platform/screen/console.h"
+#include "platform/dos/dos_file.h"
+#include "platform/machine/machine.h"
+#include "platform/screen/pc_colour.h"
 
 namespace dusktrove {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/dos_file.h"
-#include "platform/text_file.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/text_file.h"
 
 namespace dusktrove {
 

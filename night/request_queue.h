@@ -1,7 +1,7 @@
 #pragma once
 // The request queue: "flagfile", which doors append to, and the work file the night runner
 // takes it over as, so that requests appended during a run wait for the next one.
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace dusktrove {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/clock.h"
-#include "platform/dos_file.h"
-#include "platform/text_file.h"
+#include "platform/clock/clock.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/text_file.h"
 
 namespace dusktrove {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/dos_file.h"
-#include "platform/version.h"
+#include "platform/dos/dos_file.h"
+#include "platform/program/version.h"
 #include "tape/catalog.h"
 #include "tape/file_stream.h"
 #include "tape/history.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/ascii.h"
-#include "platform/console.h"
+#include "platform/text/ascii.h"
+#include "platform/screen/console.h"
 
 namespace reeltrove {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/short_text.h"
+#include "platform/text/short_text.h"
 
 namespace reeltrove {
 

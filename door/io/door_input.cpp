@@ -6,11 +6,11 @@
 #include "door/io/serial_driver.h"
 #include "door/sysop/status_line.h"
 #include "door/sysop/sysop_keys.h"
-#include "platform/clock.h"
-#include "platform/halt.h"
-#include "platform/keyboard.h"
-#include "platform/pc_colour.h"
-#include "platform/system_log.h"
+#include "platform/clock/clock.h"
+#include "platform/program/halt.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/pc_colour.h"
+#include "platform/log/system_log.h"
 
 namespace reeltrove {
 

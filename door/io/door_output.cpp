@@ -7,9 +7,9 @@
 #include "door/io/ansi_interpreter.h"
 #include "door/io/serial_driver.h"
 #include "door/sysop/status_line.h"
-#include "platform/ascii.h"
-#include "platform/console.h"
-#include "platform/pc_colour.h"
+#include "platform/text/ascii.h"
+#include "platform/screen/console.h"
+#include "platform/screen/pc_colour.h"
 
 namespace reeltrove {
 

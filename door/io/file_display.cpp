@@ -5,11 +5,11 @@
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
 #include "door/upper_case.h"
-#include "platform/ascii.h"
-#include "platform/clock.h"
-#include "platform/halt.h"
-#include "platform/pc_colour.h"
-#include "platform/text_file.h"
+#include "platform/text/ascii.h"
+#include "platform/clock/clock.h"
+#include "platform/program/halt.h"
+#include "platform/screen/pc_colour.h"
+#include "platform/dos/text_file.h"
 
 namespace reeltrove {
 

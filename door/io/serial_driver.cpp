@@ -4,14 +4,14 @@
 #include <string>
 
 #include "door/caller_info.h"
-#include "platform/ascii.h"
-#include "platform/clock.h"
-#include "platform/dos_file.h"
-#include "platform/io_ports.h"
-#include "platform/keyboard.h"
-#include "platform/pic_8259.h"
-#include "platform/serial_hardware.h"
-#include "platform/uart_8250.h"
+#include "platform/text/ascii.h"
+#include "platform/clock/clock.h"
+#include "platform/dos/dos_file.h"
+#include "platform/machine/io_ports.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/machine/pic_8259.h"
+#include "platform/serial/serial_hardware.h"
+#include "platform/serial/uart_8250.h"
 
 namespace reeltrove {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/interrupts.h"
+#include "platform/machine/interrupts.h"
 
 namespace reeltrove {
 

@@ -6,9 +6,9 @@
 #include "door/caller_info.h"
 #include "door/setup/door_options.h"
 #include "door/setup/startup_failure.h"
-#include "platform/charset_filter.h"
-#include "platform/descriptor_kind.h"
-#include "platform/telnet_filter.h"
+#include "platform/line_filters/charset_filter.h"
+#include "platform/line/descriptor_kind.h"
+#include "platform/line_filters/telnet_filter.h"
 
 namespace reeltrove {
 

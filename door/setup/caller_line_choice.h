@@ -2,7 +2,7 @@
 // Which line the caller is on: a transport option of the command line, else what the drop file
 // said (DOOR32.SYS hands over a tty or a socket by its descriptor), else the COM port found by
 // name as ever. With the telnet filter when --telnet asks for it.
-#include "platform/caller_line.h"
+#include "platform/line/caller_line.h"
 
 namespace reeltrove {
 

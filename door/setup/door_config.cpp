@@ -10,8 +10,8 @@
 #include "door/setup/startup_failure.h"
 #include "door/setup/text_drop_files.h"
 #include "door/upper_case.h"
-#include "platform/console.h"
-#include "platform/text_file.h"
+#include "platform/screen/console.h"
+#include "platform/dos/text_file.h"
 
 namespace reeltrove {
 

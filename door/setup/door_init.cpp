@@ -8,13 +8,13 @@
 #include "door/setup/node_name.h"
 #include "door/sysop/door_exit.h"
 #include "door/sysop/status_line.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/halt.h"
-#include "platform/log_report.h"
-#include "platform/process.h"
-#include "platform/system_log.h"
-#include "platform/video.h"
+#include "platform/clock/clock.h"
+#include "platform/screen/console.h"
+#include "platform/program/halt.h"
+#include "platform/log/log_report.h"
+#include "platform/process/process.h"
+#include "platform/log/system_log.h"
+#include "platform/screen/video.h"
 
 namespace reeltrove {
 

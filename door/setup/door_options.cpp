@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "door/setup/door_init.h"
-#include "platform/command_options.h"
-#include "platform/version.h"
+#include "platform/program/command_options.h"
+#include "platform/program/version.h"
 
 namespace reeltrove {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/charset_filter.h"
+#include "platform/line_filters/charset_filter.h"
 
 namespace reeltrove {
 

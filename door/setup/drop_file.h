@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/short_text.h"
-#include "platform/text_file.h"
+#include "platform/text/short_text.h"
+#include "platform/dos/text_file.h"
 
 namespace reeltrove {
 

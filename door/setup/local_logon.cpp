@@ -5,11 +5,11 @@
 
 #include "door/caller_info.h"
 #include "door/setup/startup_failure.h"
-#include "platform/ascii.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/halt.h"
-#include "platform/keyboard.h"
+#include "platform/text/ascii.h"
+#include "platform/clock/clock.h"
+#include "platform/screen/console.h"
+#include "platform/program/halt.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace reeltrove {
 

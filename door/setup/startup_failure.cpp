@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/halt.h"
-#include "platform/log_report.h"
-#include "platform/system_log.h"
+#include "platform/screen/console.h"
+#include "platform/program/halt.h"
+#include "platform/log/log_report.h"
+#include "platform/log/system_log.h"
 
 namespace reeltrove {
 

@@ -2,7 +2,7 @@
 
 #include "door/caller_info.h"
 #include "door/setup/drop_file.h"
-#include "platform/text_file.h"
+#include "platform/dos/text_file.h"
 
 namespace reeltrove {
 

@@ -5,14 +5,14 @@
 #include "door/io/door_output.h"
 #include "door/sysop/screen_copy.h"
 #include "door/sysop/screen_return.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/current_directory.h"
-#include "platform/dos_file.h"
-#include "platform/halt.h"
-#include "platform/handlers.h"
-#include "platform/pc_colour.h"
-#include "platform/process.h"
+#include "platform/clock/clock.h"
+#include "platform/screen/console.h"
+#include "platform/dos/current_directory.h"
+#include "platform/dos/dos_file.h"
+#include "platform/program/halt.h"
+#include "platform/program/handlers.h"
+#include "platform/screen/pc_colour.h"
+#include "platform/process/process.h"
 
 namespace reeltrove {
 

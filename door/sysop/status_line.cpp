@@ -5,9 +5,9 @@
 
 #include "door/call_time.h"
 #include "door/caller_info.h"
-#include "platform/console.h"
-#include "platform/process.h"
-#include "platform/video.h"
+#include "platform/screen/console.h"
+#include "platform/process/process.h"
+#include "platform/screen/video.h"
 
 namespace reeltrove {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/sim_machine.h"
+#include "platform/machine/sim_machine.h"
 
 namespace fuzz {
 

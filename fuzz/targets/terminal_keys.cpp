@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/linux/key_reader.h"
+#include "platform/keyboard/key_reader.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/watch_stream.h"
-#include "platform/linux/watch_protocol.h"
-#include "platform/linux/watch_server.h"
-#include "platform/scan_codes.h"
+#include "platform/watch/watch_protocol.h"
+#include "platform/watch/watch_server.h"
+#include "platform/keyboard/scan_codes.h"
 
 namespace watch = pc::linux_host::watch;
 

@@ -7,7 +7,7 @@
 #include "door/call_fixture.h"
 #include "door/caller_bytes.h"
 #include "door/reeltrove.h"
-#include "platform/sim/sim_machine.h"
+#include "platform/machine/sim_machine.h"
 
 namespace reeltrove::testing {
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "door/io/serial_driver.h"
-#include "platform/interrupts.h"
-#include "platform/io_ports.h"
-#include "platform/serial_hardware.h"
-#include "platform/sim/sim_serial_line.h"
-#include "platform/uart_8250.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/io_ports.h"
+#include "platform/serial/serial_hardware.h"
+#include "platform/serial/sim_serial_line.h"
+#include "platform/serial/uart_8250.h"
 
 namespace reeltrove::testing {
 

@@ -2,7 +2,7 @@
 // ring, and the flow control and time limit of sending.
 #include <gtest/gtest.h>
 
-#include "platform/keyboard.h"
+#include "platform/keyboard/keyboard.h"
 
 #include <string>
 #include <vector>
@@ -10,10 +10,10 @@
 #include "door/io/serial_driver.h"
 #include "door/port_state.h"
 #include "door/reeltrove.h"
-#include "platform/clock.h"
-#include "platform/interrupts.h"
-#include "platform/io_ports.h"
-#include "platform/sim/sim_machine.h"
+#include "platform/clock/clock.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/io_ports.h"
+#include "platform/machine/sim_machine.h"
 #include "support/case_name.h"
 
 namespace reeltrove::testing {

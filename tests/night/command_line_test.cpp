@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/version.h"
+#include "platform/program/version.h"
 
 namespace dusktrove::testing {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "night/dusktrove.h"
-#include "platform/process.h"
-#include "platform/sim/sim_machine.h"
+#include "platform/process/process.h"
+#include "platform/machine/sim_machine.h"
 #include "support/flagfile_record.h"
 #include "support/temp_directory.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system_log.h"
+#include "platform/log/system_log.h"
 
 namespace testsupport {
 

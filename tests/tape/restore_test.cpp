@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-#include "platform/version.h"
+#include "platform/program/version.h"
 #include "support/case_name.h"
 #include "tape_fixture.h"
 

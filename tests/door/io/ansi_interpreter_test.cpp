@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "door/door_fixture.h"
-#include "platform/console.h"
-#include "platform/sim/sim_machine.h"
+#include "platform/screen/console.h"
+#include "platform/machine/sim_machine.h"
 #include "support/case_name.h"
 
 namespace reeltrove::testing {

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "door/call_fixture.h"
-#include "platform/halt.h"
-#include "platform/keyboard.h"
-#include "platform/sim/sim_machine.h"
+#include "platform/program/halt.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/machine/sim_machine.h"
 #include "support/case_name.h"
 
 namespace reeltrove::testing {

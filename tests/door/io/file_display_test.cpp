@@ -8,9 +8,9 @@
 
 #include "door/io/door_io_fixture.h"
 #include "door/io/door_output.h"
-#include "platform/console.h"
-#include "platform/dos_file.h"
-#include "platform/sim/sim_machine.h"
+#include "platform/screen/console.h"
+#include "platform/dos/dos_file.h"
+#include "platform/machine/sim_machine.h"
 
 namespace reeltrove::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "door/io/door_io_fixture.h"
-#include "platform/sim/sim_machine.h"
+#include "platform/machine/sim_machine.h"
 
 namespace reeltrove::testing {
 namespace {

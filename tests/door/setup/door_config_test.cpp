@@ -7,7 +7,7 @@
 
 #include "door/setup/setup_fixture.h"
 #include "door/upper_case.h"
-#include "platform/keyboard.h"
+#include "platform/keyboard/keyboard.h"
 #include "support/case_name.h"
 
 namespace reeltrove::testing {

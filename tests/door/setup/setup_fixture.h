@@ -12,10 +12,10 @@
 #include "door/door_fixture.h"
 #include "door/setup/door_config.h"
 #include "door/setup/door_init.h"
-#include "platform/halt.h"
-#include "platform/log_report.h"
-#include "platform/machine.h"
-#include "platform/sim/sim_machine.h"
+#include "platform/program/halt.h"
+#include "platform/log/log_report.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/sim_machine.h"
 #include "support/temp_directory.h"
 
 namespace reeltrove::testing {

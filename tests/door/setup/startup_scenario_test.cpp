@@ -10,7 +10,7 @@
 #include "door/reeltrove.h"
 #include "door/setup/door_init.h"
 #include "door/setup/setup_fixture.h"
-#include "platform/keyboard.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace reeltrove::testing {
 namespace {

@@ -15,11 +15,11 @@
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
 #include "door/sysop/status_line.h"
-#include "platform/console.h"
-#include "platform/halt.h"
-#include "platform/keyboard.h"
-#include "platform/sim/sim_machine.h"
-#include "platform/video.h"
+#include "platform/screen/console.h"
+#include "platform/program/halt.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/machine/sim_machine.h"
+#include "platform/screen/video.h"
 #include "support/case_name.h"
 
 namespace reeltrove::testing {

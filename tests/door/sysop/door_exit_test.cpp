@@ -15,11 +15,11 @@
 #include "door/call_fixture.h"
 #include "door/port_state.h"
 #include "door/setup/door_init.h"
-#include "platform/console.h"
-#include "platform/halt.h"
-#include "platform/keyboard.h"
-#include "platform/sim/sim_machine.h"
-#include "platform/video.h"
+#include "platform/screen/console.h"
+#include "platform/program/halt.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/machine/sim_machine.h"
+#include "platform/screen/video.h"
 #include "support/system_log_capture.h"
 
 namespace reeltrove::testing {

@@ -18,12 +18,12 @@
 #include "door/setup/door_options.h"
 #include "door/sysop/door_exit.h"
 #include "door/sysop/status_line.h"
-#include "platform/console.h"
-#include "platform/current_directory.h"
-#include "platform/dos_file.h"
-#include "platform/halt.h"
-#include "platform/keyboard.h"
-#include "platform/sim/sim_machine.h"
+#include "platform/screen/console.h"
+#include "platform/dos/current_directory.h"
+#include "platform/dos/dos_file.h"
+#include "platform/program/halt.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/machine/sim_machine.h"
 #include "support/temp_directory.h"
 
 namespace reeltrove::testing {

@@ -7,10 +7,10 @@
 
 #include "door/door_fixture.h"
 #include "door/io/door_input.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/sim/sim_machine.h"
-#include "platform/video.h"
+#include "platform/screen/console.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/machine/sim_machine.h"
+#include "platform/screen/video.h"
 
 namespace reeltrove::testing {
 namespace {

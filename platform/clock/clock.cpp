@@ -1,0 +1,42 @@
+#include "platform/clock/clock.h"
+
+#include "platform/machine/machine.h"
+#include "platform/program/termination.h"
+#include "platform/screen/video.h"
+
+namespace pc {
+
+TimeOfDay GetTime() { return TheMachine().clock->Now(); }
+
+DateOfDay GetDate() { return TheMachine().clock->Today(); }
+
+std::int32_t SecondsOfDay(const TimeOfDay& time) {
+  return time.hour * 3600 + time.minute * 60 + time.second;
+}
+
+std::uint16_t BiosTicks() {
+  return static_cast<std::uint16_t>(TheMachine().clock->TicksSinceMidnight() & 0xFFFF);
+}
+
+void RefreshDisplay() {
+  if (TheMachine().display != nullptr) TheMachine().display->Show(Video());
+}
+
+void RefreshDisplayAtFrameRate() {
+  if (TheMachine().display != nullptr) TheMachine().display->ShowAtFrameRate(Video());
+}
+
+void Delay(std::uint32_t milliseconds) {
+  HaltIfTerminationRequested();
+  RefreshDisplay();
+  TheMachine().clock->Delay(milliseconds);
+}
+
+void Idle() {
+  HaltIfTerminationRequested();
+  RefreshDisplay();
+  TheMachine().clock->Rest();
+  HaltIfTerminationRequested();
+}
+
+}  // namespace pc

@@ -1,0 +1,25 @@
+#pragma once
+// An exclusive lock on an open DOS file, shared by every program that takes turns on one file
+// (the door appending to "flagfile", the night runner taking it over).
+//
+// The lock belongs to the open file, not to its name: a file that another holder renamed or
+// replaced while one waited is locked, but is no longer the file the name refers to. So a holder
+// opens the name, locks it, and checks NameRefersTo; if the check fails it opens the name again.
+#include <string_view>
+
+#include "platform/dos/dos_file.h"
+
+namespace pc::dos {
+
+// Waits until the open file is locked exclusively; the lock lasts until Unlock or Close. The
+// sysop's screen is brought up to date before a wait, and a termination request ends the program
+// in the wait. Returns 0 or the DOS error.
+int LockExclusive(File& file);
+
+// Gives the lock up; returns 0 or the DOS error.
+int Unlock(File& file);
+
+// True when the DOS name refers to the open file itself (it was not renamed or replaced since).
+bool NameRefersTo(std::string_view dosName, const File& file);
+
+}  // namespace pc::dos

@@ -1,0 +1,148 @@
+#include "platform/line_filters/xterm_output.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/text/ascii.h"
+#include "platform/text/cp437.h"
+
+namespace pc {
+
+namespace {
+
+constexpr std::uint8_t kFirstPrintable = ascii::kSpace;
+constexpr int kColumns = 80;
+constexpr int kTabWidth = 8;
+constexpr std::size_t kLongestParameters = 255;  // as much as the door's own interpreter keeps
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kEraseBack = "\b \b";
+constexpr std::string_view kClearAndHome = "\x1b[2J\x1b[H";
+constexpr std::string_view kHome = "\x1b[H";
+
+// The UTF-8 of every code's glyph, made once from the table the local screen shows.
+const std::array<std::string, 256>& GlyphText() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> text;
+    for (int code = 0; code < 256; ++code) text[code] = Cp437TextToUtf8(std::string(1, static_cast<char>(code)));
+    return text;
+  }();
+  return table;
+}
+
+// Digits and semicolons make the parameters; any other byte ends the sequence, as the door's own
+// interpreter reads it.
+bool IsParameterByte(std::uint8_t byte) { return (byte >= '0' && byte <= '9') || byte == ';'; }
+
+}  // namespace
+
+void XtermOutput::Translate(std::string_view bytes, std::string& wire) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    switch (state_) {
+      case State::kText: TextByte(byte, wire); break;
+      case State::kAfterEscape: AfterEscape(byte, wire); break;
+      case State::kInSequence: InSequence(byte, wire); break;
+    }
+  }
+}
+
+void XtermOutput::TextByte(std::uint8_t byte, std::string& wire) {
+  switch (byte) {
+    case ascii::kEscape:
+      wire += static_cast<char>(byte);
+      state_ = State::kAfterEscape;
+      return;
+    case ascii::kBackspace:
+    case ascii::kDelete: EraseBack(wire); return;
+    case ascii::kTab:
+      do {
+        Glyph(' ', wire);
+      } while (column_ % kTabWidth != 1);
+      return;
+    case ascii::kFormFeed:
+      wire += kClearAndHome;
+      column_ = 1;
+      return;
+    case ascii::kCarriageReturn:
+      wire += static_cast<char>(byte);
+      column_ = 1;
+      return;
+    default: break;
+  }
+  if (byte < kFirstPrintable) {
+    wire += static_cast<char>(byte);  // LF, BEL and the rest do not move along the row
+    return;
+  }
+  Glyph(byte, wire);
+}
+
+void XtermOutput::AfterEscape(std::uint8_t byte, std::string& wire) {
+  wire += static_cast<char>(byte);
+  if (byte == '[') {
+    parameters_.clear();
+    state_ = State::kInSequence;
+  } else if (byte != ascii::kEscape) {
+    state_ = State::kText;  // not a sequence the door's screens use: it passes as it is
+  }
+}
+
+void XtermOutput::InSequence(std::uint8_t byte, std::string& wire) {
+  wire += static_cast<char>(byte);
+  if (IsParameterByte(byte)) {
+    if (parameters_.size() < kLongestParameters) parameters_ += static_cast<char>(byte);
+    return;
+  }
+  FinishSequence(byte, wire);
+  state_ = State::kText;
+}
+
+// The column follows the sequence as an xterm carries it out.
+void XtermOutput::FinishSequence(std::uint8_t final, std::string& wire) {
+  const int count = std::max(Parameter(0), 1);  // an xterm moves at least once
+  switch (final) {
+    case 'H':
+    case 'f': column_ = std::clamp(Parameter(1), 1, kColumns); break;
+    case 'C': column_ = std::min(column_ + count, kColumns); break;
+    case 'D': column_ = std::max(column_ - count, 1); break;
+    case 's': savedColumn_ = column_; break;
+    case 'u': column_ = savedColumn_; break;
+    case 'J':
+      if (Parameter(0) == 2) {
+        wire += kHome;
+        column_ = 1;
+      }
+      break;
+    default: break;
+  }
+}
+
+void XtermOutput::Glyph(std::uint8_t code, std::string& wire) {
+  wire += GlyphText()[code];
+  if (++column_ > kColumns) {
+    wire += kLineEnd;
+    column_ = 1;
+  }
+}
+
+void XtermOutput::EraseBack(std::string& wire) {
+  if (column_ == 1) return;
+  wire += kEraseBack;
+  --column_;
+}
+
+int XtermOutput::Parameter(std::size_t index) const {
+  std::size_t start = 0;
+  for (std::size_t skipped = 0; skipped < index; ++skipped) {
+    start = parameters_.find(';', start);
+    if (start == std::string::npos) return 0;
+    ++start;
+  }
+  int number = 0;
+  for (std::size_t i = start; i < parameters_.size() && parameters_[i] != ';'; ++i) {
+    number = std::min(number * 10 + (parameters_[i] - '0'), 9999);
+  }
+  return number;
+}
+
+}  // namespace pc

@@ -1,0 +1,22 @@
+#include "platform/machine/io_ports.h"
+
+#include "platform/machine/machine.h"
+#include "platform/serial/serial_hardware.h"
+
+namespace pc {
+
+namespace {
+constexpr std::uint8_t kFloatingBus = 0xFF;
+}
+
+std::uint8_t PortIn(std::uint16_t port) {
+  SerialHardware* serial = TheMachine().serial;
+  return serial != nullptr ? serial->In(port) : kFloatingBus;
+}
+
+void PortOut(std::uint16_t port, std::uint8_t value) {
+  SerialHardware* serial = TheMachine().serial;
+  if (serial != nullptr) serial->Out(port, value);
+}
+
+}  // namespace pc

@@ -1,0 +1,155 @@
+#include "platform/machine/linux_machine.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/program/halt.h"
+#include "platform/screen/curses_display.h"
+#include "platform/keyboard/curses_keyboard.h"
+#include "platform/screen/headless_devices.h"
+#include "platform/process/linux_process.h"
+#include "platform/serial/linux_serial.h"
+#include "platform/program/signal_handlers.h"
+#include "platform/line/stdio_line.h"
+#include "platform/log/syslog_sink.h"
+#include "platform/clock/system_clock.h"
+#include "platform/screen/terminal_locale.h"
+#include "platform/log/utf8_log.h"
+#include "platform/watch/watch_server.h"
+#include "platform/watch/watched_devices.h"
+#include "platform/log/log_report.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/platform_reset.h"
+#include "platform/log/system_log.h"
+#include "platform/program/termination.h"
+#include "platform/screen/video.h"
+
+namespace pc::linux_host {
+
+namespace {
+
+// Why the screen cannot be watched goes to the system log, and to the sysop: on a headless node
+// at once to the log report (stderr, the BBS's log); on a terminal in a passing note, and again
+// once the terminal is the shell's.
+void ReportWatchProblem(std::vector<std::string>& laterReports, CursesDisplay* terminal, const std::string& text) {
+  SystemLog(LogPriority::kWarning, text);
+  if (terminal == nullptr) {
+    ReportToLog(text);  // nowhere when stderr is the caller's line
+    return;
+  }
+  terminal->PassNote(text);
+  laterReports.push_back(text);
+}
+
+}  // namespace
+
+struct LinuxMachine::Devices {
+  SystemClock clock;
+  std::unique_ptr<CursesDisplay> terminal;
+  std::unique_ptr<CursesKeyboard> terminalKeyboard;
+  HeadlessDisplay headlessDisplay;
+  HeadlessKeyboard headlessKeyboard;
+  LinuxProcess process;
+  SignalHandlers handlers;
+  LinuxSerialHardware serial{[this] { clock.Wake(); }};
+  // A run-time error's report waits until the terminal is the shell's again, below the last screen.
+  std::vector<std::string> errorReports;
+  WatchServer watch{[this](const std::string& text) { ReportWatchProblem(errorReports, terminal.get(), text); },
+                    [this] { clock.Wake(); }};
+  std::unique_ptr<WatchedDisplay> watchedDisplay;
+  std::unique_ptr<WatchedKeyboard> watchedKeyboard;
+};
+
+namespace {
+
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT end the program at its next wait, with its exit procedures run.
+void OnTerminationSignal(int) {
+  const int savedErrno = errno;
+  RequestTermination();
+  WakeRests();
+  errno = savedErrno;
+}
+
+void InstallTerminationHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  // SIGINT and SIGQUIT too: ncurses' own handlers would end the program without its exit procedures.
+  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) ::sigaction(signalNumber, &action, nullptr);
+}
+
+// The installed machine's clock and terminal, for the free functions below.
+std::atomic<SystemClock*> installedClock{nullptr};
+CursesDisplay* installedTerminal = nullptr;
+
+}  // namespace
+
+LinuxMachine::LinuxMachine(bool callerOnStdio) : devices_(std::make_unique<Devices>()) {
+  ResetPlatform();
+  SetUpTerminalLocale();
+  InstallUtf8LogReport();
+  if (callerOnStdio && StdioLine::StderrIsTheCallers()) SetLogReport([](std::string_view) {});
+  InstallSyslogSink();
+  if (!callerOnStdio) devices_->terminal = CursesDisplay::Open();
+  Machine machine{&devices_->headlessDisplay, &devices_->headlessKeyboard, &devices_->clock, &devices_->process};
+  if (devices_->terminal) {
+    devices_->terminalKeyboard = std::make_unique<CursesKeyboard>(*devices_->terminal);
+    // The sysop's terminal gone (closed without a SIGHUP reaching us) ends the program as SIGHUP does.
+    devices_->clock.WatchDescriptor(devices_->terminal->InputDescriptor(), RequestTermination);
+    machine.display = devices_->terminal.get();
+    machine.keyboard = devices_->terminalKeyboard.get();
+  }
+  devices_->watchedDisplay = std::make_unique<WatchedDisplay>(*machine.display, devices_->watch);
+  devices_->watchedKeyboard = std::make_unique<WatchedKeyboard>(*machine.keyboard, devices_->watch);
+  machine.display = devices_->watchedDisplay.get();
+  machine.keyboard = devices_->watchedKeyboard.get();
+  machine.handlers = &devices_->handlers;
+  machine.serial = &devices_->serial;
+  machine.nodes = &devices_->watch;
+  InstallMachine(machine);
+  installedTerminal = devices_->terminal.get();
+  installedClock = &devices_->clock;
+  InstallTerminationHandlers();
+  SetErrorReport([devices = devices_.get()](const std::string& text) { devices->errorReports.push_back(text); });
+}
+
+LinuxMachine::~LinuxMachine() { Shutdown(); }
+
+void LinuxMachine::Shutdown() {
+  if (installedClock == &devices_->clock) {
+    installedClock = nullptr;
+    installedTerminal = nullptr;
+  }
+  if (devices_->terminal) devices_->terminal->Close();
+  devices_->watch.Close(Video());
+  devices_->serial.CloseLines();
+  InstallMachine(Machine{});
+  SetErrorReport(nullptr);
+  RemoveSyslogSink();
+  for (const std::string& report : TakeHeldReports()) ReportToLog(report);  // the screen is gone: they go out
+  for (const std::string& report : devices_->errorReports) std::fprintf(stderr, "%s\n", report.c_str());
+  devices_->errorReports.clear();
+}
+
+void WakeRests() {
+  if (SystemClock* clock = installedClock) clock->Wake();
+}
+
+void SuspendTerminal() {
+  if (installedTerminal != nullptr) installedTerminal->Suspend();
+}
+
+void ResumeTerminal() {
+  if (installedTerminal != nullptr) installedTerminal->Resume();
+}
+
+void RepaintTerminal() {
+  if (installedTerminal != nullptr) installedTerminal->RepaintAll();
+}
+
+}  // namespace pc::linux_host

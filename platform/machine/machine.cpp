@@ -1,0 +1,12 @@
+#include "platform/machine/machine.h"
+
+namespace pc {
+
+namespace {
+Machine installed;
+}
+
+Machine& TheMachine() { return installed; }
+void InstallMachine(const Machine& machine) { installed = machine; }
+
+}  // namespace pc

@@ -1,0 +1,27 @@
+#include "platform/program/termination.h"
+
+#include <atomic>
+
+#include "platform/program/halt.h"
+#include "platform/log/system_log.h"
+
+namespace pc {
+
+namespace {
+std::atomic<bool> requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
+}  // namespace
+
+void RequestTermination() { requested = true; }
+
+bool TerminationRequested() { return requested; }
+
+void ResetTermination() { requested = false; }
+
+void HaltIfTerminationRequested() {
+  if (!requested.exchange(false)) return;
+  SystemLog(LogPriority::kNotice, "told to end (SIGTERM, SIGHUP, SIGINT or SIGQUIT): ending now");
+  Halt(0);
+}
+
+}  // namespace pc

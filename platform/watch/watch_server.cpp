@@ -1,0 +1,403 @@
+#include "platform/watch/watch_server.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/text/cp437.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/watch/run_directory.h"
+
+namespace pc::linux_host {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kFrameInterval = std::chrono::milliseconds(40);  // 25 screens a second at most
+constexpr auto kDetailsInterval = std::chrono::seconds(1);
+// A watcher that has taken nothing for this long has fallen too far behind, and one that has not
+// said hello by then never will.
+constexpr auto kStallLimit = std::chrono::seconds(3);
+constexpr auto kGoodbyeLimit = std::chrono::milliseconds(250);
+constexpr int kPollTickMs = 500;
+constexpr int kListenBacklog = 8;
+constexpr std::size_t kReadChunk = 4096;
+constexpr std::size_t kMostReadAtOnce = 65536;
+constexpr std::size_t kMostKeysWaiting = 128;
+constexpr std::size_t kMostNameLength = 64;
+constexpr mode_t kSocketMode = 0600;
+
+constexpr std::string_view kAltDNote = "Alt-D (drop to DOS) needs the node's own keyboard: from a watch it does nothing.";
+
+// The node's name as a file name: letters, digits, '.', '-' and '_', others as '_'.
+std::string SocketName(std::string_view name) {
+  std::string out;
+  for (const char c : name.substr(0, kMostNameLength)) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '_' || (c == '.' && !out.empty());
+    out += plain ? c : '_';
+  }
+  return out.empty() ? std::to_string(::getpid()) : out;
+}
+
+bool FillAddress(const std::string& path, sockaddr_un& address) {
+  address = sockaddr_un{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+// True when a door listens at the path now.
+bool SomeoneListens(const sockaddr_un& address) {
+  const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (probe < 0) return false;
+  const int result = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const bool listening = result == 0 || errno == EAGAIN || errno == EINPROGRESS;
+  ::close(probe);
+  return listening;
+}
+
+// Only the door's own user and root may watch it.
+bool PeerAllowed(int fd) {
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return false;
+  return peer.uid == ::geteuid() || peer.uid == 0;
+}
+
+std::string Refusal(std::uint16_t theirs, const std::string& name) {
+  return "The door on " + watch::NodeLabel(name) + " speaks watch version " + std::to_string(watch::kVersion) +
+         ", this watcher version " + std::to_string(theirs) + ": watch it with the reeltrove that runs it.";
+}
+
+}  // namespace
+
+struct WatchServer::Client {
+  enum class State { kGreeting, kWatching, kClosing };
+  int fd = -1;
+  State state = State::kGreeting;
+  watch::Reader reader;
+  std::string out;
+  watch::Frame sent;
+  std::uint64_t sentSerial = 0;
+  std::string sentNode;
+  Clock::time_point lastProgress = Clock::now();
+  bool dead = false;
+};
+
+WatchServer::WatchServer(std::function<void(const std::string&)> report, std::function<void()> wake)
+    : report_(std::move(report)), wake_(std::move(wake)) {}
+
+WatchServer::~WatchServer() { Close(Video()); }
+
+void WatchServer::Announce(std::string_view name, std::function<NodeDetails()> describe) {
+  if (listenFd_ >= 0 || !name_.empty()) return;
+  name_ = SocketName(name);
+  describe_ = std::move(describe);
+  const RunDirectory directory = OpenRunDirectory(RunDirectoryUse::kServe);
+  if (!directory.problem.empty()) {
+    report_(directory.problem + " The door goes on without the watch.");
+    return;
+  }
+  if (!Bind(directory.path + "/" + name_)) return;
+  eventFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (eventFd_ < 0 || ::listen(listenFd_, kListenBacklog) != 0) {
+    report_("Cannot serve the watch of " + watch::NodeLabel(name_) + ": " + std::strerror(errno) + ".");
+    ::close(listenFd_);
+    listenFd_ = -1;
+    ::unlink(socketPath_.c_str());
+    socketPath_.clear();
+    return;
+  }
+  thread_ = std::thread([this] { Serve(); });
+}
+
+bool WatchServer::Bind(const std::string& path) {
+  sockaddr_un address{};
+  if (!FillAddress(path, address)) {
+    report_("The watch socket's path " + path + " is too long: the door goes on without the watch.");
+    return false;
+  }
+  listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listenFd_ < 0) return false;
+  const auto bind = [&] { return ::bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address); };
+  int result = bind();
+  if (result != 0 && errno == EADDRINUSE) {
+    struct stat found {};
+    if (SomeoneListens(address)) {
+      report_("Another running door serves " + watch::NodeLabel(name_) + " at " + path + ": this one goes on without the watch.");
+    } else if (::lstat(path.c_str(), &found) == 0 && S_ISSOCK(found.st_mode)) {
+      ::unlink(path.c_str());  // left by a door that was killed
+      result = bind();
+    }
+  }
+  if (result != 0) {
+    if (errno != EADDRINUSE) report_("Cannot serve the watch at " + path + ": " + std::strerror(errno) + ".");
+    ::close(listenFd_);
+    listenFd_ = -1;
+    return false;
+  }
+  socketPath_ = path;
+  ::chmod(path.c_str(), kSocketMode);
+  return true;
+}
+
+void WatchServer::Capture(const VideoHardware& video) {
+  if (listenFd_ < 0) return;
+  const Clock::time_point now = Clock::now();
+  if (now < nextCapture_) return;
+  const bool changed = video.changes != capturedChanges_;
+  if (!changed && now < nextDetails_) return;
+  nextCapture_ = now + kFrameInterval;
+  nextDetails_ = now + kDetailsInterval;
+  const NodeDetails details = describe_ ? describe_() : NodeDetails{};
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (changed) {
+      latest_.frame = watch::FrameOf(video);
+      ++latest_.serial;
+    }
+    latest_.details = details;
+  }
+  capturedChanges_ = video.changes;
+  if (Watched()) Signal();
+}
+
+KeyEvent WatchServer::TakeKey() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (keys_.empty()) return KeyEvent{};
+  const KeyEvent key = keys_.front();
+  keys_.pop_front();
+  keysWaiting_ = static_cast<int>(keys_.size());
+  return key;
+}
+
+void WatchServer::Close(const VideoHardware& lastScreen) {
+  if (thread_.joinable()) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      latest_.frame = watch::FrameOf(lastScreen);
+      ++latest_.serial;
+    }
+    stopping_ = true;
+    Signal();
+    thread_.join();
+  }
+  if (listenFd_ >= 0) ::close(listenFd_);
+  if (eventFd_ >= 0) ::close(eventFd_);
+  listenFd_ = eventFd_ = -1;
+  if (!socketPath_.empty()) ::unlink(socketPath_.c_str());
+  socketPath_.clear();
+}
+
+void WatchServer::Signal() {
+  const std::uint64_t one = 1;
+  while (::write(eventFd_, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+void WatchServer::Serve() {
+  std::deque<Client> clients;
+  Latest latest;
+  std::vector<pollfd> polled;
+  while (!stopping_) {
+    polled.assign({pollfd{eventFd_, POLLIN, 0}, pollfd{listenFd_, POLLIN, 0}});
+    for (const Client& client : clients) {
+      polled.push_back(pollfd{client.fd, static_cast<short>(POLLIN | (client.out.empty() ? 0 : POLLOUT)), 0});
+    }
+    if (::poll(polled.data(), polled.size(), kPollTickMs) < 0 && errno != EINTR) break;
+    std::uint64_t count = 0;
+    if ((polled[0].revents & POLLIN) != 0) while (::read(eventFd_, &count, sizeof count) > 0) {}
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      latest.details = latest_.details;
+      if (latest.serial != latest_.serial) {
+        latest.frame = latest_.frame;
+        latest.serial = latest_.serial;
+      }
+    }
+    if ((polled[1].revents & POLLIN) != 0) Accept(clients);
+    for (std::size_t i = 0; i + 2 < polled.size(); ++i) {
+      if ((polled[i + 2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) Receive(clients[i]);
+    }
+    std::size_t watching = 0;
+    for (const Client& client : clients) watching += client.state == Client::State::kWatching && !client.dead;
+    for (Client& client : clients) {
+      if (!client.dead) Update(client, latest, watching);
+      if (!client.dead) Flush(client);
+      if (!client.out.empty() || client.state == Client::State::kGreeting) {
+        if (Clock::now() - client.lastProgress > kStallLimit) client.dead = true;
+      }
+    }
+    std::erase_if(clients, [](const Client& client) {
+      if (client.dead) ::close(client.fd);
+      return client.dead;
+    });
+    watching = 0;
+    for (const Client& client : clients) watching += client.state == Client::State::kWatching;
+    watchers_ = static_cast<int>(watching);
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    latest = latest_;
+  }
+  SayGoodbye(clients, latest);
+  for (const Client& client : clients) ::close(client.fd);
+  watchers_ = 0;
+}
+
+void WatchServer::Accept(std::deque<Client>& clients) {
+  for (;;) {
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    if (!PeerAllowed(fd)) {
+      ::close(fd);
+      continue;
+    }
+    Client& client = clients.emplace_back();
+    client.fd = fd;
+    client.out = watch::Encode(watch::Type::kHello, watch::HelloPayload(watch::Purpose::kDoor));
+  }
+}
+
+void WatchServer::Receive(Client& client) {
+  char chunk[kReadChunk];
+  std::size_t taken = 0;
+  while (taken < kMostReadAtOnce && !client.dead) {
+    const ssize_t got = ::read(client.fd, chunk, sizeof chunk);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+      client.dead = true;
+      return;
+    }
+    if (got < 0) return;
+    taken += static_cast<std::size_t>(got);
+    client.reader.Feed(std::string_view(chunk, static_cast<std::size_t>(got)));
+    while (!client.dead) {
+      const std::optional<watch::Message> message = client.reader.Next();
+      if (!message) break;
+      TakeMessage(client, *message);
+    }
+  }
+}
+
+void WatchServer::TakeMessage(Client& client, const watch::Message& message) {
+  using State = Client::State;
+  if (client.state == State::kClosing) return;
+  if (client.state == State::kGreeting) {
+    const std::optional<watch::Hello> hello =
+        message.type == watch::Type::kHello ? watch::ReadHello(message.payload) : std::nullopt;
+    if (!hello) {
+      client.dead = true;
+    } else if (hello->version != watch::kVersion) {
+      client.out += watch::Encode(watch::Type::kRefusal, Refusal(hello->version, name_));
+      client.state = State::kClosing;
+    } else if (hello->purpose == watch::Purpose::kList) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      client.out += watch::Encode(watch::Type::kNode, NodePayload(latest_.details, watchers_.load()));
+      client.state = State::kClosing;
+    } else if (hello->purpose == watch::Purpose::kWatch) {
+      client.state = State::kWatching;
+      client.sentSerial = ~std::uint64_t{0};  // the whole screen goes first
+    } else {
+      client.dead = true;
+    }
+    return;
+  }
+  const std::optional<KeyEvent> key =
+      message.type == watch::Type::kKey ? watch::ReadKey(message.payload) : std::nullopt;
+  if (!key) {
+    client.dead = true;  // a watcher that sends what no watcher sends is not one
+    return;
+  }
+  if (key->character == 0 && key->scanCode == scan::kAltD) {
+    client.out += watch::Encode(watch::Type::kNote, kAltDNote);
+    return;
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (keys_.size() >= kMostKeysWaiting) return;
+    keys_.push_back(*key);
+    keysWaiting_ = static_cast<int>(keys_.size());
+  }
+  wake_();
+}
+
+void WatchServer::Update(Client& client, const Latest& latest, std::size_t watchers) {
+  if (client.state != Client::State::kWatching) return;
+  const std::string node = NodePayload(latest.details, watchers);
+  if (node != client.sentNode) {
+    client.out += watch::Encode(watch::Type::kNode, node);
+    client.sentNode = node;
+  }
+  // A watcher that has not taken the last screen yet gets the newest one when it has: it may see
+  // fewer screens than the door shows, never an older one.
+  if (!client.out.empty() && client.sentSerial != ~std::uint64_t{0}) return;
+  if (client.sentSerial == latest.serial) return;
+  if (client.sentSerial == ~std::uint64_t{0}) {
+    client.out += watch::Encode(watch::Type::kScreen, watch::ScreenPayload(latest.frame));
+  } else {
+    client.out += watch::Encode(watch::Type::kCells, watch::CellsPayload(client.sent, latest.frame));
+  }
+  client.sent = latest.frame;
+  client.sentSerial = latest.serial;
+}
+
+void WatchServer::Flush(Client& client) {
+  while (!client.out.empty()) {
+    const ssize_t sent = ::send(client.fd, client.out.data(), client.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0) {
+      if (errno != EAGAIN && errno != EINTR) client.dead = true;
+      return;
+    }
+    client.out.erase(0, static_cast<std::size_t>(sent));
+    client.lastProgress = Clock::now();
+  }
+  if (client.state == Client::State::kClosing) client.dead = true;
+}
+
+void WatchServer::SayGoodbye(std::deque<Client>& clients, const Latest& latest) {
+  for (Client& client : clients) {
+    if (client.dead || client.state != Client::State::kWatching) continue;
+    Update(client, latest, 0);
+    if (client.sentSerial != latest.serial) {
+      client.out += watch::Encode(watch::Type::kCells, watch::CellsPayload(client.sent, latest.frame));
+    }
+    client.out += watch::Encode(watch::Type::kEnd);
+  }
+  const Clock::time_point deadline = Clock::now() + kGoodbyeLimit;
+  for (;;) {
+    std::vector<pollfd> polled;
+    for (Client& client : clients) {
+      if (!client.dead && !client.out.empty()) polled.push_back(pollfd{client.fd, POLLOUT, 0});
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (polled.empty() || left <= 0) return;
+    ::poll(polled.data(), polled.size(), static_cast<int>(left));
+    for (Client& client : clients) {
+      if (!client.dead && !client.out.empty()) Flush(client);
+    }
+  }
+}
+
+std::string WatchServer::NodePayload(const NodeDetails& details, std::size_t watchers) const {
+  return watch::NodePayload({
+      {"node", name_},
+      {"caller", Cp437TextToUtf8(details.caller)},
+      {"speed", std::to_string(details.speed)},
+      {"left", std::to_string(details.minutesLeft)},
+      {"on", std::to_string(details.minutesOn)},
+      {"chat", details.chat ? "1" : "0"},
+      {"watchers", std::to_string(watchers)},
+  });
+}
+
+}  // namespace pc::linux_host

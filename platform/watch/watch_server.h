@@ -1,0 +1,101 @@
+#pragma once
+// The door's local screen and keyboard, served on a unix socket in the run directory to the
+// sysop's `reeltrove --watch` and listed to `reeltrove --who`. One thread of its own does all the
+// socket work; the program's thread only hands it a copy of the screen now and then and takes
+// the keys it has gathered, so that no watcher, however slow or broken, can hold the call up.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/watch/watch_protocol.h"
+#include "platform/watch/node_board.h"
+
+namespace pc::linux_host {
+
+class WatchServer : public NodeBoard {
+ public:
+  // report takes, once and on the program's thread, the reason the screen cannot be served;
+  // wake is called from the server's thread when a watcher's key has come.
+  WatchServer(std::function<void(const std::string&)> report, std::function<void()> wake);
+  ~WatchServer() override;
+  WatchServer(const WatchServer&) = delete;
+  WatchServer& operator=(const WatchServer&) = delete;
+
+  // Opens the node's socket and starts serving (once; a second announcement is ignored).
+  void Announce(std::string_view name, std::function<NodeDetails()> describe) override;
+
+  // The screen as it is now, from the program's thread: taken at most a few dozen times a
+  // second, and the node's details about once a second.
+  void Capture(const VideoHardware& video);
+
+  // The keys watchers have typed, for the local keyboard (the program's thread).
+  bool KeyWaiting() const { return keysWaiting_.load() > 0; }
+  KeyEvent TakeKey();
+  // True while a watcher is attached.
+  bool Watched() const { return watchers_.load() > 0; }
+
+  // Sends the last screen and the end to every watcher (waiting a moment at most), then closes
+  // every connection and removes the socket.
+  void Close(const VideoHardware& lastScreen);
+
+  // The socket's path while it is served; empty otherwise.
+  const std::string& SocketPath() const { return socketPath_; }
+
+ private:
+  struct Client;
+  // What the program's thread hands the server's.
+  struct Latest {
+    watch::Frame frame;
+    std::uint64_t serial = 0;
+    NodeDetails details;
+  };
+
+  // Binds the socket at its path, replacing one left by a door that was killed; false (and the
+  // reason reported) when it cannot.
+  bool Bind(const std::string& path);
+  // The server's thread: accepts, reads, sends, drops, until Close.
+  void Serve();
+  // Takes every waiting connection of the door's own user or root; closes any other at once.
+  void Accept(std::deque<Client>& clients);
+  // Reads what a client has sent and acts on each whole message.
+  void Receive(Client& client);
+  void TakeMessage(Client& client, const watch::Message& message);
+  // Queues what a watcher has not seen yet: the node's details, and the newest screen once the
+  // last one has gone.
+  void Update(Client& client, const Latest& latest, std::size_t watchers);
+  // Sends what is queued without waiting.
+  void Flush(Client& client);
+  // Gives every watcher the last screen and the end, for a moment at most.
+  void SayGoodbye(std::deque<Client>& clients, const Latest& latest);
+  std::string NodePayload(const NodeDetails& details, std::size_t watchers) const;
+  // Wakes the server's thread.
+  void Signal();
+
+  std::function<void(const std::string&)> report_;
+  std::function<void()> wake_;
+  std::function<NodeDetails()> describe_;
+  std::string name_;
+  std::string socketPath_;
+  int listenFd_ = -1;
+  int eventFd_ = -1;
+  std::thread thread_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> watchers_{0};
+  std::atomic<int> keysWaiting_{0};
+
+  std::mutex mutex_;  // guards latest_ and keys_
+  Latest latest_;
+  std::deque<KeyEvent> keys_;
+
+  // The program's thread's own: when it last handed over a screen and the details.
+  std::uint64_t capturedChanges_ = ~std::uint64_t{0};
+  std::chrono::steady_clock::time_point nextCapture_{};
+  std::chrono::steady_clock::time_point nextDetails_{};
+};
+
+}  // namespace pc::linux_host

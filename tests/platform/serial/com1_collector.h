@@ -1,0 +1,61 @@
+#pragma once
+// What the tests of the Linux lines share: COM1's handler that collects every byte the UART
+// receives, what it has collected, and a bounded wait for a condition another thread makes true.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/machine/machine.h"
+#include "platform/serial/serial_hardware.h"
+
+namespace pc::linux_host::testing {
+
+constexpr std::uint16_t kBase = 0x3F8;
+constexpr auto kPatience = std::chrono::seconds(5);
+
+// The bytes COM1's handler has collected, and the lock the receive thread and the test share.
+struct Collected {
+  std::mutex mutex;
+  std::string bytes;
+};
+
+// The one collection of the test program.
+inline Collected& TheCollected() {
+  static Collected collected;
+  return collected;
+}
+
+// COM1's handler for these tests: everything the UART holds into the collection.
+inline void CollectingHandler() {
+  SerialHardware& hardware = *TheMachine().serial;
+  std::lock_guard guard(TheCollected().mutex);
+  while (hardware.In(kBase + 5) & 0x01) TheCollected().bytes += static_cast<char>(hardware.In(kBase));
+  hardware.Out(0x20, 0x20);
+}
+
+// Everything collected so far.
+inline std::string Received() {
+  std::lock_guard guard(TheCollected().mutex);
+  return TheCollected().bytes;
+}
+
+// Forgets what was collected, for the next test.
+inline void ClearReceived() {
+  std::lock_guard guard(TheCollected().mutex);
+  TheCollected().bytes.clear();
+}
+
+// Waits (boundedly) for a condition another thread makes true.
+inline bool Eventually(const std::function<bool()>& condition) {
+  const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace pc::linux_host::testing
