@@ -3,7 +3,7 @@ system's choosing, written to a file), accepts one caller, writes the node's DOO
 type 2 and the accepted socket's descriptor, and starts the door with that socket inherited, as a
 host that passes the connection does. It ends with the door's exit code.
 
-usage: door_listener.py PORT_FILE DOOR32_PATH [--] DOOR [ARGUMENT]...
+usage: python3 -m harness.door_listener PORT_FILE DOOR32_PATH [--] DOOR [ARGUMENT]...
 "{fd}" in an argument becomes the socket's descriptor number.
 """
 import os
@@ -11,12 +11,7 @@ import socket
 import subprocess
 import sys
 
-
-def door32(fd):
-    """DOOR32.SYS for a socket caller: comm type, handle, speed, BBS, record, names, security,
-    minutes, emulation (ANSI), node; LF line ends, as Linux hosts write them."""
-    lines = ["2", str(fd), "38400", "Listener BBS 1.0", "1", "Caller 1", "caller1", "80", "90", "1", "1"]
-    return "".join(line + "\n" for line in lines)
+from harness.nodes import door32_sys
 
 
 def main():
@@ -34,8 +29,8 @@ def main():
     caller, _ = listener.accept()
     listener.close()
     fd = caller.fileno()
-    with open(door32_path, "w") as f:
-        f.write(door32(fd))
+    with open(door32_path, "wb") as f:
+        f.write(door32_sys(2, fd))
     argv = [argument.replace("{fd}", str(fd)) for argument in command]
     door = subprocess.Popen(argv, stdin=subprocess.DEVNULL, pass_fds=(fd,))
     caller.close()  # the door has its own copy: the host keeps none, so the door's end ends the call

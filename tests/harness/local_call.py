@@ -1,11 +1,6 @@
 """The built door in a local call on its own terminal, driven as a sysop trying it out would."""
-import os
-
-from pty_terminal import Terminal, terminal_environment
-
-MENU_PROMPT = b"Select ->"
-CONFIRMATION = b"Are you Sure you wanna Flag this File (Y/N)"
-NOT_RECORDED = b"Sorry -- Unable to add File to Flag list"
+from harness.programs import Program, terminal_environment
+from harness.texts import CONFIRMATION, FILE_NAME_PROMPT, MENU_PROMPT, NAME_PROMPT, NOT_RECORDED, VOLUME_PROMPT
 
 
 def write_config(path, node_directory):
@@ -14,22 +9,28 @@ def write_config(path, node_directory):
         f.write(b"GAP\r\n" + node_directory.encode() + b"\r\n\r\n\r\n0\r\n")
 
 
+def start_local_call(label, door, config, cwd, name, env=None, wrapper=()):
+    """The door started with LOCAL, logged on as name, at its menu: its Program."""
+    terminal = Program(label, [*wrapper, door, config, "LOCAL"], cwd=cwd, env=env or terminal_environment())
+    terminal.expect(NAME_PROMPT)
+    terminal.type(name.encode() + b"\r")
+    terminal.expect(MENU_PROMPT)
+    return terminal
+
+
 class LocalCall:
     """The door started with LOCAL in a working directory, logged on as name, at its menu."""
 
     def __init__(self, label, door, config, cwd, name, env=None, wrapper=()):
-        self.terminal = Terminal(label, [*wrapper, door, config, "LOCAL"], cwd=cwd, env=env or terminal_environment())
-        self.terminal.expect(b"Please enter your name:")
-        self.terminal.type(name.encode() + b"\r")
-        self.terminal.expect(MENU_PROMPT)
+        self.terminal = start_local_call(label, door, config, cwd, name, env, wrapper)
 
     def request(self, volume_key, typed_name, answer=b"Y"):
         """Asks for a file and answers the confirmation; returns what the screen showed from R on."""
         self.terminal.seen = b""
         self.terminal.type(b"R")
-        self.terminal.expect(b"Select Volume -> ")
+        self.terminal.expect(VOLUME_PROMPT)
         self.terminal.type(volume_key)
-        self.terminal.expect(b"Input FULL Filaname ->")
+        self.terminal.expect(FILE_NAME_PROMPT)
         self.terminal.type(typed_name + b"\r")
         self.terminal.expect(CONFIRMATION)
         self.terminal.type(answer)
