@@ -96,7 +96,7 @@ class RemoteCall(Call):
         self.node = lay_out_node(work, number, caller, name)
         self.name = os.path.basename(self.node)
         super().__init__(label, caller_on_com1(self.node))
-        argv = [door, config_path(self.node), *args]
+        argv = [door, *args, config_path(self.node)]
         cwd = door_directory(work)
         env = env or terminal_environment()
         if sysop == "headless":
@@ -136,3 +136,28 @@ class RemoteCall(Call):
     def who(self):
         return subprocess.run([self.door, "--who"], env=terminal_environment(), capture_output=True, text=True,
                               timeout=20)
+
+
+def telnet_through_listener(label, door, work, door_options):
+    """A host that passes the connection (harness.door_listener) serving the node laid out in work
+    with a DOOR32 configuration, and Debian's telnet client dialling in on a pty of its own:
+    (listener process, the client's Program)."""
+    node = os.path.join(work, "bbs", "node1")
+    os.makedirs(node, exist_ok=True)
+    os.makedirs(door_directory(work), exist_ok=True)
+    with open(config_path(node), "w") as f:
+        f.write(f"DOOR32\n{node}\n")
+    port_file = os.path.join(work, "port")
+    listener = subprocess.Popen([sys.executable, "-m", "harness.door_listener", port_file,
+                                 os.path.join(node, "door32.sys"), "--", door, *door_options, config_path(node)],
+                                cwd=door_directory(work), stdout=subprocess.DEVNULL,
+                                stderr=open(os.path.join(work, "door.err"), "wb"))
+    reader = Reader()
+    if not reader.until(lambda: os.path.exists(port_file) or listener.poll() is not None, 20) \
+            or not os.path.exists(port_file):
+        listener.kill()
+        sys.exit(f"{label}: the listener never listened")
+    with open(port_file) as f:
+        port = f.read()
+    client = Program(label, ["telnet", "127.0.0.1", port], cwd=work, env=terminal_environment(), reader=reader)
+    return listener, client
