@@ -1,39 +1,27 @@
-#!/usr/bin/env bash
-# The built programs on files that are not what they should be: a flagfile, a catalogue or a
-# restore target that is a symlink, a FIFO or a directory; a working directory that is read-only;
-# a catalogue of one 1 MB line, NUL and 0xFF bytes. Nothing hangs, nothing is lost or written
-# where it should not be, and what cannot be done is said.
-# $1: the build directory (reeltrove, dusktrove and TAPE are in it).
-set -euo pipefail
-build=$(cd "$1" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-mounted=""
-cleanup() {
-  if [ -n "$mounted" ]; then umount -l "$work/readonly" || true; else chmod 755 "$work/readonly" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/readonly"
-if mount -t tmpfs -o size=1m reeltrove-ro "$work/readonly" 2>/dev/null; then mounted=yes; fi
-# The read-only working directory: a catalogue and a queue, then no more writing (as root only a
-# read-only mount is read-only; without one the mode stands in).
-printf 'FOO.ZIP     183422  01-02-93  Foo utilities\r\n' >"$work/readonly/DIR3"
-printf '3\r\nFOO.ZIP     \r\nEarlier\r\n************************\r\n' >"$work/readonly/flagfile"
-: >"$work/readonly/dusklog.log"
-if [ -n "$mounted" ]; then mount -o remount,ro "$work/readonly"; else chmod 555 "$work/readonly"; fi
-
-PYTHONPATH="$here" python3 - "$build" "$work" "$mounted" <<'PYTHON'
-import io, os, stat, subprocess, sys, tarfile
+"""The built programs on files that are not what they should be: a flagfile, a catalogue or a
+restore target that is a symlink, a FIFO or a directory; a working directory that is read-only;
+a catalogue of one 1 MB line, NUL and 0xFF bytes. Nothing hangs, nothing is lost or written
+where it should not be, and what cannot be done is said.
+Argument: the build directory (reeltrove, dusktrove and TAPE are in it)."""
+import contextlib
+import io
+import os
+import stat
+import subprocess
+import sys
+import tarfile
 from concurrent.futures import ThreadPoolExecutor
-from local_door import NOT_RECORDED, LocalCall, write_config
 
-build, work, mounted = sys.argv[1], sys.argv[2], sys.argv[3]
-door = os.path.join(build, "reeltrove")
-config = os.path.join(work, "reeltrove.cfg")
-write_config(config, work)
+from harness.local_call import LocalCall, write_config
+from harness.texts import NOT_RECORDED
+from harness.work import build_directory, work_directory
+
 FOO_LINE = b"FOO.ZIP     183422  01-02-93  Foo utilities\r\n"
 checked = []
+# Set once by main(): every scenario's build, directory and configuration.
+build = work = door = config = None
+mounted = False
+
 
 def fail(message):
     sys.exit(f"fault_odd_files: {message}")
@@ -57,11 +45,9 @@ def look_up(session, volume_key, typed, until=LOOK_UP_ANSWERS):
     terminal.type(volume_key)
     terminal.expect(b"Input FULL Filaname ->")
     terminal.type(typed + b"\r")
-    for _ in range(60):
-        if any(text in terminal.seen for text in until):
-            return terminal.seen
-        terminal.read_until(b"\0", 0.1)
-    terminal.fail(f"none of {until!r} showed")
+    if not terminal.reader.until(lambda: any(text in terminal.channel.received for text in until), 6):
+        terminal.fail(f"none of {until!r} showed")
+    return terminal.seen
 
 def browse_and_quit(session, volume_key):
     """F, a volume that lists in one page, a key at its "Press ANY key", then Q; ends the call."""
@@ -74,7 +60,7 @@ def browse_and_quit(session, volume_key):
     terminal.type(b" ")
     terminal.expect(b"(Q to Quit) Select Volume ->")
     terminal.type(b"Q")
-    terminal.read_until(b"\0", 0.5)
+    terminal.drain(0.5)
     session.quit()
 
 def night(directory, *, comspec="/bin/sh", args=(), timeout=30):
@@ -149,7 +135,7 @@ def catalogue_fifo_directory_or_symlink():
             session.terminal.fail(f"a catalogue that is a {kind}: {wanted!r} did not show")
         if kind == "symlink":
             session.terminal.type(b"N")
-        session.terminal.read_until(b"\0", 1.7)
+        session.terminal.drain(1.7)
         browse_and_quit(session, b"3")
         checked.append(f"catalogue {kind}")
 
@@ -166,11 +152,11 @@ def catalogue_odd_bytes():
     if b"FOO.ZIPXXXXX" not in look_up(session, b"4", b"foo.zip"):
         session.terminal.fail("the 1 MB line's first 12 columns were not its name")
     session.terminal.type(b"N")
-    session.terminal.read_until(b"\0", 0.5)
+    session.terminal.drain(0.5)
     if b"(Y/N)" not in look_up(session, b"4", b"good.zip"):
         session.terminal.fail("the line after the 1 MB line was not found")
     session.terminal.type(b"N")
-    session.terminal.read_until(b"\0", 0.5)
+    session.terminal.drain(0.5)
     browse_and_quit(session, b"4")
     checked.append("1 MB line, NUL and 0xFF")
 
@@ -259,13 +245,49 @@ def help_and_version():
     checked.append("dusktrove --help and --version")
 
 
-# Each scenario has its own directory and terminal: they run side by side.
-SCENARIOS = [
-    door_flagfile_fifo_or_directory, flagfile_symlink, catalogue_fifo_directory_or_symlink, catalogue_odd_bytes, night_queue_fifo_or_directory, restore_targets, read_only_directory, help_and_version,
-]
-with ThreadPoolExecutor(max_workers=len(SCENARIOS)) as pool:
-    for running in [pool.submit(scenario) for scenario in SCENARIOS]:
-        running.result()
+@contextlib.contextmanager
+def read_only_working_directory(directory):
+    """The read-only working directory: a catalogue and a queue, then no more writing. As root only a
+    read-only mount is read-only (a tmpfs remounted read-only, unmounted however the test ends);
+    without one the mode stands in. Yields whether it is a mount."""
+    os.makedirs(directory)
+    is_mount = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "reeltrove-ro", directory],
+                              stderr=subprocess.DEVNULL).returncode == 0
+    try:
+        with open(os.path.join(directory, "DIR3"), "wb") as f:
+            f.write(FOO_LINE)
+        with open(os.path.join(directory, "flagfile"), "wb") as f:
+            f.write(b"3\r\nFOO.ZIP     \r\nEarlier\r\n************************\r\n")
+        open(os.path.join(directory, "dusklog.log"), "wb").close()
+        if is_mount:
+            subprocess.run(["mount", "-o", "remount,ro", directory], check=True)
+        else:
+            os.chmod(directory, 0o555)
+        yield is_mount
+    finally:
+        if is_mount:
+            subprocess.run(["umount", "-l", directory])
+        else:
+            os.chmod(directory, 0o755)
 
-print("fault_odd_files: " + "; ".join(sorted(checked)))
-PYTHON
+
+def main():
+    global build, work, door, config, mounted
+    build = build_directory()
+    door = os.path.join(build, "reeltrove")
+    with work_directory() as work, read_only_working_directory(os.path.join(work, "readonly")) as mounted:
+        config = os.path.join(work, "reeltrove.cfg")
+        write_config(config, work)
+        # Each scenario has its own directory and terminal: they run side by side.
+        SCENARIOS = [
+            door_flagfile_fifo_or_directory, flagfile_symlink, catalogue_fifo_directory_or_symlink, catalogue_odd_bytes, night_queue_fifo_or_directory, restore_targets, read_only_directory, help_and_version,
+        ]
+        with ThreadPoolExecutor(max_workers=len(SCENARIOS)) as pool:
+            for running in [pool.submit(scenario) for scenario in SCENARIOS]:
+                running.result()
+
+        print("fault_odd_files: " + "; ".join(sorted(checked)))
+
+
+if __name__ == "__main__":
+    main()
