@@ -5,62 +5,36 @@ N at the first page) to a caller on a pty linked as COM1, the sysop's terminal o
 per byte (every thread of the door counted) while the caller reads as fast as it can; and the
 share of a core taken while the caller reads at 115200 bit/s (11,520 bytes a second), so that the
 line stays full and the sender waits on it.
-Usage: catalogue_listing.py BENCH_BUILD_DIR"""
-import os, select, signal, subprocess, sys, tempfile, time, tty
+Usage: tests/harness/python.bash bench/catalogue_listing.py BENCH_BUILD_DIR"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import tty
+from statistics import median
 
-from bench_node import door_on_com1, lay_out_node
 from catalogue_lookup import make_catalogue
 from figures import report
-from statistics import median
-from process_cpu import best_seconds, cpu_seconds
+from harness.calls import RemoteCall
+from harness.channels import Channel, Reader
+from harness.nodes import door_directory
+from harness.process_cpu import best_seconds, cpu_seconds
+from harness.texts import ANY_KEY, MENU_PROMPT, PAGE_PROMPT, VOLUME_PROMPT
 
 RUNS = 3
 CATALOGUE_LINES = 100_000
 LINE_BYTES_PER_SECOND = 11_520
 LINE_SECONDS = float(os.environ.get("LINE_SECONDS", "5"))
 LINE_SETTLE_SECONDS = 1.0
-MENU_PROMPT = b"Select ->"
-VOLUME_PROMPT = b"Select Volume ->"
-PAGE_PROMPT = b"<S>top, <N>onstop, <ENTER> to continue"
-LISTING_END = b"Press ANY key to continue"
 
 
-class Terminals:
-    """The caller's pty (read fast, or at a line's rate) and any others that must be kept drained."""
-
-    def __init__(self, caller, others):
-        self.caller, self.others = caller, others
-        self.tail = b""  # the last bytes the caller received, where prompts are looked for
-        self.received = 0
-
-    def pump(self, until, wanted=None, rate=None, count=None):
-        """Reads until the time until, or until wanted arrives, or until the caller has received
-        count bytes in all; at most rate bytes a second from the caller when a rate is given.
-        Returns True when wanted or count arrived."""
-        start, taken = time.monotonic(), 0
-        while time.monotonic() < until:
-            allowance = 65536 if rate is None else int((time.monotonic() - start) * rate) - taken
-            fds = list(self.others) + ([self.caller] if allowance > 0 else [])
-            ready, _, _ = select.select(fds, [], [], 0.005 if rate else 0.2)
-            for fd in ready:
-                try:
-                    chunk = os.read(fd, min(allowance, 65536) if fd == self.caller else 65536)
-                except OSError:
-                    chunk = b""
-                if fd == self.caller and chunk:
-                    taken += len(chunk)
-                    self.received += len(chunk)
-                    self.tail = (self.tail + chunk)[-256:]
-                    if wanted is not None and wanted in self.tail:
-                        self.tail = b""
-                        return True
-                    if count is not None and self.received >= count:
-                        return True
-        return False
-
-    def expect(self, wanted, seconds=30):
-        if not self.pump(time.monotonic() + seconds, wanted):
-            sys.exit(f"catalogue_listing: never saw {wanted!r}")
+def type_and_expect(call, keys, wanted, seconds=30):
+    """Types keys, then reads until wanted has come in what the caller received after them."""
+    after = len(call.caller.received)
+    call.type(keys)
+    if not call.reader.wait_for(call.caller, wanted, seconds=seconds, after=after):
+        sys.exit(f"catalogue_listing: never saw {wanted!r}")
 
 
 def raw_pty():
@@ -72,50 +46,52 @@ def raw_pty():
 
 def start_door(door, work):
     """The door on node 1, its caller on a pty as COM1 and the sysop's terminal on another."""
-    node = os.path.join(work, "node1")
-    os.makedirs(node)
-    config = lay_out_node(node, b"Bench Caller")
-    with open(os.path.join(work, "volume.ans"), "wb") as index:
+    call = RemoteCall("catalogue_listing", door, work, caller="Bench Caller", speed=115200)
+    with open(os.path.join(door_directory(work), "volume.ans"), "wb") as index:
         index.write(b"Volume 1: the bench catalogue\r\n")
-    process, caller, sysop = door_on_com1(door, config, work)
-    return process, Terminals(caller, [sysop])
+    return call
 
 
-def door_listing(process, terminals):
+def door_listing(call):
     """One non-stop listing read as fast as possible: (bytes, seconds, processor seconds)."""
-    os.write(terminals.caller, b"1")
-    terminals.expect(PAGE_PROMPT)
-    before, received, start = cpu_seconds(process.pid), terminals.received, time.monotonic()
-    os.write(terminals.caller, b"N")
-    terminals.expect(LISTING_END, 120)
+    type_and_expect(call, b"1", PAGE_PROMPT)
+    before, received, start = cpu_seconds(call.process.pid), len(call.caller.received), time.monotonic()
+    type_and_expect(call, b"N", ANY_KEY, 120)
     seconds = time.monotonic() - start
-    used = best_seconds(before, cpu_seconds(process.pid))
-    os.write(terminals.caller, b" ")
-    terminals.expect(VOLUME_PROMPT)
-    return terminals.received - received, seconds, used
+    used = best_seconds(before, cpu_seconds(call.process.pid))
+    listed = len(call.caller.received) - received
+    type_and_expect(call, b" ", VOLUME_PROMPT)
+    return listed, seconds, used
+
+
+def cat_to_pty(catalogue):
+    """cat of the catalogue to a raw pty: (process, its channel, the reader of it)."""
+    master, slave = raw_pty()
+    process = subprocess.Popen(["cat", catalogue], stdout=slave)
+    os.close(slave)
+    channel = Channel(master)
+    return process, channel, Reader(channel)
 
 
 def cat_listing(catalogue):
     """cat of the catalogue to a pty read as fast as possible: (bytes, seconds, processor seconds)."""
-    master, slave = raw_pty()
     start = time.monotonic()
-    process = subprocess.Popen(["cat", catalogue], stdout=slave)
-    os.close(slave)
-    terminals = Terminals(master, [])
-    if not terminals.pump(start + 120, count=os.path.getsize(catalogue)):
+    process, channel, reader = cat_to_pty(catalogue)
+    if not reader.until(lambda: len(channel.received) >= os.path.getsize(catalogue), 120):
         sys.exit("catalogue_listing: cat's output never all came")
     _, _, usage = os.wait4(process.pid, 0)
     process.returncode = 0
     seconds = time.monotonic() - start
-    os.close(master)
-    return terminals.received, seconds, usage.ru_utime + usage.ru_stime
+    channel.close()
+    return len(channel.received), seconds, usage.ru_utime + usage.ru_stime
 
 
-def line_share(pid, terminals):
+def line_share(pid, reader, channel):
     """The share of a core a sender takes while its caller reads at the line's rate."""
-    terminals.pump(time.monotonic() + LINE_SETTLE_SECONDS, rate=LINE_BYTES_PER_SECOND)
+    channel.read_at(LINE_BYTES_PER_SECOND)
+    reader.pump(LINE_SETTLE_SECONDS)
     before, start = cpu_seconds(pid), time.monotonic()
-    terminals.pump(start + LINE_SECONDS, rate=LINE_BYTES_PER_SECOND)
+    reader.pump(LINE_SECONDS)
     return best_seconds(before, cpu_seconds(pid)) / (time.monotonic() - start)
 
 
@@ -123,17 +99,17 @@ def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/bench")
     door = os.path.join(build, "reeltrove")
     with tempfile.TemporaryDirectory() as work:
-        catalogue = os.path.join(work, "DIR1")
+        os.makedirs(door_directory(work))
+        catalogue = os.path.join(door_directory(work), "DIR1")
         make_catalogue(CATALOGUE_LINES, catalogue)
         print(f"a catalogue of {CATALOGUE_LINES:,} lines ({os.path.getsize(catalogue) / 1e6:.1f} MB)")
-        process, terminals = start_door(door, work)
+        call = start_door(door, work)
         try:
-            terminals.expect(MENU_PROMPT)
-            os.write(terminals.caller, b"F")
-            terminals.expect(VOLUME_PROMPT)
+            call.expect(MENU_PROMPT)
+            type_and_expect(call, b"F", VOLUME_PROMPT)
             doors, cats = [], []
             for _ in range(RUNS):
-                doors.append(door_listing(process, terminals))
+                doors.append(door_listing(call))
                 cats.append(cat_listing(catalogue))
             rate = lambda run: run[0] / run[1] / 1e6
             per_byte = lambda run: run[2] / run[0] * 1e9
@@ -144,26 +120,20 @@ def main():
                    "cat to a pty", median(map(per_byte, cats)), "at most 10x",
                    median(per_byte(d) / per_byte(c) for d, c in zip(doors, cats)))
 
-            os.write(terminals.caller, b"1")
-            terminals.expect(PAGE_PROMPT)
-            os.write(terminals.caller, b"N")
-            door_share = line_share(process.pid, terminals)
-            master, slave = raw_pty()
-            cat = subprocess.Popen(["cat", catalogue], stdout=slave)
-            os.close(slave)
-            cat_share = line_share(cat.pid, Terminals(master, []))
+            type_and_expect(call, b"1", PAGE_PROMPT)
+            call.type(b"N")
+            door_share = line_share(call.process.pid, call.reader, call.caller)
+            cat, channel, reader = cat_to_pty(catalogue)
+            cat_share = line_share(cat.pid, reader, channel)
             cat.kill()
             cat.wait()
-            os.close(master)
+            channel.close()
             report("the same on a 115200 bit/s line kept full: share of a core", door_share * 100, "%",
                    "cat to a pty", cat_share * 100, "under 0.3% of a core")
         finally:
-            os.close(terminals.caller)  # the caller hangs up: the door ends
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                os.killpg(process.pid, signal.SIGKILL)
-                process.wait()
+            call.hang_up()  # the caller hangs up: the door ends
+            if call.wait_end(10) is None:
+                call.finish()
 
 
 if __name__ == "__main__":

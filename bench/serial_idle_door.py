@@ -4,54 +4,35 @@ as COM1 (as socat gives a caller over TCP), with the sysop's terminal on another
 the menu for a while, and reports the processor time it used meanwhile over all of its threads
 (the line's own thread too: /proc/<pid>/stat, and each thread's schedstat where the kernel keeps
 it, which counts in nanoseconds).
-Usage: serial_idle_door.py DOOR SECONDS"""
-import os, select, sys, tempfile, time
+Usage: tests/harness/python.bash bench/serial_idle_door.py DOOR SECONDS"""
+import os
+import sys
+import tempfile
+import time
 
-from bench_node import door_on_com1, lay_out_node
-from process_cpu import cpu_seconds, report_idle_share
-
-MENU_PROMPT = b"Select ->"
-
-
-def drain(fds, seconds, wanted=None):
-    """Reads every terminal for up to seconds, or until wanted appears on the first."""
-    seen = b""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline and (wanted is None or wanted not in seen):
-        ready, _, _ = select.select(fds, [], [], 0.2)
-        for fd in ready:
-            try:
-                chunk = os.read(fd, 65536)
-            except OSError:
-                chunk = b""
-            if fd == fds[0]:
-                seen += chunk
-    return seen
+from harness.calls import RemoteCall
+from harness.process_cpu import cpu_seconds
+from idle_share import report_idle_share
 
 
 def main():
     door, idle_seconds = os.path.abspath(sys.argv[1]), float(sys.argv[2])
     with tempfile.TemporaryDirectory() as work:
-        node = os.path.join(work, "node1")
-        os.mkdir(node)
-        process, caller, sysop = door_on_com1(door, lay_out_node(node, b"Idle Caller"), work)
+        call = RemoteCall("serial_idle_door", door, work, caller="Idle Caller", speed=115200)
         try:
-            if MENU_PROMPT not in drain([caller, sysop], 20, MENU_PROMPT):
-                sys.exit("serial_idle_door: the menu never came up on the caller's line")
-            drain([caller, sysop], 0.5)
-            before = cpu_seconds(process.pid)
+            call.at_menu()
+            call.pump(0.2)
+            before = cpu_seconds(call.process.pid)
             wall_before = time.monotonic()
-            drain([caller, sysop], idle_seconds)
-            after = cpu_seconds(process.pid)
+            call.pump(idle_seconds)
+            after = cpu_seconds(call.process.pid)
             wall = time.monotonic() - wall_before
             report_idle_share(f"idle remote door at the menu for {wall:.1f} s (caller on a pty as COM1):",
                               "an idle door at the menu, remote: share of a core", wall, before, after)
-            os.write(caller, b"Q")
-            drain([caller, sysop], 3)
-            process.wait(timeout=10)
+            call.type(b"Q")
+            call.wait_end(10)
         finally:
-            if process.poll() is None:
-                process.kill()
+            call.finish()
 
 
 if __name__ == "__main__":

@@ -91,14 +91,14 @@ class RemoteCall(Call):
     into a terminal emulator ("screen"). Watchers attach with watch()."""
 
     def __init__(self, label, door, work, number=1, name=None, caller="Caller 1", sysop="terminal", args=(),
-                 env=None, rows=25):
+                 env=None, rows=25, speed=38400):
         self.door = door
-        self.node = lay_out_node(work, number, caller, name)
+        self.node = lay_out_node(work, number, caller, name, speed)
         self.name = os.path.basename(self.node)
         super().__init__(label, caller_on_com1(self.node))
         argv = [door, *args, config_path(self.node)]
         cwd = door_directory(work)
-        env = env or terminal_environment()
+        self.env = env = env or terminal_environment()
         if sysop == "headless":
             self.stderr = open(os.path.join(work, f"{self.name}.stderr"), "wb")
             self.process = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=self.stderr,
@@ -128,13 +128,13 @@ class RemoteCall(Call):
         """`reeltrove --watch` of this node (or of node; "" names none) on a terminal of its own."""
         from harness.screens import ScreenProgram
         named = [] if node == "" else [node or self.name]
-        watcher = ScreenProgram(self.label, [*prefix, self.door, "--watch", *named], terminal_environment(),
-                                rows, columns, reader=self.reader)
+        watcher = ScreenProgram(self.label, [*prefix, self.door, "--watch", *named], self.env, rows, columns,
+                                reader=self.reader)
         self.watchers.append(watcher)
         return watcher
 
     def who(self):
-        return subprocess.run([self.door, "--who"], env=terminal_environment(), capture_output=True, text=True,
+        return subprocess.run([self.door, "--who"], env=self.env, capture_output=True, text=True,
                               timeout=20)
 
 
