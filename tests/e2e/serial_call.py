@@ -8,10 +8,9 @@ import os
 import time
 
 from harness.calls import RemoteCall
+from harness.com1_call import com1_call_bytes, the_com1_call
 from harness.texts import FAREWELL, MENU_PROMPT
 from harness.work import build_directory, work_directory
-
-EXPECTED_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "serial_call.bin")
 
 
 def call(door, work, number):
@@ -21,25 +20,10 @@ def call(door, work, number):
 
 
 def run(door, work):
-    with open(EXPECTED_PATH, "rb") as expected_file:
-        expected = expected_file.read()
+    expected = com1_call_bytes()
 
     # A whole call: opening screen and menu, a wrong key, Q; the exact bytes.
-    node = call(door, work, 1)
-    node.at_menu()
-    if node.received != expected[:len(node.received)] or node.received.count(MENU_PROMPT) != 1:
-        node.fail("the opening screen and menu differ from the expected bytes")
-    node.type(b"x")
-    if not node.wait_for(MENU_PROMPT, 2):
-        node.fail("no menu again after a wrong key")
-    node.type(b"Q")
-    code = node.wait_end(10)
-    if code is None:
-        node.fail("the door did not end after Q")
-    if code != 0:
-        node.fail(f"exit code {code} after Q, expected 0")
-    if node.received != expected:
-        node.fail(f"the call's bytes differ from the expected {len(expected)} bytes")
+    the_com1_call(call(door, work, 1))
 
     # A caller who hangs up at the menu.
     node = call(door, work, 1)

@@ -11,16 +11,15 @@ import subprocess
 import time
 
 from harness.calls import telnet_through_listener
+from harness.com1_call import com1_call_bytes
 from harness.texts import ANY_KEY, MENU_PROMPT, VOLUME_PROMPT
 from harness.work import build_directory, work_directory
 
-EXPECTED_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "serial_call.bin")
 BANNER_END = b"Escape character is '^]'.\r\n"
 
 
 def run(door, work):
-    with open(EXPECTED_PATH, "rb") as f:
-        com1_call = f.read()  # what a COM1 caller gets: opening, menu, a wrong key's menu, farewell
+    com1_call = com1_call_bytes()  # what a COM1 caller gets: opening, menu, a wrong key's menu, farewell
     first_menu_end = com1_call.index(MENU_PROMPT) + len(MENU_PROMPT)
     second_menu_end = com1_call.index(MENU_PROMPT, first_menu_end) + len(MENU_PROMPT)
     os.makedirs(os.path.join(work, "door"))

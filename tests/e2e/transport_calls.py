@@ -12,31 +12,11 @@ import sys
 import time
 
 from harness.calls import Call, RemoteCall
+from harness.com1_call import the_com1_call
 from harness.nodes import config_path, door32_sys, door_directory, lay_out_node, write
 from harness.programs import open_terminal, terminal_environment
 from harness.texts import KEYS, MENU_PROMPT
 from harness.work import build_directory, work_directory
-
-EXPECTED_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "serial_call.bin")
-with open(EXPECTED_PATH, "rb") as expected_file:
-    EXPECTED = expected_file.read()
-
-
-def the_com1_call(call):
-    """The opening and menu, a wrong key, Q: exactly the COM1 caller's bytes, exit code 0."""
-    call.expect(MENU_PROMPT)
-    call.pump(0.3)
-    call.type(b"x")
-    call.expect(MENU_PROMPT, 2)
-    call.type(b"Q")
-    code = call.wait_end(10)
-    if code is None:
-        call.fail("the door did not end after Q")
-    if code != 0:
-        call.fail(f"exit code {code}")
-    if call.received != EXPECTED:
-        call.fail(f"the call's {len(call.received)} bytes differ from the COM1 caller's {len(EXPECTED)}")
-
 
 def hangs_up(call, hang_up):
     """The caller gone at the menu: the door ends within 2 seconds, with exit code 0."""

@@ -9,10 +9,9 @@ import os
 import signal
 
 from harness.calls import RemoteCall
+from harness.com1_call import com1_call_bytes
 from harness.texts import FAREWELL, KEYS, MENU_PROMPT
 from harness.work import build_directory, work_directory
-
-EXPECTED_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "serial_call.bin")
 
 
 def shows(watcher, text):
@@ -113,8 +112,7 @@ def headless_watch(door, work, door_screen, local_chat):
 
 # A watcher killed mid-call leaves the call and its bytes as a call without a watcher has them.
 def watcher_killed(door, work):
-    with open(EXPECTED_PATH, "rb") as expected_file:
-        expected = expected_file.read()
+    expected = com1_call_bytes()
     test = "watcher killed"
     node = RemoteCall(test, door, work, sysop="headless")
     node.at_menu()
