@@ -36,6 +36,8 @@ std::string TheOnlyNodeFile() {
 }  // namespace
 
 std::string DorinfoFileName() {
+  const std::string& dropFile = DoorOptions().DropFile;
+  if (!dropFile.empty()) return UpperCase(dropFile.substr(dropFile.rfind('/') + 1));
   const std::string& node = DoorOptions().Node;
   if (!node.empty() && InDropDirectory(NodeFileName(node))) return NodeFileName(node);
   if (InDropDirectory(kFirstNodeName)) return std::string(kFirstNodeName);

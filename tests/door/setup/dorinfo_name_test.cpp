@@ -1,5 +1,5 @@
 // Which RBBS drop file a node reads: DORINFO1.DEF as ever, the node's own DORINFOn.DEF, the one in
-// the directory; and what the sysop is told when several could be meant.
+// the directory, the one --drop-file names; and what the sysop is told when several could be meant.
 #include "door/setup/dorinfo_name.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +50,14 @@ TEST_F(DorinfoNameTest, SeveralWithNoNodeNamedAreNamedToTheSysop) {
   EXPECT_EQ(DorinfoFileName(), "DORINFO1.DEF");
   EXPECT_NE(log.find("several RBBS drop files in "), std::string::npos) << log;
   EXPECT_NE(log.find("(DORINFO2.DEF, DORINFO3.DEF): name the node with --node N"), std::string::npos) << log;
+}
+
+TEST_F(DorinfoNameTest, TheDropFileOptionNamesItWhateverElseLies) {
+  dir.Write("node/DORINFO1.DEF", "x\r\n");
+  ChangeDoorOptions().DropFile = "/bbs/node/dorinfo7.def";
+  ChangeDoorOptions().Node = "1";
+  CallerInfo.DropFilePath = "node\\";
+  EXPECT_EQ(DorinfoFileName(), "DORINFO7.DEF");
 }
 
 }  // namespace
