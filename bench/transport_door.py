@@ -43,7 +43,7 @@ def measure(label, call, idle_seconds):
         wall = time.monotonic() - wall_before
         report_idle_share(f"{label}: idle at the menu for {wall:.1f} s", f"an idle door at the menu, {label}: share of a core",
                           wall, before, cpu_seconds(call.process.pid))
-        type_and_expect(call, b"F", VOLUME_PROMPT.rstrip(), 10)
+        type_and_expect(call, b"F", VOLUME_PROMPT, 10)
         type_and_expect(call, b"1", PAGE_PROMPT, 10)
         start_bytes, start = len(call.caller.received), time.monotonic()
         if not type_and_expect(call, b"N", ANY_KEY, 120):
@@ -55,7 +55,7 @@ def measure(label, call, idle_seconds):
               f"({sent / took / 11520:.0f} times a 115200 bit/s line)")
         report(f"a catalogue non-stop, {label}: rate", sent / took / 1e6, "MB/s")
         # A caller who stops reading in the middle of the catalogue: what the waiting door costs.
-        type_and_expect(call, b" ", VOLUME_PROMPT.rstrip(), 10)
+        type_and_expect(call, b" ", VOLUME_PROMPT, 10)
         type_and_expect(call, b"1", PAGE_PROMPT, 10)
         call.type(b"N")
         time.sleep(0.5)  # the queues between door and caller fill

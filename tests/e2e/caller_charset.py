@@ -14,7 +14,7 @@ import subprocess
 
 from harness.emulated_call import EmulatedCall, WINDOW_ROWS, write_door_sys
 from harness.screens import CallerTerminal
-from harness.texts import MENU_PROMPT
+from harness.texts import CHAT_ENDED, CHAT_ENTERED, MENU_PROMPT, VOLUME_PROMPT
 from harness.work import build_directory, work_directory
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -66,7 +66,7 @@ def utf8_call(door, node):
     if (after_clear.cursor.y, after_clear.cursor.x) != (0, 0):
         call.fail("caller_charset", "after a clear the caller's cursor is not at the top left")
     call.type(b"F")
-    call.wait_for(b"Select Volume ->")
+    call.wait_for(VOLUME_PROMPT)
     expect_same_screen(call, "volume index")
     call.type(b"2")
     call.wait_for(b"<ENTER> to continue")
@@ -74,11 +74,11 @@ def utf8_call(door, node):
     call.type(b"S")
     call.wait_for(b"Press ANY key")
     call.type(b"x")
-    call.wait_for(b"Select Volume ->", 2)
+    call.wait_for(VOLUME_PROMPT, 2)
     call.type(b"Q")
     call.wait_for(MENU_PROMPT, 2)
     call.type(b"R")
-    call.wait_for(b"Select Volume -> ")
+    call.wait_for(VOLUME_PROMPT)
     call.type(b"4")
     call.wait_for(b"Filaname ->")
     call.type("cafe\x7fé.zip\r".encode())
@@ -93,12 +93,12 @@ def utf8_call(door, node):
             call.fail("caller_charset", "the flagged name is not CAF\\x82.ZIP")
     # The chat's word wrap ends a full row at column 80 on both screens.
     call.type_sysop(b"\x1b[21~")
-    call.wait_for(b"Chat mode entered")
+    call.wait_for(CHAT_ENTERED)
     call.type(b"hello\tthere " + b"word " * 16 + b"abc")
     call.pump(0.8)
     expect_same_screen(call, "chat")
     call.type_sysop(b"\x1b")
-    call.wait_for(b"Chat mode ended")
+    call.wait_for(CHAT_ENDED)
     call.wait_for(MENU_PROMPT, 5)
     call.type(b"Q")
     if call.end() != 0:

@@ -37,7 +37,7 @@ def nonstop_listing(door, work):
     call = RemoteCall(LABEL, door, work, caller="Fault Caller")
     call.expect(MENU_PROMPT)
     call.type(b"F")
-    call.expect(VOLUME_PROMPT.rstrip())
+    call.expect(VOLUME_PROMPT)
     call.type(b"2")
     call.expect(b"<N>onstop")
     call.type(b"N")

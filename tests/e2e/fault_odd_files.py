@@ -13,7 +13,7 @@ import tarfile
 from concurrent.futures import ThreadPoolExecutor
 
 from harness.local_call import LocalCall, write_config
-from harness.texts import NOT_RECORDED
+from harness.texts import ANY_KEY, FILE_NAME_PROMPT, NOT_RECORDED, VOLUME_PROMPT
 from harness.work import build_directory, work_directory
 
 FOO_LINE = b"FOO.ZIP     183422  01-02-93  Foo utilities\r\n"
@@ -41,9 +41,9 @@ def look_up(session, volume_key, typed, until=LOOK_UP_ANSWERS):
     terminal = session.terminal
     terminal.seen = b""
     terminal.type(b"R")
-    terminal.expect(b"Select Volume -> ")
+    terminal.expect(VOLUME_PROMPT)
     terminal.type(volume_key)
-    terminal.expect(b"Input FULL Filaname ->")
+    terminal.expect(FILE_NAME_PROMPT)
     terminal.type(typed + b"\r")
     if not terminal.reader.until(lambda: any(text in terminal.channel.received for text in until), 6):
         terminal.fail(f"none of {until!r} showed")
@@ -56,7 +56,7 @@ def browse_and_quit(session, volume_key):
     terminal.type(b"F")
     terminal.expect(b"(Q to Quit) Select Volume ->")
     terminal.type(volume_key)
-    terminal.expect(b"Press ANY key to continue")
+    terminal.expect(ANY_KEY)
     terminal.type(b" ")
     terminal.expect(b"(Q to Quit) Select Volume ->")
     terminal.type(b"Q")

@@ -6,7 +6,7 @@ import os
 
 from harness.local_call import start_local_call, write_config
 from harness.programs import terminal_environment
-from harness.texts import KEYS, MENU_PROMPT
+from harness.texts import FAREWELL, KEYS, MENU_PROMPT
 from harness.work import build_directory, work_directory
 
 
@@ -21,7 +21,7 @@ def start(door, node, comspec):
 
 def finish(terminal):
     terminal.type(b"Q")
-    terminal.expect(b"Thanx for Using ReelTrove")
+    terminal.expect(FAREWELL)
     if terminal.exit_code() != 0:
         terminal.fail("the door did not end with exit code 0")
 

@@ -50,7 +50,7 @@ def run(door, work):
     # The catalogue of volume 1: its 0xFF arrives as one byte.
     client.seen = b""
     client.type(b"F")
-    client.expect(VOLUME_PROMPT.rstrip())
+    client.expect(VOLUME_PROMPT)
     client.type(b"1")
     client.expect(ANY_KEY)
     if b"FF.BIN        255  01-01-93 All \xff bytes\x1b" not in client.seen:
@@ -58,7 +58,7 @@ def run(door, work):
     if b"\xff\xff" in client.seen:
         fail("0xFF arrived doubled")
     client.type(b" ")
-    client.expect(VOLUME_PROMPT.rstrip())
+    client.expect(VOLUME_PROMPT)
     client.type(b"q")
     client.expect(MENU_PROMPT)
 

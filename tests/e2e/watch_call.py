@@ -10,7 +10,7 @@ import signal
 
 from harness.calls import RemoteCall
 from harness.com1_call import com1_call_bytes
-from harness.texts import FAREWELL, KEYS, MENU_PROMPT
+from harness.texts import CHAT_ENDED, CHAT_ENTERED, FAREWELL, KEYS, MENU_PROMPT
 from harness.work import build_directory, work_directory
 
 
@@ -30,7 +30,7 @@ def side_by_side(door, work):
     node = RemoteCall(test, door, work, sysop="screen")
     node.at_menu()
     watcher = node.watch(rows=25)
-    same = lambda: "Select ->" in watcher.text() and watcher.cells() == node.terminal.cells()
+    same = lambda: MENU_PROMPT.decode() in watcher.text() and watcher.cells() == node.terminal.cells()
     if not node.until(same, 10):
         node.fail("the watcher's cells differ from the door's own terminal")
     door_screen = node.terminal.cells()
@@ -56,12 +56,12 @@ def chat_at_the_node(door, work):
     node.at_menu()
     start = len(node.received)
     node.terminal.type(KEYS["F10"])
-    node.wait_for(b"Chat mode entered")
+    node.wait_for(CHAT_ENTERED)
     node.pump(0.3)
     node.terminal.type(b"hi there\r")
     node.pump(0.5)
     node.terminal.type(KEYS["Esc"])
-    node.wait_for(b"Chat mode ended")
+    node.wait_for(CHAT_ENDED)
     node.pump(2)
     local_chat = node.received[start:]
     quit_call(node)
@@ -94,12 +94,12 @@ def headless_watch(door, work, door_screen, local_chat):
         node.fail("Alt-D from a watch reached the caller or ended the door")
     start = len(node.received)
     watcher.type(KEYS["F10"])
-    node.wait_for(b"Chat mode entered")
+    node.wait_for(CHAT_ENTERED)
     node.pump(0.3)
     watcher.type(b"hi there\r")
     node.pump(0.5)
     watcher.type(KEYS["Esc"])
-    node.wait_for(b"Chat mode ended")
+    node.wait_for(CHAT_ENDED)
     node.pump(2)
     if node.received[start:] != local_chat:
         node.fail(f"the watcher's chat gave the caller other bytes than a local chat:\n"
@@ -138,7 +138,7 @@ def detach(door, work):
     node = RemoteCall(test, door, work, sysop="headless")
     node.at_menu()
     first, second = node.watch(), node.watch(rows=25)
-    if not node.until(lambda: "Select ->" in first.text() and first.cells(25) == second.cells(), 10):
+    if not node.until(lambda: MENU_PROMPT.decode() in first.text() and first.cells(25) == second.cells(), 10):
         node.fail("two watchers do not show the same screen")
     second.type(KEYS["F6"])
     if not node.until(lambda: "Time Left : 85" in first.text(), 10):
@@ -162,10 +162,10 @@ def small_terminal(door, work):
     node = RemoteCall(test, door, work, sysop="screen", rows=24)
     node.at_menu()
     small = node.watch(rows=24)
-    if not node.until(shows(small, "This terminal is 80x24"), 10) or "Select ->" in small.text():
+    if not node.until(shows(small, "This terminal is 80x24"), 10) or MENU_PROMPT.decode() in small.text():
         node.fail("a watcher on 80x24 is not told its terminal is too small")
     said = "This terminal is 80x24, the screen 80x25: what does not fit is not shown."
-    if not node.until(lambda: node.terminal.row(23).startswith(said) and "Select ->" in node.terminal.text(), 10):
+    if not node.until(lambda: node.terminal.row(23).startswith(said) and MENU_PROMPT.decode() in node.terminal.text(), 10):
         node.fail("the door's own terminal of 80x24 does not say it is too small, or shows nothing")
     quit_call(node)
     node.finish()

@@ -2,7 +2,7 @@
 
 MENU_PROMPT = b"Select ->"
 NAME_PROMPT = b"Please enter your name: "
-VOLUME_PROMPT = b"Select Volume -> "
+VOLUME_PROMPT = b"Select Volume ->"
 FILE_NAME_PROMPT = b"Input FULL Filaname ->"
 CONFIRMATION = b"Are you Sure you wanna Flag this File (Y/N)"
 NOT_RECORDED = b"Sorry -- Unable to add File to Flag list"
