@@ -10,14 +10,13 @@ node, and another as the sysop's terminal, whose cells are the door's local scre
   the BBS left, and each has its cursor back where the BBS left it.
 Argument: the build directory (the door is BUILD/reeltrove)."""
 import os
-import subprocess
 
 from harness.emulated_call import EmulatedCall, WINDOW_ROWS, write_door_sys
+from harness.nodes import lay_out_demo_node
 from harness.screens import CallerTerminal
 from harness.texts import CHAT_ENDED, CHAT_ENTERED, MENU_PROMPT, VOLUME_PROMPT
 from harness.work import build_directory, work_directory
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BOX = "╔═╗║╚╜"
 
 
@@ -56,7 +55,7 @@ def utf8_call(door, node):
         call.fail("caller_charset", "no menu on the UTF-8 caller's line")
     cells = menu_box_cells(call.screen.rows(WINDOW_ROWS))
     if {char for _, _, char in cells} != set(BOX) or cells != menu_box_cells(call.local.display[:WINDOW_ROWS]):
-        call.fail("caller_charset", f"the menu box is not drawn in box-drawing characters where the local screen has it")
+        call.fail("caller_charset", "the menu box is not drawn in box-drawing characters where the local screen has it")
     expect_same_screen(call, "menu")
     # The opening screen leaves the cursor on row 9; the menu's clear must take it to the top left.
     clear_end = call.received.index(b"\x1b[2J") + len(b"\x1b[2J")
@@ -146,11 +145,9 @@ def auto_calls(door, node):
           "finds CAF\\x82.ZIP from a typed é; auto picks UTF-8 for an answering terminal and CP437 for a silent one")
 
 
-def lay_out_demo_node(build, work):
+def lay_out_charset_node(build, work):
     """The demo node, with a fourth catalogue whose one name holds the CP437 e acute."""
-    node = os.path.join(work, "node")
-    subprocess.run([os.path.join(ROOT, "scripts", "demo.sh"), build, "--layout-only"], check=True,
-                   env=dict(os.environ, DEMO_NODE=node), stdout=subprocess.DEVNULL)
+    node = lay_out_demo_node(build, os.path.join(work, "node"))
     with open(os.path.join(node, "DIR4"), "wb") as f:
         f.write(b"CAF\x82.ZIP     183422  01-02-1993\r\n")
     write_door_sys(node)
@@ -160,6 +157,6 @@ def lay_out_demo_node(build, work):
 if __name__ == "__main__":
     with work_directory() as work:
         build = build_directory()
-        node = lay_out_demo_node(build, work)
+        node = lay_out_charset_node(build, work)
         utf8_call(os.path.join(build, "reeltrove"), node)
         auto_calls(os.path.join(build, "reeltrove"), node)

@@ -3,21 +3,18 @@ Q ends the call with exit code 0 and the farewell, the door's last screen is lef
 and the terminal is back in its normal mode.
 Argument: the build directory (the door is BUILD/reeltrove)."""
 import os
-import subprocess
 
 from harness.local_call import start_local_call
+from harness.nodes import lay_out_demo_node
 from harness.programs import in_normal_mode
 from harness.texts import FAREWELL
 from harness.work import build_directory, work_directory
 
 LEAVE_ALTERNATE_SCREEN = (b"\x1b[?1049l", b"\x1b[?47l", b"\x1b[?1047l")
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 def run(build, work):
-    node = subprocess.run([os.path.join(ROOT, "scripts", "demo.sh"), build, "--layout-only"], check=True,
-                          env=dict(os.environ, DEMO_NODE=os.path.join(work, "node")),
-                          capture_output=True, text=True).stdout.strip()
+    node = lay_out_demo_node(build, os.path.join(work, "node"))
     terminal = start_local_call("local_demo", os.path.join(build, "reeltrove"), os.path.join(node, "reeltrove.cfg"),
                                 node, "Sam Sysop")
     terminal.type(b"Q")

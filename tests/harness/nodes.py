@@ -6,7 +6,10 @@ From a shell: python.bash -m harness.nodes door-sys [--port P --speed N --locked
 --security LEVEL --minutes N] prints a DOOR.SYS (a field may be given a word, for the door's check)."""
 import argparse
 import os
+import subprocess
 import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 def door_sys(name="Caller 1", port="COM1:", speed=38400, node=1, locked=38400, security=80, minutes=90):
@@ -46,6 +49,14 @@ def lay_out_node(work, number=1, caller="Caller 1", name=None, speed=38400):
     write(config_path(node), gap_config(node, name))
     write(os.path.join(node, "DOOR.SYS"), door_sys(caller, speed=speed, node=number, locked=speed))
     return node
+
+
+def lay_out_demo_node(build, node):
+    """The sample node as scripts/demo.sh lays it out (its volumes, catalogues and configuration)
+    in the directory node; returns the node's directory as the script prints it."""
+    laid_out = subprocess.run([os.path.join(ROOT, "scripts", "demo.sh"), build, "--layout-only"], check=True,
+                              env=dict(os.environ, DEMO_NODE=node), capture_output=True, text=True)
+    return laid_out.stdout.strip()
 
 
 def door_directory(work):
