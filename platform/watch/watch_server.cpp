@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -219,6 +220,7 @@ struct WatchServer::Serving {
   std::deque<Client> clients;
   Latest latest;
   std::vector<pollfd> polled;
+  Clock::time_point acceptResumes{};  // out of descriptors, accepting waits until then
 
   // The clients that watch (the ones ending aside).
   std::size_t Watching() const {
@@ -254,11 +256,19 @@ void WatchServer::Serve() {
 }
 
 bool WatchServer::WaitForWork(Serving& serving) {
-  serving.polled.assign({pollfd{eventFd_, POLLIN, 0}, pollfd{listenFd_, POLLIN, 0}});
+  const Clock::time_point now = Clock::now();
+  const bool accepting = now >= serving.acceptResumes;
+  // While accepting waits, the listening socket is left out (poll passes over an fd of -1).
+  serving.polled.assign({pollfd{eventFd_, POLLIN, 0}, pollfd{accepting ? listenFd_ : -1, POLLIN, 0}});
   for (const Client& client : serving.clients) {
     serving.polled.push_back(pollfd{client.fd, static_cast<short>(POLLIN | (client.out.empty() ? 0 : POLLOUT)), 0});
   }
-  if (::poll(serving.polled.data(), serving.polled.size(), kPollTickMs) < 0 && errno != EINTR) return false;
+  int timeoutMs = kPollTickMs;
+  if (!accepting) {
+    const auto untilAccepting = std::chrono::ceil<std::chrono::milliseconds>(serving.acceptResumes - now).count();
+    timeoutMs = static_cast<int>(std::min<std::int64_t>(timeoutMs, untilAccepting));
+  }
+  if (::poll(serving.polled.data(), serving.polled.size(), timeoutMs) < 0 && errno != EINTR) return false;
   std::uint64_t count = 0;
   if ((serving.polled[Serving::kWakeSlot].revents & POLLIN) != 0) while (::read(eventFd_, &count, sizeof count) > 0) {}
   return true;
@@ -276,7 +286,12 @@ void WatchServer::TakeLatest(Latest& latest) {
 void WatchServer::Accept(Serving& serving) {
   for (;;) {
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) {
+      // Out of descriptors the connection stays queued and the socket ready: tried again at once,
+      // it would fail again at once.
+      if (errno == EMFILE || errno == ENFILE) serving.acceptResumes = Clock::now() + kAcceptPause;
+      return;
+    }
     if (!PeerAllowed(fd)) {
       ::close(fd);
       continue;

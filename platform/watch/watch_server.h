@@ -19,6 +19,10 @@ namespace pc::linux_host {
 
 class WatchServer : public NodeBoard {
  public:
+  // After an accept that finds the door out of descriptors (the connection stays queued, so the
+  // socket stays ready), the next is tried this much later: the door never spins on it.
+  static constexpr std::chrono::milliseconds kAcceptPause{250};
+
   // report takes, once and on the program's thread, the reason the screen cannot be served;
   // wake is called from the server's thread when a watcher's key has come.
   WatchServer(std::function<void(const std::string&)> report, std::function<void()> wake);
