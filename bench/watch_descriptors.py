@@ -7,7 +7,7 @@ connections came: the connections it cannot take wait in the socket's queue, so 
 with EMFILE. Then it checks that the call still answers a key."""
 import fcntl, glob, os, shutil, socket, struct, subprocess, sys, tempfile, termios, time
 
-from idle_door import drain, NAME_PROMPT, SYSOP_NAME, MENU_PROMPT
+from idle_door import drain, log_on
 from figures import report
 from process_cpu import best_seconds, cpu_seconds
 
@@ -79,11 +79,7 @@ def main():
     os.close(slave)
     connections = []
     try:
-        if NAME_PROMPT not in drain(master, 20, NAME_PROMPT):
-            sys.exit("watch_descriptors: the local logon never asked for a name")
-        os.write(master, SYSOP_NAME)
-        if MENU_PROMPT not in drain(master, 20, MENU_PROMPT):
-            sys.exit("watch_descriptors: the menu never came up")
+        log_on(master, "watch_descriptors")
         sockets = glob.glob(os.path.join(run_dir, "*"))
         if len(sockets) != 1:
             sys.exit(f"watch_descriptors: the door serves no one watch socket in {run_dir}: {sockets}")
