@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build (scdoc for the man pages), the tests (strace for the crash
-# walk of the night run), the demo and the
-# Debian package (debhelper, lintian) and the fuzz build (clang with its libFuzzer and sanitizer
-# run-times) need, when any is missing.
+# Installs the Debian packages the build (scdoc for the man pages), the tests (strace for the walk
+# of the night run's system calls), the demo and the Debian package (debhelper, lintian) and the
+# fuzz build (clang with its libFuzzer and sanitizer run-times) need, when any is missing.
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libarchive-dev zlib1g-dev libgtest-dev libbenchmark-dev
