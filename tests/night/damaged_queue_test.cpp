@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "night_fixture.h"
-#include "platform/program/halt.h"
 #include "support/case_name.h"
-#include "support/system_log_capture.h"
 
 namespace dusktrove::testing {
 namespace {
@@ -24,17 +22,7 @@ struct Queue {
   std::string kept;        // flagfile.bad afterwards ("" when there is none)
 };
 
-class DamagedQueueTest : public NightTest, public ::testing::WithParamInterface<Queue> {
- protected:
-  DamagedQueueTest() {
-    WriteFile("dusktrov.cfg", "\r\n\r\n\r\n");
-    pc::SetErrorReport([this](const std::string& text) { reports.push_back(text); });
-  }
-  ~DamagedQueueTest() override { pc::SetErrorReport(nullptr); }
-
-  std::vector<std::string> reports;
-  testsupport::SystemLogCapture log;
-};
+class DamagedQueueTest : public ReportedNightTest, public ::testing::WithParamInterface<Queue> {};
 
 TEST_P(DamagedQueueTest, KeepsWhatFollowsAnEarlyEnd) {
   const Queue& queue = GetParam();

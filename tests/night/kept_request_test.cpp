@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "night_fixture.h"
-#include "platform/program/halt.h"
 #include "support/case_name.h"
-#include "support/system_log_capture.h"
 
 namespace dusktrove::testing {
 namespace {
@@ -17,24 +15,7 @@ const std::string kFirst = FlagfileRecord("1", "A.ZIP", "Ann");
 const std::string kSecond = FlagfileRecord("2", "B.ZIP", "Bo");
 const std::string kThird = FlagfileRecord("3", "C.ZIP", "Cy");
 
-class KeptRequestTest : public NightTest {
- protected:
-  KeptRequestTest() {
-    WriteFile("dusktrov.cfg", "\r\n\r\n\r\n");
-    pc::SetErrorReport([this](const std::string& text) { reports.push_back(text); });
-  }
-  ~KeptRequestTest() override { pc::SetErrorReport(nullptr); }
-
-  // The volumes of the commands run so far, in order.
-  std::vector<std::string> Volumes() const {
-    std::vector<std::string> volumes;
-    for (const std::string& text : Commands()) volumes.push_back(text.substr(text.find("/V=") + 3, 1));
-    return volumes;
-  }
-
-  std::vector<std::string> reports;
-  testsupport::SystemLogCapture log;
-};
+using KeptRequestTest = ReportedNightTest;
 
 TEST_F(KeptRequestTest, ARequestThatCannotGoBackStaysInTheWorkFileWithTheRest) {
   WriteFile("flagfile", kFirst + kSecond + kThird);

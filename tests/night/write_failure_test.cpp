@@ -6,23 +6,11 @@
 #include <vector>
 
 #include "night_fixture.h"
-#include "platform/program/halt.h"
-#include "support/system_log_capture.h"
 
 namespace dusktrove::testing {
 namespace {
 
-class WriteFailureTest : public NightTest {
- protected:
-  WriteFailureTest() {
-    WriteFile("dusktrov.cfg", "\r\n\r\n\r\n");
-    pc::SetErrorReport([this](const std::string& text) { reports.push_back(text); });
-  }
-  ~WriteFailureTest() override { pc::SetErrorReport(nullptr); }
-
-  std::vector<std::string> reports;
-  testsupport::SystemLogCapture log;
-};
+using WriteFailureTest = ReportedNightTest;
 
 TEST_F(WriteFailureTest, ARunLogThatCannotBeWrittenIsNamedAndTheRestoresCount) {
   std::filesystem::create_directory("dusklog.log");
