@@ -7,7 +7,9 @@
 # strace counts its injections per system call, so the Nth call of the run is reached as the kth
 # call of its own name: a reference run gives the sequence of names. The walk starts at the run's
 # first look at its own files (dusklog.log); before it the runner has touched nothing in the
-# directory. Runs whose files end up alike after the kill are run again only once.
+# directory. Calls that only map or unmap memory are passed over: their number varies from run to
+# run with the sanitizer's allocator, and a kill before one leaves the files as a kill before the
+# next call does. Runs whose files end up alike after the kill are run again only once.
 # $1: the build directory (dusktrove and TAPE are in it).
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -110,11 +112,12 @@ if problem:
 with open(os.path.join(work, "reference.trace")) as f:
     calls = [m.group(1) for m in (re.match(r"(\w+)\(", line) for line in f) if m]
 first = next(i for i, line in enumerate(open(os.path.join(work, "reference.trace"))) if "dusklog.log" in line)
+memory = {"mmap", "munmap", "mprotect", "mremap", "madvise", "brk"}
 seen = collections.Counter()
 points = []
 for index, name in enumerate(calls):
     seen[name] += 1
-    if index >= first:
+    if index >= first and name not in memory:
         points.append((index + 1, name, seen[name]))
 
 def kill_at(point):
@@ -145,7 +148,8 @@ with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
         shutil.rmtree(directory)
 if missed:
     sys.exit(f"fault_night_syscalls: the run did not reach these system calls of the reference run: {missed}")
-print(f"fault_night_syscalls: killed before each of {len(points)} system calls (of {len(calls)}), "
+print(f"fault_night_syscalls: killed before each of {len(points)} system calls (of {len(calls)}, from the first "
+      f"on its files, memory mappings passed over), "
       f"{checked} different states run again: every request restored or queued once, none queued twice, "
       f"at most the one in progress carried out again")
 PYTHON
