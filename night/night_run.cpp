@@ -49,11 +49,13 @@ void NoteIfFailed(int error, const char* fileName) {
 }
 
 // A request that could not go back into the queue stays in the work file, which the run keeps,
-// leaving the requests after it for the next run too; the caller is told on stderr.
+// leaving the requests after it for the next run too; said on stderr and in the system log.
 bool KeepInWorkFile(const FlagRecord& record, const std::string& whyNotBack, RunTally& tally) {
   tally.workFileKept = true;
-  pc::ReportAtEnd("dusktrove: " + DescribeRequest(record) + " could not be put back in " + kFlagFile + " (" +
-                  whyNotBack + "); it and the requests after it stay in " + kWorkFile + " for the next run");
+  const std::string text = DescribeRequest(record) + " could not be put back in " + kFlagFile + " (" + whyNotBack +
+                           "); it and the requests after it stay in " + kWorkFile + " for the next run";
+  pc::SystemLog(pc::LogPriority::kError, "night run: " + text);
+  pc::ReportAtEnd("dusktrove: " + text);
   return false;
 }
 

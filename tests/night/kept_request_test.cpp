@@ -1,6 +1,7 @@
 // Nothing of the queue is lost or queued twice: a failed request that cannot go back into
 // "flagfile" stays in the work file, with the requests after it, for the next run; a put-back that
 // a crash cut short is completed once by the next run, without its restore being run again.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,9 +30,10 @@ TEST_F(KeptRequestTest, ARequestThatCannotGoBackStaysInTheWorkFileWithTheRest) {
 
   EXPECT_EQ(Volumes(), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(ReadFile("flagfile.run"), kFirst + kSecond + kThird);
-  EXPECT_EQ(reports.front(), "dusktrove: volume 2 file \"B.ZIP\" for Bo could not be put back in flagfile (DOS error "
-                             "5: not a regular file); it and the requests after it stay in flagfile.run for the next "
-                             "run");
+  const std::string kept = "volume 2 file \"B.ZIP\" for Bo could not be put back in flagfile (DOS error 5: not a "
+                           "regular file); it and the requests after it stay in flagfile.run for the next run";
+  EXPECT_EQ(reports.front(), "dusktrove: " + kept);
+  EXPECT_EQ(std::ranges::count(log.Messages(), "night run: " + kept), 1);
   EXPECT_EQ(reports.back(), "dusktrove: night run: 2 requests, 1 restored, 1 failed (0 put back in flagfile for the "
                             "next run, 1 could not be put back; see duskfail.log)");
   EXPECT_NE(WindowRow(13).substr(0, 15), "Run Completed!!");
@@ -76,6 +78,21 @@ TEST_P(CutPutBackTest, IsCompletedOnceWithoutRunningTheRestoreAgain) {
   EXPECT_EQ(Volumes().front(), "3");  // the first two are not restored again
   EXPECT_EQ(queueAtTheThird, cut.queueAfter);
   EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(KeptRequestTest, APutBackThatStillCannotBeMadeKeepsTheWorkFileAndItsMark) {
+  WriteFile("flagfile.run", kFirst + kSecond + kThird);
+  WriteFile("flagfile.don", "2\r\n0\r\n");
+  std::filesystem::create_directory("flagfile");
+
+  EXPECT_EQ(DuskTroveMain(), 1);
+
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(ReadFile("flagfile.run"), kFirst + kSecond + kThird);
+  EXPECT_EQ(ReadFile("flagfile.don"), "2\r\n0\r\n");
+  EXPECT_EQ(reports, (std::vector<std::string>{"dusktrove: volume 2 file \"B.ZIP\" for Bo could not be put back in "
+                                               "flagfile (DOS error 5: not a regular file); it and the requests after "
+                                               "it stay in flagfile.run for the next run"}));
 }
 
 const std::string kLate = FlagfileRecord("4", "LATE.ZIP", "Di");  // a door's, after the crash
