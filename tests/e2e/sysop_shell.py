@@ -1,8 +1,10 @@
 """The sysop's drop to the command interpreter on a real terminal: the built door on a pty in a node
 directory, Alt-D, a command that moves to another directory, exit, and the door carrying on in
-its own directory with its screen repainted; then an empty COMSPEC, which returns at once.
+its own directory with its screen repainted; SIGTERM meanwhile, which ends the door once the
+interpreter is left; then an empty COMSPEC, which returns at once.
 Argument: the build directory (the door is BUILD/reeltrove)."""
 import os
+import signal
 
 from harness.local_call import start_local_call, write_config
 from harness.programs import terminal_environment
@@ -46,6 +48,20 @@ def run(door, node):
             terminal.fail("the shell did not run in the door's directory")
     finish(terminal)
 
+    # SIGTERM while the sysop is in the interpreter: the interpreter is the sysop's and stays until it
+    # is left; then the door ends at once, with exit code 0, as F9 ends it.
+    terminal = start(door, node, "/bin/sh")
+    terminal.type(KEYS["Alt-D"])
+    terminal.expect(b"$ ")
+    os.kill(terminal.process.pid, signal.SIGTERM)
+    terminal.type(b"echo still-in-the-shell\r")
+    terminal.expect(b"still-in-the-shell\r\n")
+    if terminal.process.poll() is not None:
+        terminal.fail("the door ended under the sysop's interpreter")
+    terminal.type(b"exit\r")
+    if terminal.exit_code() != 0:
+        terminal.fail("the door did not end with exit code 0 once the interpreter was left")
+
     # An empty COMSPEC names no interpreter: the screen comes back at once, with no prompt.
     terminal = start(door, node, "")
     terminal.type(KEYS["Alt-D"])
@@ -53,7 +69,8 @@ def run(door, node):
     if b"$ " in terminal.seen:
         terminal.fail("an interpreter ran for an empty COMSPEC")
     finish(terminal)
-    print("sysop_shell: a command in the interpreter, the door back in its directory; an empty COMSPEC returns at once")
+    print("sysop_shell: a command in the interpreter, the door back in its directory; SIGTERM waits for the "
+          "interpreter; an empty COMSPEC returns at once")
 
 
 if __name__ == "__main__":

@@ -43,7 +43,7 @@ def side_by_side(door, work):
         node.fail("the watcher did not end with the door")
     if "The door on node1 has ended." not in watcher.text():
         node.fail("the watcher does not say the door has ended")
-    if node.who().stdout.strip() != "No door is running.":
+    if not node.who().stdout.startswith("No door is running (looked in "):
         node.fail("--who still lists a door after its end")
     node.finish()
     return door_screen
@@ -182,7 +182,7 @@ def stale_socket(door, work):
     socket_path = os.path.join(work, "run", "node1")
     if not os.path.exists(socket_path):
         node.fail("no socket was left to test with")
-    if node.who().stdout.strip() != "No door is running." or os.path.exists(socket_path):
+    if not node.who().stdout.startswith("No door is running (looked in ") or os.path.exists(socket_path):
         node.fail("--who did not skip and remove the stale socket")
     node.finish()
     node = RemoteCall(test, door, work, sysop="headless")
