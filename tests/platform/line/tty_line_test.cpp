@@ -193,6 +193,70 @@ TEST_F(TtyLineTest, ALargeBurstArrivesWhole) {
   EXPECT_EQ(Received(), burst);
 }
 
+// The most a raw pty's kernel buffer holds when nobody reads it, whatever the size of the writes.
+std::size_t PtyBufferBytes() {
+  std::size_t most = 0;
+  for (const std::size_t writeSize : {std::size_t{1}, std::size_t{100}, std::size_t{65536}}) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ::grantpt(master);
+    ::unlockpt(master);
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    const std::string chunk(writeSize, 'x');
+    std::size_t held = 0;
+    for (ssize_t n; (n = ::write(slave, chunk.data(), chunk.size())) > 0;) held += static_cast<std::size_t>(n);
+    most = std::max(most, held);
+    ::close(slave);
+    ::close(master);
+  }
+  return most;
+}
+
+// The caller's XOFF while output waits that the caller has not read: the caller gets what the
+// kernel held and then nothing, however long it reads, until something lifts the hold; then the
+// rest, every byte in order. What lifts it is the caller's XON, or the door sending again (its
+// driver sends nothing while an XOFF holds it, so a byte from it means the pause is over).
+class XoffTest : public TtyLineTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(XoffTest, HoldsWhatTheKernelDoesNotHaveYet) {
+  const bool doorLifts = GetParam();
+  EnableReceiveInterrupt();
+  std::string sent;
+  while ((hardware.In(kBase + 5) & 0x20) != 0) {
+    sent += static_cast<char>('a' + sent.size() % 26);
+    hardware.Out(kBase, static_cast<std::uint8_t>(sent.back()));
+  }
+  const int wakesBefore = wakes;
+  WriteMaster("\x13");
+  // The line hands the UART the XOFF, and holds its output, before it tells of what it received.
+  ASSERT_TRUE(Eventually([&] { return wakes > wakesBefore && Received() == "\x13"; })) << Received();
+  std::string read;
+  for (pollfd ready{master, POLLIN, 0}; ::poll(&ready, 1, 300) > 0;) {
+    char chunk[4096];
+    const ssize_t n = ::read(master, chunk, sizeof chunk);
+    if (n <= 0) break;
+    read.append(chunk, static_cast<std::size_t>(n));
+  }
+  EXPECT_LT(read.size(), sent.size());
+  EXPECT_LE(read.size(), PtyBufferBytes() + 256);
+  EXPECT_TRUE(read == sent.substr(0, read.size()));
+  if (doorLifts) {
+    sent += '!';
+    hardware.Out(kBase, '!');
+  } else {
+    WriteMaster("\x11");
+  }
+  read += ReadMaster(sent.size() - read.size());
+  EXPECT_EQ(read.size(), sent.size());
+  EXPECT_TRUE(read == sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifted, XoffTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& test) { return test.param ? "ByTheDoorSending" : "ByTheCallersXon"; });
+
 // A pty has no line speed of its own, so the line takes received bytes no faster than the speed the
 // UART was programmed with, as a serial line delivers them: a caller flooding it costs what a
 // caller at that speed costs. At 110 bit/s (11 characters a second) a burst comes in a first small
