@@ -144,10 +144,12 @@ class OutputRun {
 // count the pause). A key waiting at the sysop's keyboard lets output go on, so that a caller who
 // never sends XON cannot lock the sysop out of the call: the key then acts where the door next
 // reads one (F9 ends the call).
+bool PauseHolds() { return SerialDriver.OutputPaused && CarrierPresent() && !pc::KeyPressed(); }
+
 void WaitWhilePaused(OutputRun& run, SendBudget& budget) {
   if (!SerialDriver.OutputPaused) return;
   run.End();
-  while (SerialDriver.OutputPaused && CarrierPresent() && !pc::KeyPressed()) pc::Idle();
+  while (PauseHolds()) pc::Idle();
   budget.Forgive();
 }
 
@@ -165,18 +167,21 @@ bool WaitToSend(OutputRun& run) {
       pc::Delay(kSendPollRestMs);
     }
   }
-  if (SerialDriver.XonXoffHandshake) WaitWhilePaused(run, budget);
-  while ((In(kLineStatus) & kLineStatusTransmitEmpty) == 0) {
-    if (budget.SameTick()) {
-      WaitWhilePaused(run, budget);
-    } else if (!budget.Remains()) {
-      return false;
+  for (;;) {
+    if (SerialDriver.XonXoffHandshake) WaitWhilePaused(run, budget);
+    while ((In(kLineStatus) & kLineStatusTransmitEmpty) == 0) {
+      if (budget.SameTick()) {
+        WaitWhilePaused(run, budget);
+      } else if (!budget.Remains()) {
+        return false;
+      }
+      run.End();
+      pc::RestForTransmitter(SerialDriver.PortBase, kSendPollRestMs);
     }
-    run.End();
-    pc::RestForTransmitter(SerialDriver.PortBase, kSendPollRestMs);
+    run.Begin();
+    // An XOFF that came while the transmitter had no room holds this character too.
+    if (!SerialDriver.XonXoffHandshake || !PauseHolds()) return true;
   }
-  run.Begin();
-  return true;
 }
 
 // The characters that go after one wait: as many as an empty transmitter takes (its FIFO's worth

@@ -341,14 +341,15 @@ void HostLine::ReceiveLoop() {
       std::uint64_t count = 0;
       [[maybe_unused]] const ssize_t ignored = ::read(wakeFd_, &count, sizeof count);
     }
-    // An error on the output (the reader of a pipe gone) shows on the write.
-    const bool writable = (wait.fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0;
-    if (writable || wait.writeDue || writeNow_.exchange(false)) WriteQueued(state.outgoing);
     if (!ReadReceived(state, wait)) {
       HangUp();
       continue;
     }
+    // Before anything is written: a caller's XOFF that came meanwhile holds it.
     HandToUart(state);
+    // An error on the output (the reader of a pipe gone) shows on the write.
+    const bool writable = (wait.fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0;
+    if (!outputHeld_ && (writable || wait.writeDue || writeNow_.exchange(false))) WriteQueued(state.outgoing);
   }
 }
 

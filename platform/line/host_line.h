@@ -92,8 +92,8 @@ class HostLine : public UartLine {
   // One pass's wait: the descriptors watched, for how long, and what is due when it ends.
   struct Wait;
 
-  // The thread: each pass plans its wait, waits, writes what is due, reads what the line's speed
-  // allows and hands received bytes to the UART.
+  // The thread: each pass plans its wait, waits, reads what the line's speed allows, hands
+  // received bytes to the UART and writes what is due.
   void ReceiveLoop();
   Wait PlanWait(LoopState& state);
   // How the writer waits (see WriterState), into the plan.
