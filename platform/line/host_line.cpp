@@ -28,8 +28,6 @@ constexpr auto kRateWindow = std::chrono::milliseconds(100);
 // passes (the caller's charset in UTF-8) may have pushed the count past the mark since, and the byte
 // must still be taken. Only bytes past this many are dropped, which a door never reaches.
 constexpr std::size_t kTransmitHardLimit = kOpenQueueBytes * 16;
-// A queue this long is written at once, so that long output goes out as it comes.
-constexpr std::size_t kTransmitWakeBytes = kOpenQueueBytes / 4;
 // Bursts are written this long after the first of them, together with those that follow: text
 // sent in many short strings goes out in a few large writes, and a prompt within a millisecond.
 constexpr int kGatherMs = 1;
@@ -129,7 +127,7 @@ void HostLine::TransmitRun(std::span<const std::uint8_t> bytes) {
   if (!carrier_ || pendingBytes_ + burst_.size() + bytes.size() > kTransmitHardLimit) return;
   if (outputHeld_) LiftOutputHold();
   burst_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (burst_.size() >= kTransmitWakeBytes) QueueBurst(true);
+  if (burst_.size() >= WriteNowBytes()) QueueBurst(true);
 }
 
 void HostLine::LiftOutputHold() {
@@ -139,6 +137,9 @@ void HostLine::LiftOutputHold() {
 }
 
 std::size_t HostLine::RoomLimit() const { return roomLimit_; }
+
+// Half the room: a door that goes on sending then never waits for the write.
+std::size_t HostLine::WriteNowBytes() const { return roomLimit_ / 2; }
 
 void HostLine::CountWritten(std::size_t bytes) {
   writtenInWindow_ += bytes;
@@ -167,7 +168,7 @@ void HostLine::QueueBurst(bool urgent) {
     std::lock_guard guard(transmitMutex_);
     transmitQueue_ += burst_;
     pendingBytes_ += burst_.size();  // counted under the lock the writer takes too
-    if (transmitQueue_.size() >= kTransmitWakeBytes) urgent = true;
+    if (transmitQueue_.size() >= WriteNowBytes()) urgent = true;
   }
   burst_.clear();
   // The thread says how it rests before it looks at the queue a last time, and bytes are counted

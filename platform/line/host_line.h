@@ -112,6 +112,8 @@ class HostLine : public UartLine {
   // The bytes waiting to go out at which the transmitter has no room: a fraction of a second of what
   // the caller has taken of late.
   std::size_t RoomLimit() const;
+  // A queue this long is written at once, so that long output goes out as it comes.
+  std::size_t WriteNowBytes() const;
   // Counts bytes the descriptor took, for the caller's rate (on the thread).
   void CountWritten(std::size_t bytes);
   // Moves the burst under way into the queue for the thread, at once when urgent, else soon; wakes
