@@ -6,12 +6,13 @@
 // input, a reset, EIO, a write error); and the filters between the UART and the descriptor
 // (telnet, the caller's character set). The thread is woken for output only when it rests and a
 // burst comes, or when the queue grows long; it then gathers for a moment and writes in large
-// pieces. The queue holds a fraction of a second of what the caller takes, so that
-// a fast caller never waits on it and a slow one is not kept seconds behind; a door waiting for
-// room is told when there is some. From the caller's XOFF on, the line hands the descriptor nothing more until the caller
-// sends anything else or the door sends again (the door sends nothing while an XOFF holds it), so
-// that only what the kernel holds already still goes out. A line kind adds only what is its own:
-// how it is opened, the modem lines and line settings of a tty, what is put back when it closes.
+// pieces. The queue holds a fraction of a second of what the caller takes, so that a fast caller
+// never waits on it and a slow one is not kept seconds behind; a door waiting for room is told
+// when there is some. From the caller's XOFF on, the line hands the descriptor nothing more until
+// the caller sends anything else or the door sends again (the door sends nothing while an XOFF
+// holds it), so that only what the kernel holds already still goes out. A line kind adds only
+// what is its own: how it is opened, the modem lines and line settings of a tty, what is put back
+// when it closes.
 #include <poll.h>
 
 #include <atomic>
@@ -164,14 +165,14 @@ class HostLine : public UartLine {
   std::string transmitQueue_;                  // bytes of ended bursts, not yet taken by the thread
   std::atomic<std::size_t> pendingBytes_ = 0;  // those and the ones the thread has yet to write
   std::atomic<bool> discardOutgoing_ = false;
-  std::atomic<bool> writeNow_ = false;        // a long queue waits to be written at once
-  std::atomic<bool> outputHeld_ = false;      // the caller's last word was XOFF, and the door has not sent since
+  std::atomic<bool> writeNow_ = false;    // a long queue waits to be written at once
+  std::atomic<bool> outputHeld_ = false;  // the caller's last word was XOFF, and the door has not sent since
   // How the thread rests: busy (it looks at the queue before it rests again), gathering short bursts
   // (woken early only for a long one), or resting with nothing to write (woken by any burst).
   enum class WriterState { kBusy, kGathering, kResting };
   std::atomic<WriterState> writer_ = WriterState::kBusy;
-  std::atomic<std::size_t> roomLimit_;           // see RoomLimit
-  std::uint64_t writtenInWindow_ = 0;            // bytes written since windowStart_ (the thread's)
+  std::atomic<std::size_t> roomLimit_;  // see RoomLimit
+  std::uint64_t writtenInWindow_ = 0;   // bytes written since windowStart_ (the thread's)
   std::chrono::steady_clock::time_point windowStart_ = std::chrono::steady_clock::now();
   std::atomic<bool> roomWanted_ = false;  // a door waits in WaitForRoom
   std::condition_variable room_;          // with transmitMutex_: room in the queue, or a hang-up

@@ -255,7 +255,9 @@ TEST_P(XoffTest, HoldsWhatTheKernelDoesNotHaveYet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lifted, XoffTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& test) { return test.param ? "ByTheDoorSending" : "ByTheCallersXon"; });
+                         [](const ::testing::TestParamInfo<bool>& test) {
+                           return test.param ? "ByTheDoorSending" : "ByTheCallersXon";
+                         });
 
 // A pty has no line speed of its own, so the line takes received bytes no faster than the speed the
 // UART was programmed with, as a serial line delivers them: a caller flooding it costs what a
