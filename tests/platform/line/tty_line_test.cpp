@@ -193,31 +193,9 @@ TEST_F(TtyLineTest, ALargeBurstArrivesWhole) {
   EXPECT_EQ(Received(), burst);
 }
 
-// The most a raw pty's kernel buffer holds when nobody reads it, whatever the size of the writes.
-std::size_t PtyBufferBytes() {
-  std::size_t most = 0;
-  for (const std::size_t writeSize : {std::size_t{1}, std::size_t{100}, std::size_t{65536}}) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ::grantpt(master);
-    ::unlockpt(master);
-    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    termios raw{};
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
-    const std::string chunk(writeSize, 'x');
-    std::size_t held = 0;
-    for (ssize_t n; (n = ::write(slave, chunk.data(), chunk.size())) > 0;) held += static_cast<std::size_t>(n);
-    most = std::max(most, held);
-    ::close(slave);
-    ::close(master);
-  }
-  return most;
-}
-
 // The caller's XOFF while output waits that the caller has not read: the caller gets what the
 // kernel held and then nothing, however long it reads, until something lifts the hold; then the
-// rest, every byte in order. What lifts it is the caller's XON, or the door sending again (its
+// rest, every byte in order (how much the kernel held is exact on a socket: see socket_line_test). What lifts it is the caller's XON, or the door sending again (its
 // driver sends nothing while an XOFF holds it, so a byte from it means the pause is over).
 class XoffTest : public TtyLineTest, public ::testing::WithParamInterface<bool> {};
 
@@ -241,7 +219,6 @@ TEST_P(XoffTest, HoldsWhatTheKernelDoesNotHaveYet) {
     read.append(chunk, static_cast<std::size_t>(n));
   }
   EXPECT_LT(read.size(), sent.size());
-  EXPECT_LE(read.size(), PtyBufferBytes() + 256);
   EXPECT_TRUE(read == sent.substr(0, read.size()));
   if (doorLifts) {
     sent += '!';
