@@ -141,9 +141,10 @@ def line_share(pid, terminals):
 
 
 def pty_buffer_bytes():
-    """The most a raw pty's kernel buffer holds while nobody reads it, whatever the writes' size."""
+    """The most a raw pty's kernel buffer holds while nobody reads it, over writes of several sizes
+    (how much it takes depends on how it is written, by a couple of KB)."""
     most = 0
-    for size in (1, 100, 65536):
+    for size in (1, 7, 100, 1000, 1500, 4096, 65536):
         master, slave = raw_pty()
         os.set_blocking(slave, False)
         held = 0
