@@ -143,24 +143,14 @@ TEST_F(SocketLineTest, AfterAnXoffTheCallerGetsOnlyWhatTheKernelHeld) {
   ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &kSmallBuffer, sizeof kSmallBuffer);
   Adopt();
   EnableReceiveInterrupt();
-  std::string sent;
-  while ((hardware.In(kBase + 5) & 0x20) != 0) {
-    sent += static_cast<char>('a' + sent.size() % 26);
-    hardware.Out(kBase, static_cast<std::uint8_t>(sent.back()));
-  }
+  const std::string sent = SendUntilNoRoom(hardware);
   const int wakesBefore = wakes;
   WritePeer("\x13");
   // The line hands the UART the XOFF, and holds its output, before it tells of what it received.
   ASSERT_TRUE(Eventually([&] { return wakes > wakesBefore && Received() == "\x13"; })) << Received();
   int kernelHeld = 0;
   ASSERT_EQ(::ioctl(peer, FIONREAD, &kernelHeld), 0);
-  std::string read;
-  for (pollfd ready{peer, POLLIN, 0}; ::poll(&ready, 1, 300) > 0;) {
-    char chunk[4096];
-    const ssize_t n = ::read(peer, chunk, sizeof chunk);
-    if (n <= 0) break;
-    read.append(chunk, static_cast<std::size_t>(n));
-  }
+  std::string read = ReadUntilQuiet(peer);
   EXPECT_EQ(read.size(), static_cast<std::size_t>(kernelHeld));
   EXPECT_LT(read.size(), sent.size());
   WritePeer("\x11");

@@ -195,29 +195,20 @@ TEST_F(TtyLineTest, ALargeBurstArrivesWhole) {
 
 // The caller's XOFF while output waits that the caller has not read: the caller gets what the
 // kernel held and then nothing, however long it reads, until something lifts the hold; then the
-// rest, every byte in order (how much the kernel held is exact on a socket: see socket_line_test). What lifts it is the caller's XON, or the door sending again (its
-// driver sends nothing while an XOFF holds it, so a byte from it means the pause is over).
+// rest, every byte in order (how much the kernel held is exact on a socket: see socket_line_test).
+// What lifts it is the caller's XON, or the door sending again (its driver sends nothing while an
+// XOFF holds it, so a byte from it means the pause is over).
 class XoffTest : public TtyLineTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(XoffTest, HoldsWhatTheKernelDoesNotHaveYet) {
   const bool doorLifts = GetParam();
   EnableReceiveInterrupt();
-  std::string sent;
-  while ((hardware.In(kBase + 5) & 0x20) != 0) {
-    sent += static_cast<char>('a' + sent.size() % 26);
-    hardware.Out(kBase, static_cast<std::uint8_t>(sent.back()));
-  }
+  std::string sent = SendUntilNoRoom(hardware);
   const int wakesBefore = wakes;
   WriteMaster("\x13");
   // The line hands the UART the XOFF, and holds its output, before it tells of what it received.
   ASSERT_TRUE(Eventually([&] { return wakes > wakesBefore && Received() == "\x13"; })) << Received();
-  std::string read;
-  for (pollfd ready{master, POLLIN, 0}; ::poll(&ready, 1, 300) > 0;) {
-    char chunk[4096];
-    const ssize_t n = ::read(master, chunk, sizeof chunk);
-    if (n <= 0) break;
-    read.append(chunk, static_cast<std::size_t>(n));
-  }
+  std::string read = ReadUntilQuiet(master);
   EXPECT_LT(read.size(), sent.size());
   EXPECT_TRUE(read == sent.substr(0, read.size()));
   if (doorLifts) {
