@@ -73,7 +73,8 @@ void CarryOut(const FlagRecord& record, const NightConfig& config, RunTally& tal
 // (the work file is then kept for the next run).
 int WorkThroughQueue(const NightConfig& config, RunTally& tally) {
   pc::TextReader queue;
-  const int error = queue.Open(kWorkFile);
+  // Doors on other machines appended to it until it was taken: read as the file system holds it.
+  const int error = queue.Open(kWorkFile, pc::LineEnds::kDos, pc::Currency::kFresh);
   if (error != pc::dos::error::kNone) return error;
   const int finished = FinishedRequests();
   int position = 0;

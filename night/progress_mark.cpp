@@ -13,7 +13,8 @@ constexpr char kNewMark[] = "flagfile.dnw";
 
 int FinishedRequests() {
   pc::TextReader mark;
-  if (mark.Open(kProgressMark) != pc::dos::error::kNone) return 0;
+  // Written by the run before, maybe on another machine: read as the file system holds it.
+  if (mark.Open(kProgressMark, pc::LineEnds::kDos, pc::Currency::kFresh) != pc::dos::error::kNone) return 0;
   std::int32_t count = 0;
   // A mark that does not read as a count is no mark: the work file is then carried out whole.
   if (!mark.ReadNumber(count) || count < 0) return 0;
