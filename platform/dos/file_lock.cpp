@@ -16,6 +16,9 @@ namespace pc::dos {
 
 namespace {
 
+// How often a name is opened again after it led to a file renamed or replaced meanwhile (10 seconds
+// of them, a network client's name cache being the longest reason), and the pause between tries.
+constexpr int kMostRenames = 1000;
 constexpr auto kRenamedPause = std::chrono::milliseconds(10);
 
 // flock, retried when a signal interrupts the wait, unless the signal asked the program to end.
@@ -28,9 +31,8 @@ int RetryingFlock(int fd, int operation) {
   return result;
 }
 
-// Whether the name's directory lists it, and under which inode, as the directory is read now.
-bool Listing(std::string_view dosName, ino_t* inode) {
-  const std::string path = HostPath(dosName);
+// Whether the path's directory lists it, and under which inode, as the directory is read now.
+bool Listing(const std::string& path, ino_t* inode) {
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -68,18 +70,25 @@ int Unlock(File& file) {
 
 bool NameRefersTo(std::string_view dosName, const File& file) {
   struct stat opened {};
+  struct stat named {};
   if (!file.IsOpen() || ::fstat(file.Descriptor(), &opened) != 0) return false;
+  const std::string path = HostPath(dosName);
+  if (::lstat(path.c_str(), &named) != 0) return false;
+  // A name that is a symbolic link is taken as it resolves: its directory lists the link itself.
+  if (S_ISLNK(named.st_mode)) {
+    return ::stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  }
   ino_t listed = 0;
-  return Listing(dosName, &listed) && listed == opened.st_ino;
+  return named.st_dev == opened.st_dev && Listing(path, &listed) && listed == opened.st_ino;
 }
 
 bool DirectoryLists(std::string_view dosName) {
   ino_t listed = 0;
-  return Listing(dosName, &listed);
+  return Listing(HostPath(dosName), &listed);
 }
 
 int OpenLocked(std::string_view dosName, OpenMode mode, File& file) {
-  for (int tries = 0;; ++tries) {
+  for (int tries = 0; tries < kMostRenames; ++tries) {
     int error = file.OpenFresh(dosName, mode);
     if (error == error::kNone) error = LockExclusive(file);
     if (error != error::kNone) {
@@ -92,6 +101,9 @@ int OpenLocked(std::string_view dosName, OpenMode mode, File& file) {
     // still caches the old name lets go of it soon (the listing has told it the new one already).
     if (tries > 0) std::this_thread::sleep_for(kRenamedPause);
   }
+  // A name that never leads to the file its directory lists (a file system whose listing numbers
+  // its files otherwise) is not waited on for good.
+  return error::kAccessDenied;
 }
 
 }  // namespace pc::dos
