@@ -36,22 +36,29 @@ socket="$work/glusterd.socket"
 gluster_cli() { gluster --glusterd-sock="$socket" --mode=script "$@"; }
 
 # Everything that was brought up is taken down, whatever happened: the mounts, the volume's
-# processes (glusterd stops those it started), glusterd itself, the files.
+# processes (glusterd stops those it started), glusterd itself, the files. Each process by its pid.
+stop_process() {
+  local pidfile=$1 pid
+  [ -f "$pidfile" ] || return 0
+  pid=$(cat "$pidfile")
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null
+}
 teardown() {
   set +e
   for mount in "$work/m1" "$work/m2"; do mountpoint -q "$mount" && { umount "$mount" || umount -l "$mount"; }; done
-  if [ -f "$work/glusterd.pid" ]; then
-    gluster_cli volume stop "$volume" force >/dev/null 2>&1
-    kill "$(cat "$work/glusterd.pid")" 2>/dev/null
-  fi
-  for pidfile in "$work"/client*.pid /var/run/gluster/vols/"$volume"/*.pid /var/run/gluster/shd/"$volume"/*.pid; do
-    [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null
+  [ -f "$work/glusterd.pid" ] && gluster_cli volume stop "$volume" force >/dev/null 2>&1
+  for pidfile in "$work"/client*.pid /var/run/gluster/vols/"$volume"/*.pid /var/run/gluster/shd/"$volume"/*.pid \
+      "$work/glusterd.pid"; do
+    stop_process "$pidfile"
   done
   local logs=${work#/}
   rm -rf /var/run/gluster/vols/"$volume" /var/run/gluster/shd/"$volume" /var/log/glusterfs/bricks/"${logs//\//-}"-*
   mountpoint -q "$work/m1" || mountpoint -q "$work/m2" || rm -rf "$work"
 }
 trap teardown EXIT
+trap "exit 143" TERM INT
 
 mkdir -p "$work"/{glusterd,bricks/b1,bricks/b2,m1,m2,logs}
 cat >"$work/glusterd.vol" <<EOF
