@@ -303,7 +303,8 @@ int TextWriter::FindEnd() {
   int readError = 0;
   if (file_.Seek(scanFrom) != dos::error::kNone) return dos::error::kNone;
   const long count = file_.Read(tail, static_cast<std::size_t>(size - scanFrom), &readError);
-  const char* marker = count > 0 ? static_cast<const char*>(std::memchr(tail, kCtrlZ, static_cast<std::size_t>(count))) : nullptr;
+  if (count <= 0) return dos::error::kNone;
+  const char* marker = static_cast<const char*>(std::memchr(tail, kCtrlZ, static_cast<std::size_t>(count)));
   if (marker == nullptr) return dos::error::kNone;
   end_ = scanFrom + (marker - tail);
   return file_.Truncate(end_) == dos::error::kNone ? dos::error::kNone : dos::error::kDiskWrite;
