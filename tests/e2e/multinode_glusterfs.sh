@@ -45,16 +45,26 @@ stop_process() {
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
   kill -9 "$pid" 2>/dev/null
 }
+# The control sockets the volume's processes were started with (-S), which they leave behind.
+volume_sockets() {
+  local pidfile
+  for pidfile in /var/run/gluster/vols/"$volume"/*.pid /var/run/gluster/shd/"$volume"/*.pid; do
+    [ -f "$pidfile" ] && tr '\0' '\n' <"/proc/$(cat "$pidfile")/cmdline" 2>/dev/null | grep -A1 -x -- -S | grep -v -x -- -S
+  done
+}
 teardown() {
   set +e
   for mount in "$work/m1" "$work/m2"; do mountpoint -q "$mount" && { umount "$mount" || umount -l "$mount"; }; done
+  local sockets
+  sockets=$(volume_sockets)
   [ -f "$work/glusterd.pid" ] && gluster_cli volume stop "$volume" force >/dev/null 2>&1
   for pidfile in "$work"/client*.pid /var/run/gluster/vols/"$volume"/*.pid /var/run/gluster/shd/"$volume"/*.pid \
       "$work/glusterd.pid"; do
     stop_process "$pidfile"
   done
   local logs=${work#/}
-  rm -rf /var/run/gluster/vols/"$volume" /var/run/gluster/shd/"$volume" /var/log/glusterfs/bricks/"${logs//\//-}"-*
+  rm -rf /var/run/gluster/vols/"$volume" /var/run/gluster/shd/"$volume" /var/log/glusterfs/bricks/"${logs//\//-}"-* \
+    $sockets
   mountpoint -q "$work/m1" || mountpoint -q "$work/m2" || rm -rf "$work"
 }
 trap teardown EXIT
