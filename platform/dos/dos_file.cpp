@@ -79,24 +79,33 @@ constexpr char kNotRegularFile[] = "not a regular file";
 constexpr auto kStaleNameWait = std::chrono::seconds(10);
 constexpr auto kStaleNamePause = std::chrono::milliseconds(10);
 
-// open(2), tried again when a signal interrupts it, and while it fails with ESTALE: the name was
-// looked up in a network client's cache and leads to a file that another machine has deleted or
-// replaced since; the client looks the name up again once its cache lets go of it.
-int OpenRetrying(const std::string& path, int flags) {
-  const auto giveUp = std::chrono::steady_clock::now() + kStaleNameWait;
-  for (;;) {
-    const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd >= 0 || (errno != EINTR && errno != ESTALE)) return fd;
-    if (errno == ESTALE) {
-      if (std::chrono::steady_clock::now() > giveUp) return fd;
-      std::this_thread::sleep_for(kStaleNamePause);
-    }
-  }
-}
-
 // A file opened by a name that led to one deleted elsewhere: a GlusterFS client may open it only
 // when first used, and say so then.
 bool WasDeletedElsewhere(int hostErrno) { return hostErrno == ESTALE || hostErrno == ENOENT; }
+
+// open(2), and fstat(2) of what it opened, into info. Tried again when a signal interrupts the
+// open, and while the open fails with ESTALE or the fstat says the file was deleted elsewhere: the
+// name was looked up in a network client's cache and leads to a file that another machine has
+// deleted or replaced since; the client looks the name up again once its cache lets go of it.
+int OpenRetrying(const std::string& path, int flags, struct stat* info) {
+  const auto giveUp = std::chrono::steady_clock::now() + kStaleNameWait;
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd >= 0) {
+      if (::fstat(fd, info) == 0) return fd;
+      const int statErrno = errno;
+      ::close(fd);
+      errno = statErrno;
+      if (!WasDeletedElsewhere(statErrno)) return -1;
+    } else if (errno == EINTR) {
+      continue;
+    } else if (errno != ESTALE) {
+      return -1;
+    }
+    if (std::chrono::steady_clock::now() > giveUp) return -1;
+    std::this_thread::sleep_for(kStaleNamePause);
+  }
+}
 
 int RetryingClose(int fd) {
   int result = ::close(fd);
@@ -185,10 +194,10 @@ int File::Open(std::string_view dosName, OpenMode mode) {
     lastErrorReason = kNotRegularFile;
     return error::kAccessDenied;
   }
-  fd_ = OpenRetrying(path, flags);
-  if (fd_ < 0) return Failed(ErrorFromErrno(errno, dosName), errno);
   struct stat info {};
-  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+  fd_ = OpenRetrying(path, flags, &info);
+  if (fd_ < 0) return Failed(ErrorFromErrno(errno, dosName), errno);
+  if (!S_ISREG(info.st_mode)) {
     Close();
     lastErrorReason = kNotRegularFile;
     return error::kAccessDenied;
