@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Output to a caller as a whole process: the built door lists a catalogue non-stop (F, the volume,
 N at the first page) to a caller on a pty linked as COM1, the sysop's terminal on another pty, and
-`cat` of the same catalogue to a pty is its peer. Two figures each: the rate and the processor time
-per byte (every thread of the door counted) while the caller reads as fast as it can; and the
-share of a core taken while the caller reads at 115200 bit/s (11,520 bytes a second), so that the
-line stays full and the sender waits on it.
+`cat` of the same catalogue to a pty is its peer. The figures: the rate and the processor time per
+byte (every thread of the door counted) while the caller reads as fast as it can; the same for a
+caller in UTF-8 (--charset utf8) beside the CP437 caller; the share of a core taken while the
+caller reads at 115200 bit/s (11,520 bytes a second), so that the line stays full and the sender
+waits on it; and the bytes a caller still receives after its XOFF, reading fast and at 115200,
+beside what the pty's kernel buffer holds at most (plus the 256 characters of one run of the
+door's driver, which an XOFF cannot stop).
 Usage: tests/harness/python.bash bench/catalogue_listing.py BENCH_BUILD_DIR"""
 import os
 import subprocess
@@ -27,6 +30,10 @@ CATALOGUE_LINES = 100_000
 LINE_BYTES_PER_SECOND = 11_520
 LINE_SECONDS = float(os.environ.get("LINE_SECONDS", "5"))
 LINE_SETTLE_SECONDS = 1.0
+XOFF, XON = b"\x13", b"\x11"
+XOFF_AFTER_BYTES = 1_000_000  # how far into the listing the caller sends XOFF
+XOFF_QUIET_SECONDS = 0.5      # nothing for this long after an XOFF: the output has stopped
+DRIVER_RUN_BYTES = 256
 
 
 def type_and_expect(call, keys, wanted, seconds=30):
@@ -44,12 +51,21 @@ def raw_pty():
     return master, slave
 
 
-def start_door(door, work):
-    """The door on node 1, its caller on a pty as COM1 and the sysop's terminal on another."""
-    call = RemoteCall("catalogue_listing", door, work, caller="Bench Caller", speed=115200)
+def start_door(door, work, options=(), number=1):
+    """The door (with any options) on a node of its own, its caller on a pty as COM1 and the
+    sysop's terminal on another, at the volume prompt."""
+    call = RemoteCall("catalogue_listing", door, work, number, caller="Bench Caller", args=options, speed=115200)
     with open(os.path.join(door_directory(work), "volume.ans"), "wb") as index:
         index.write(b"Volume 1: the bench catalogue\r\n")
+    call.expect(MENU_PROMPT)
+    type_and_expect(call, b"F", VOLUME_PROMPT)
     return call
+
+
+def end_door(call):
+    call.hang_up()  # the caller hangs up: the door ends
+    if call.wait_end(10) is None:
+        call.finish()
 
 
 def door_listing(call):
@@ -95,6 +111,51 @@ def line_share(pid, reader, channel):
     return best_seconds(before, cpu_seconds(pid)) / (time.monotonic() - start)
 
 
+def pty_buffer_bytes():
+    """The most a raw pty's kernel buffer holds while nobody reads it, over writes of several sizes
+    (how much it takes depends on how it is written, by a couple of KB)."""
+    most = 0
+    for size in (1, 7, 100, 1000, 1500, 4096, 65536):
+        master, slave = raw_pty()
+        os.set_blocking(slave, False)
+        held = 0
+        try:
+            while True:
+                held += os.write(slave, b"x" * size)
+        except BlockingIOError:
+            pass
+        most = max(most, held)
+        os.close(slave)
+        os.close(master)
+    return most
+
+
+def bytes_after_xoff(call, rate=None):
+    """Lists non-stop, sends XOFF a megabyte in (after a settling second at a line's rate), counts
+    what still comes until the output has been quiet for a while, then lets the listing end."""
+    type_and_expect(call, b"1", PAGE_PROMPT)
+    call.type(b"N")
+    received = lambda: len(call.caller.received)
+    if rate is None:
+        wanted = received() + XOFF_AFTER_BYTES
+        call.until(lambda: received() >= wanted, 60)
+    else:
+        call.caller.read_at(rate)
+        call.pump(LINE_SETTLE_SECONDS)
+    call.type(XOFF)
+    before = received()
+    while True:
+        now = received()
+        call.pump(XOFF_QUIET_SECONDS)
+        if received() == now:
+            break
+    after = received() - before
+    call.caller.read_at(None)
+    type_and_expect(call, XON, ANY_KEY, 600)
+    type_and_expect(call, b" ", VOLUME_PROMPT)
+    return after
+
+
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/bench")
     door = os.path.join(build, "reeltrove")
@@ -104,21 +165,33 @@ def main():
         make_catalogue(CATALOGUE_LINES, catalogue)
         print(f"a catalogue of {CATALOGUE_LINES:,} lines ({os.path.getsize(catalogue) / 1e6:.1f} MB)")
         call = start_door(door, work)
+        utf8_call = start_door(door, work, ("--charset", "utf8"), 2)
         try:
-            call.expect(MENU_PROMPT)
-            type_and_expect(call, b"F", VOLUME_PROMPT)
-            doors, cats = [], []
+            doors, utf8s, cats = [], [], []
             for _ in range(RUNS):
                 doors.append(door_listing(call))
+                utf8s.append(door_listing(utf8_call))
                 cats.append(cat_listing(catalogue))
             rate = lambda run: run[0] / run[1] / 1e6
             per_byte = lambda run: run[2] / run[0] * 1e9
             report("catalogue listed non-stop to a pty caller: rate", median(map(rate, doors)), "MB/s",
-                   "cat to a pty", median(map(rate, cats)), "at least 0.3x",
+                   "cat to a pty", median(map(rate, cats)), "at least 0.5x",
                    median(rate(d) / rate(c) for d, c in zip(doors, cats)))
             report("the same: processor time per byte (all threads)", median(map(per_byte, doors)), "ns/B",
-                   "cat to a pty", median(map(per_byte, cats)), "at most 10x",
+                   "cat to a pty", median(map(per_byte, cats)), "at most 5x",
                    median(per_byte(d) / per_byte(c) for d, c in zip(doors, cats)))
+            report("the same to a UTF-8 caller (--charset utf8): rate", median(map(rate, utf8s)), "MB/s",
+                   "the CP437 caller", median(map(rate, doors)), "at least 0.8x",
+                   median(rate(u) / rate(d) for u, d in zip(utf8s, doors)))
+            report("the same to a UTF-8 caller: processor time per byte (all threads)", median(map(per_byte, utf8s)),
+                   "ns/B", "the CP437 caller", median(map(per_byte, doors)), "at most 1.5x",
+                   median(per_byte(u) / per_byte(d) for u, d in zip(utf8s, doors)))
+
+            kernel_bound = pty_buffer_bytes() + DRIVER_RUN_BYTES
+            report("bytes a caller reading fast still receives after its XOFF", bytes_after_xoff(call), "B",
+                   "the pty's buffer + 256", kernel_bound, "at most 1x")
+            report("the same at 115200 bit/s", bytes_after_xoff(call, LINE_BYTES_PER_SECOND), "B",
+                   "the pty's buffer + 256", kernel_bound, "at most 1x")
 
             type_and_expect(call, b"1", PAGE_PROMPT)
             call.type(b"N")
@@ -129,11 +202,10 @@ def main():
             cat.wait()
             channel.close()
             report("the same on a 115200 bit/s line kept full: share of a core", door_share * 100, "%",
-                   "cat to a pty", cat_share * 100, "under 0.3% of a core")
+                   "cat to a pty", cat_share * 100, "at most 0.1% of a core")
         finally:
-            call.hang_up()  # the caller hangs up: the door ends
-            if call.wait_end(10) is None:
-                call.finish()
+            end_door(call)
+            end_door(utf8_call)
 
 
 if __name__ == "__main__":

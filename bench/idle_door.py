@@ -24,7 +24,7 @@ def main():
         after = cpu_seconds(terminal.process.pid)
         wall = time.monotonic() - wall_before
         report_idle_share(f"idle door at the menu for {wall:.1f} s:", "an idle door at the menu, local: share of a core",
-                          wall, before, after)
+                          wall, before, after, "at most 0.05% of one core")
         terminal.type(b"Q")
         terminal.exit_code()
     finally:

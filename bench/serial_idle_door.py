@@ -3,36 +3,76 @@
 as COM1 (as socat gives a caller over TCP), with the sysop's terminal on another pty, lets it sit at
 the menu for a while, and reports the processor time it used meanwhile over all of its threads
 (the line's own thread too: /proc/<pid>/stat, and each thread's schedstat where the kernel keeps
-it, which counts in nanoseconds).
+it, which counts in nanoseconds). Then the same for 50 such doors at once, beside 50 times the one.
 Usage: tests/harness/python.bash bench/serial_idle_door.py DOOR SECONDS"""
 import os
 import sys
 import tempfile
 import time
 
+from figures import report
 from harness.calls import RemoteCall
-from harness.process_cpu import cpu_seconds
+from harness.channels import Reader
+from harness.process_cpu import best_seconds, cpu_seconds
+from harness.texts import MENU_PROMPT
 from idle_share import report_idle_share
+
+MANY_DOORS = 50
+
+
+def idle_door(door, work, number, reader):
+    """A door at the menu on a node of its own, its caller and sysop on ptys read by reader."""
+    call = RemoteCall("serial_idle_door", door, work, number, caller="Idle Caller", speed=115200, reader=reader)
+    if not call.wait_for(MENU_PROMPT, 1, 30):
+        sys.exit("serial_idle_door: the menu never came up on the caller's line")
+    return call
+
+
+def end(call):
+    call.type(b"Q")
+    if call.wait_end(10) is None:
+        call.finish()
+
+
+def idle_share(calls, reader, seconds):
+    """The share of one core all the doors take together over seconds at the menu; the terminals
+    are read meanwhile, so nothing a door writes waits on them."""
+    reader.pump(0.5)
+    before = [cpu_seconds(call.process.pid) for call in calls]
+    start = time.monotonic()
+    reader.pump(seconds)
+    wall = time.monotonic() - start
+    used = sum(best_seconds(b, cpu_seconds(call.process.pid)) for b, call in zip(before, calls))
+    return used / wall, wall
 
 
 def main():
     door, idle_seconds = os.path.abspath(sys.argv[1]), float(sys.argv[2])
     with tempfile.TemporaryDirectory() as work:
-        call = RemoteCall("serial_idle_door", door, work, caller="Idle Caller", speed=115200)
+        one = idle_door(door, work, 1, Reader())
         try:
-            call.at_menu()
-            call.pump(0.2)
-            before = cpu_seconds(call.process.pid)
-            wall_before = time.monotonic()
-            call.pump(idle_seconds)
-            after = cpu_seconds(call.process.pid)
+            one.pump(0.5)
+            before, wall_before = cpu_seconds(one.process.pid), time.monotonic()
+            one.pump(idle_seconds)
             wall = time.monotonic() - wall_before
+            after = cpu_seconds(one.process.pid)
+            one_share = best_seconds(before, after) / wall
             report_idle_share(f"idle remote door at the menu for {wall:.1f} s (caller on a pty as COM1):",
-                              "an idle door at the menu, remote: share of a core", wall, before, after)
-            call.type(b"Q")
-            call.wait_end(10)
+                              "an idle door at the menu, remote: share of a core", wall, before, after,
+                              "at most 0.05% of one core")
         finally:
-            call.finish()
+            end(one)
+        reader = Reader()
+        calls = []
+        try:
+            for number in range(2, MANY_DOORS + 2):
+                calls.append(idle_door(door, work, number, reader))
+            share, wall = idle_share(calls, reader, idle_seconds)
+            report(f"{MANY_DOORS} idle doors at the menu together: share of a core", 100 * share, "%",
+                   f"{MANY_DOORS} times the one", 100 * one_share * MANY_DOORS, "at most 2.5% of one core")
+        finally:
+            for call in calls:
+                end(call)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,9 @@ as COM1 (the tty line), on its stdin and stdout through a pty (--stdio), on an i
 listening host (--connect),
 each with the sysop's screen headless. For each: the processor time of an idle door at the menu
 (from /proc), and the rate at which it sends a large catalogue non-stop to a caller who reads as
-fast as it can, and what it costs while a caller stops reading in the middle. Nothing is asserted.
+fast as it can (beside `cat` of the catalogue to a pty read the same way, as the caller's line
+on a pty is the common case; on a socket cat's rate into a TCP connection is printed as well),
+and what it costs while a caller stops reading in the middle. Nothing is asserted.
 Usage: tests/harness/python.bash bench/transport_door.py DOOR IDLE_SECONDS"""
 import os
 import socket
@@ -13,9 +15,11 @@ import subprocess
 import sys
 import tempfile
 import time
+import tty
 
 from figures import report
 from harness.calls import Call, RemoteCall
+from harness.channels import Channel, Reader
 from harness.nodes import config_path, door_directory
 from harness.process_cpu import best_seconds, cpu_seconds
 from harness.texts import ANY_KEY, MENU_PROMPT, PAGE_PROMPT, VOLUME_PROMPT
@@ -32,7 +36,34 @@ def type_and_expect(call, keys, wanted, seconds):
     return call.reader.wait_for(call.caller, wanted, seconds=seconds, after=after)
 
 
-def measure(label, call, idle_seconds):
+def cat_rate(catalogue, kind):
+    """cat of the catalogue into a pty or a TCP connection read as the caller reads: MB/s."""
+    if kind == "pty":
+        reader_fd, writer = os.openpty()
+        tty.setraw(writer)
+    else:
+        listener = socket.socket()
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(1)
+        client = socket.create_connection(listener.getsockname())
+        accepted, _ = listener.accept()
+        listener.close()
+        reader_fd, writer = os.dup(client.fileno()), os.dup(accepted.fileno())
+        client.close()
+        accepted.close()
+    start = time.monotonic()
+    process = subprocess.Popen(["cat", catalogue], stdout=writer)
+    os.close(writer)
+    channel = Channel(reader_fd)
+    if not Reader(channel).until(lambda: len(channel.received) >= os.path.getsize(catalogue), 120):
+        sys.exit("transport_door: cat's output never all came")
+    took = time.monotonic() - start
+    process.wait()
+    channel.close()
+    return len(channel.received) / took / 1e6
+
+
+def measure(label, call, idle_seconds, peer_kind, catalogue):
     try:
         if not call.wait_for(MENU_PROMPT, 1, 20):
             print(f"{label}: the menu never came up")
@@ -42,7 +73,7 @@ def measure(label, call, idle_seconds):
         call.pump(idle_seconds)
         wall = time.monotonic() - wall_before
         report_idle_share(f"{label}: idle at the menu for {wall:.1f} s", f"an idle door at the menu, {label}: share of a core",
-                          wall, before, cpu_seconds(call.process.pid))
+                          wall, before, cpu_seconds(call.process.pid), "at most 0.05% of one core")
         type_and_expect(call, b"F", VOLUME_PROMPT, 10)
         type_and_expect(call, b"1", PAGE_PROMPT, 10)
         start_bytes, start = len(call.caller.received), time.monotonic()
@@ -53,7 +84,10 @@ def measure(label, call, idle_seconds):
         sent = len(call.caller.received) - start_bytes
         print(f"  output non-stop: {sent / 1e6:.1f} MB in {took:.2f} s "
               f"({sent / took / 11520:.0f} times a 115200 bit/s line)")
-        report(f"a catalogue non-stop, {label}: rate", sent / took / 1e6, "MB/s")
+        if peer_kind != "pty":
+            print(f"  cat to a {peer_kind}: {cat_rate(catalogue, peer_kind):.0f} MB/s")
+        report(f"a catalogue non-stop, {label}: rate", sent / took / 1e6, "MB/s", "cat to a pty",
+               cat_rate(catalogue, "pty"), "at least 0.5x")
         # A caller who stops reading in the middle of the catalogue: what the waiting door costs.
         type_and_expect(call, b" ", VOLUME_PROMPT, 10)
         type_and_expect(call, b"1", PAGE_PROMPT, 10)
@@ -74,7 +108,8 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         door_dir = door_directory(work)
         os.makedirs(door_dir)
-        with open(os.path.join(door_dir, "DIR1"), "wb") as f:
+        catalogue = os.path.join(door_dir, "DIR1")
+        with open(catalogue, "wb") as f:
             for n in range(CATALOGUE_LINES):
                 f.write(b"FILE%05d.ZIP  123456 01-01-93 A line of a catalogue, as long as most of them are\r\n" % n)
         headless = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -83,7 +118,7 @@ def main():
         # transport options below override the port).
         call = RemoteCall("tty", door, work, caller="Bench Caller", sysop="headless", speed=115200)
         config = config_path(call.node)
-        measure("tty (a pty as COM1)", call, idle_seconds)
+        measure("tty (a pty as COM1)", call, idle_seconds, "pty", catalogue)
         os.unlink(os.path.join(call.node, "COM1"))
         call.hang_up()
 
@@ -93,7 +128,7 @@ def main():
                                    stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(slave)
         call = Call("--stdio", master, process)
-        measure("--stdio (a pty)", call, idle_seconds)
+        measure("--stdio (a pty)", call, idle_seconds, "pty", catalogue)
         call.hang_up()
 
         # --socket: a TCP connection accepted by the host, inherited.
@@ -106,7 +141,7 @@ def main():
             process = subprocess.Popen([door, *options, str(accepted.fileno()), config], cwd=door_dir,
                                        pass_fds=(accepted.fileno(),), **headless)
             accepted.close()
-            measure(label, Call(label, client.fileno(), process), idle_seconds)
+            measure(label, Call(label, client.fileno(), process), idle_seconds, "TCP socket", catalogue)
             client.close()
 
         # --connect: the host listens, the door connects.
@@ -114,7 +149,8 @@ def main():
                                    **headless)
         listener.settimeout(20)
         connection, _ = listener.accept()
-        measure("--connect (TCP to the host)", Call("--connect", connection.fileno(), process), idle_seconds)
+        measure("--connect (TCP to the host)", Call("--connect", connection.fileno(), process), idle_seconds,
+                "TCP socket", catalogue)
         connection.close()
         listener.close()
 

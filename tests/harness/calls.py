@@ -91,11 +91,11 @@ class RemoteCall(Call):
     into a terminal emulator ("screen"). Watchers attach with watch()."""
 
     def __init__(self, label, door, work, number=1, name=None, caller="Caller 1", sysop="terminal", args=(),
-                 env=None, rows=25, speed=38400):
+                 env=None, rows=25, speed=38400, reader=None):
         self.door = door
         self.node = lay_out_node(work, number, caller, name, speed)
         self.name = os.path.basename(self.node)
-        super().__init__(label, caller_on_com1(self.node))
+        super().__init__(label, caller_on_com1(self.node), reader=reader)
         argv = [door, *args, config_path(self.node)]
         cwd = door_directory(work)
         self.env = env = env or terminal_environment()
