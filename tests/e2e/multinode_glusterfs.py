@@ -1,0 +1,244 @@
+"""A board on two machines: the door's directory on a GlusterFS volume (a replica of two bricks, all
+on this machine and bound to its loopback address), mounted twice with the FUSE client, each mount
+standing for one machine with a client cache of its own (tests/support/glusterfs_volume.sh brings it
+up and takes it down). Doors on both mounts flag requests at once while night runs take the queue
+over through each mount in turn, some of them killed (SIGKILL) part-way. Every request a door
+confirmed to its caller is restored, none is garbled, and none is carried out twice (but the one a
+killed run was doing).
+Skipped (exit 77) where the machine cannot mount FUSE, with the reason; never passed there.
+Argument: the build directory (reeltrove and dusktrove are in it)."""
+import contextlib
+import fcntl
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from harness.calls import RemoteCall
+from harness.nodes import lay_out_node
+from harness.texts import FILE_NAME_PROMPT, MENU_PROMPT, VOLUME_PROMPT
+from harness.work import build_directory
+
+NAME = "multinode_glusterfs"
+VOLUME_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "glusterfs_volume.sh")
+LOCK = "/run/lock/reeltrove-glusterfs-test.lock"
+LOCK_SECONDS = 240
+NODES_EACH, REQUESTS_EACH = 4, 12
+# The interpreter stands in for TAPE: it notes, with the night run's pid, each restore it starts and ends.
+INTERPRETER = ('#!/bin/sh\nprintf "start %s %s\\n" "$PPID" "$2" >> restored.log\n'
+               'printf "end %s %s\\n" "$PPID" "$2" >> restored.log\n')
+RESTORE_LINE = rb"(start|end) (\d+) 'TAPE' 'restore' 'C:\\FILES\\F(\d{4})\.ZIP' 'RESTORE\\F\3\.ZIP' '/V=3' > 'TLOG.LOG'\n"
+
+
+def skip(reason):
+    print(f"{NAME}: SKIPPED: {reason}", flush=True)
+    sys.exit(77)
+
+
+def fail(message):
+    sys.exit(f"{NAME}: {message}")
+
+
+def check_machine():
+    if os.getuid() != 0:
+        skip("mounting GlusterFS takes root")
+    if not os.path.exists("/dev/fuse"):
+        skip("no /dev/fuse on this machine")
+    for program in ("glusterd", "gluster", "glusterfs"):
+        if not shutil.which(program):
+            fail(f"no {program}: scripts/install-deps.sh installs it")
+
+
+@contextlib.contextmanager
+def machine_lock():
+    """One volume on this machine at a time: glusterd has one port, and its bricks' pid files one
+    directory. Waits up to LOCK_SECONDS for another test's volume to go."""
+    os.makedirs(os.path.dirname(LOCK), exist_ok=True)
+    with open(LOCK, "w") as lock:
+        deadline = time.monotonic() + LOCK_SECONDS
+        while True:
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                break
+            except BlockingIOError:
+                if time.monotonic() > deadline:
+                    fail("another GlusterFS test held the machine for 4 minutes")
+                time.sleep(0.1)
+        yield
+
+
+@contextlib.contextmanager
+def glusterfs_volume():
+    """The volume mounted at WORK/m1 and WORK/m2; taken down, and WORK removed, whatever happens."""
+    work = tempfile.mkdtemp(prefix="reeltrove-gluster.")
+    volume = f"reeltrove{os.getpid()}"
+    try:
+        up = subprocess.run(["bash", VOLUME_SCRIPT, "up", work, volume])
+        if up.returncode == 77:
+            sys.exit(77)  # the script said why
+        if up.returncode != 0:
+            fail(f"the GlusterFS volume did not come up (exit {up.returncode}); its logs are in {work}/logs")
+        yield work
+    finally:
+        subprocess.run(["bash", VOLUME_SCRIPT, "down", work, volume])
+
+
+class Board:
+    """The door's directory, one on the volume, seen from each machine through its own mount."""
+
+    def __init__(self, build, work):
+        self.build = build
+        self.machines = [os.path.join(work, f"machine{number}") for number in (1, 2)]
+        self.doors = [os.path.join(machine, "door") for machine in self.machines]
+        self.nodes = [(machine, number) for number in range(1, NODES_EACH + 1) for machine in self.machines]
+        self.interpreter = os.path.join(work, "interpreter")
+        os.mkdir(os.path.join(work, "m1", "board"))
+        for number, machine in enumerate(self.machines, 1):
+            os.makedirs(machine)
+            os.symlink(os.path.join(work, f"m{number}", "board"), os.path.join(machine, "door"))
+        for at, (machine, number) in enumerate(self.nodes):
+            lay_out_node(machine, number, f"Caller {at + 1}")
+        with open(os.path.join(self.doors[0], "DIR3"), "wb") as f:
+            for number in range(len(self.nodes) * REQUESTS_EACH):
+                f.write(b"F%04d.ZIP   %6d  01-02-93  file %d\r\n" % (number, number, number))
+        with open(os.path.join(self.doors[0], "dusktrov.cfg"), "wb") as f:
+            f.write(b"C:\\FILES\\\r\nRESTORE\\\r\nYES\r\n")
+        with open(self.interpreter, "w") as f:
+            f.write(INTERPRETER)
+        os.chmod(self.interpreter, 0o755)
+
+    def night_run(self, machine, kill_after=None):
+        """A night run on one machine; killed kill_after seconds in, or left to end. Its pid and fate."""
+        run = subprocess.Popen([os.path.join(self.build, "dusktrove")], cwd=self.doors[machine],
+                               env=dict(os.environ, COMSPEC=self.interpreter), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
+        killed = False
+        try:
+            run.wait(timeout=kill_after if kill_after is not None else 60)
+        except subprocess.TimeoutExpired:
+            os.killpg(run.pid, signal.SIGKILL)
+            killed = True
+        stderr = run.communicate()[1]
+        return run.pid, killed, run.returncode, stderr
+
+
+class Day:
+    """The doors' calls on both machines, with night runs through each mount in turn meanwhile."""
+
+    def __init__(self, board, rng):
+        self.board, self.rng = board, rng
+        self.calls_running = True
+        self.runs, self.killed_runs, self.failures = [], set(), []
+        self.confirmed, self.asked = set(), set()
+
+    def run(self):
+        runner = threading.Thread(target=self.nights, daemon=True)
+        runner.start()
+        calls = [threading.Thread(target=self.one_call, args=(at,), daemon=True) for at in range(len(self.board.nodes))]
+        for thread in calls:
+            thread.start()
+        for thread in calls:
+            thread.join()
+        self.calls_running = False
+        runner.join()
+        # The last runs, one through each mount, finish what is left.
+        for machine in (0, 1):
+            pid, _, code, stderr = self.board.night_run(machine)
+            self.runs.append(pid)
+            if code != 0:
+                self.failures.append(stderr)
+
+    def nights(self):
+        machine = 0
+        while self.calls_running:
+            kill_after = self.rng.uniform(0.01, 0.3) if self.rng.random() < 0.5 else None
+            pid, killed, code, stderr = self.board.night_run(machine, kill_after)
+            self.runs.append(pid)
+            if killed:
+                self.killed_runs.add(pid)
+            elif code != 0:
+                self.failures.append(stderr)
+            machine = 1 - machine
+            time.sleep(self.rng.uniform(0, 0.2))
+
+    def one_call(self, at):
+        machine, number = self.board.nodes[at]
+        call = RemoteCall(f"{at + 1}", os.path.join(self.board.build, "reeltrove"), machine, number,
+                          caller=f"Caller {at + 1}")
+        call.expect(MENU_PROMPT)
+        for k in range(REQUESTS_EACH):
+            file_number = at * REQUESTS_EACH + k
+            call.type(b"R")
+            call.expect(VOLUME_PROMPT, k + 1)
+            call.type(b"3")
+            call.expect(FILE_NAME_PROMPT, k + 1)
+            call.type(b"f%04d.zip\r" % file_number)
+            call.expect(b"(Y/N)", k + 1)
+            self.asked.add(file_number)
+            call.type(b"Y")
+            if k == REQUESTS_EACH - 1:
+                call.pump(self.rng.uniform(0, 0.03))  # the last one killed around its append
+                break
+            call.expect(MENU_PROMPT, k + 2)
+            self.confirmed.add(file_number)
+        call.kill()
+        if call.received.count(MENU_PROMPT) >= REQUESTS_EACH + 1:
+            self.confirmed.add(file_number)
+
+
+def check(board, day):
+    door = board.doors[0]
+    left = [name for name in ("flagfile", "flagfile.run") if os.path.exists(os.path.join(door, name))
+            and os.path.getsize(os.path.join(door, name)) > 0]
+    starts, ends, last_started = {}, set(), {}
+    garbled = 0
+    with open(os.path.join(door, "restored.log"), "rb") as f:
+        for line in f:
+            match = re.fullmatch(RESTORE_LINE, line)
+            if not match:
+                garbled += 1
+                continue
+            kind, pid, number = match.group(1), int(match.group(2)), int(match.group(3))
+            if kind == b"start":
+                starts.setdefault(number, []).append(pid)
+                last_started[pid] = number
+            else:
+                ends.add(number)
+    # A killed run may have been doing one request (or have done it, but not yet noted so): that one
+    # may be carried out again. Any other second time is a request queued twice.
+    in_progress = [last_started[pid] for pid in day.killed_runs if pid in last_started]
+    twice = sum(max(0, len(pids) - 1 - in_progress.count(number)) for number, pids in starts.items())
+    lost = sorted(day.confirmed - ends)
+    unasked = sorted(set(starts) - day.asked)
+    print(f"{NAME}: {len(board.nodes)} doors on 2 mounts, {len(day.confirmed)} requests confirmed, "
+          f"{len(ends & day.confirmed)} of them restored, {len(lost)} lost, {garbled} garbled, {twice} queued twice, "
+          f"{len(set(starts) - day.confirmed)} unconfirmed restored; {len(day.runs)} night runs, "
+          f"{len(day.killed_runs)} killed, {len(day.failures)} failed")
+    if lost or garbled or twice or unasked or left or day.failures:
+        fail(f"lost {lost}, garbled {garbled}, twice {twice}, unasked {unasked}, left {left}, "
+             f"failed night runs said {day.failures[:3]!r}")
+
+
+def stop_on_signal(signum, frame):
+    sys.exit(128 + signum)  # so that the volume is still taken down
+
+
+def main():
+    build = build_directory()
+    check_machine()
+    signal.signal(signal.SIGTERM, stop_on_signal)
+    signal.signal(signal.SIGINT, stop_on_signal)
+    with machine_lock(), glusterfs_volume() as work:
+        board = Board(build, work)
+        day = Day(board, random.Random(2020))
+        day.run()
+        check(board, day)
+
+
+main()
