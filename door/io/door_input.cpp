@@ -11,6 +11,7 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/pc_colour.h"
 #include "platform/log/system_log.h"
+#include "platform/text/ascii.h"
 
 namespace reeltrove {
 
@@ -47,7 +48,13 @@ void WaitPass(InactivityPeriod& period) {
 
 bool RemoteCall() { return CallerInfo.BaudRate != 0; }
 
+bool keysFromTerminal = false;
+
 }  // namespace
+
+void NoteKeysFromTerminal(bool fromTerminal) { keysFromTerminal = fromTerminal; }
+
+bool IsKeyWithoutCharacter(std::uint8_t key) { return keysFromTerminal && key == pc::ascii::kEscape; }
 
 void CallerHungUp() {
   pc::SystemLog(pc::LogPriority::kNotice, "caller " + CallerInfo.UserName + " hung up");

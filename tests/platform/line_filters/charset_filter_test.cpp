@@ -30,7 +30,7 @@ TEST(CharsetOptionTest, Cp437NeedsNoFilter) {
 class CharsetFilterTest : public ::testing::Test {
  protected:
   std::unique_ptr<CharsetFilter> Make(CallerCharset charset) {
-    auto filter = std::make_unique<CharsetFilter>(charset, [this] { return now; });
+    auto filter = std::make_unique<CharsetFilter>(charset, XtermMends::kWithUtf8, [this] { return now; });
     filter->Start(wire);
     return filter;
   }
@@ -54,7 +54,7 @@ TEST_F(CharsetFilterTest, Utf8AsksNothingAndTranslatesBothWays) {
 }
 
 TEST_F(CharsetFilterTest, Cp437PassesEveryByteBothWays) {
-  CharsetFilter filter(CallerCharset::kCp437, [] { return 0; });
+  CharsetFilter filter(CallerCharset::kCp437, XtermMends::kWithUtf8, [] { return 0; });
   std::string all;
   for (int code = 0; code < 256; ++code) all += static_cast<char>(code);
   filter.Start(wire);
