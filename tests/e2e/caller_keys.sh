@@ -4,9 +4,10 @@
 #   whose Enter is CR NUL, and one whose Enter is CR LF. After the file name the door waits at
 #   "(Y/N)" (the NUL or LF answers nothing), nothing is flagged until Y, and Y flags the file.
 # - Debian's telnet on a pty against the door with --telnet (the project's small listener passes the
-#   socket in DOOR32.SYS), and a raw socket caller without --telnet: at the file-name prompt the
-#   caller types LHA2, X and Backspace (DEL), 13, two Left arrows, Esc c (as an Alt key sends it)
-#   and .ZIP: the door echoes LHA2X, one BS, 13.ZIP and nothing else, and finds LHA213.ZIP.
+#   socket in DOOR32.SYS), and a raw socket caller without --telnet: an Up arrow at the menu is one
+#   wrong key; at the file-name prompt the caller types LHA2, X and Backspace (DEL), 13, two Left
+#   arrows, Esc c (as an Alt key sends it) and .ZIP: the door echoes LHA2X, one BS, 13.ZIP and nothing
+#   else, and finds LHA213.ZIP.
 # $1: the build directory (the door is $1/reeltrove).
 set -euo pipefail
 
@@ -124,8 +125,11 @@ ECHO = b"LHA2X\b13.ZIP"
 
 
 def type_the_name(caller, enter):
-    """At the file-name prompt, each group of keys as a terminal sends it, then Enter."""
+    """An Up arrow at the menu, one wrong key; then at the file-name prompt each group of keys as a
+    terminal sends it, then Enter."""
     caller.wait_for(MENU)
+    caller.type(b"\x1b[A")
+    caller.wait_for(MENU, 2)
     caller.type(b"R")
     caller.wait_for(b"Select Volume -> ")
     caller.type(b"1")
@@ -143,7 +147,9 @@ def type_the_name(caller, enter):
         caller.fail(f"the name was echoed as {echo!r}, not {ECHO!r}")
     caller.wait_for(CONFIRM)
     caller.type(b"N")
-    caller.wait_for(MENU, 2)
+    caller.wait_for(MENU, 3)
+    if caller.received.count(b"Invalid Selection!") != 1:
+        caller.fail("the Up arrow was not one wrong key at the menu")
     caller.type(b"Q")
 
 
