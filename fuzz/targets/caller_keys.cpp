@@ -1,7 +1,9 @@
 // What a caller at a terminal of today sends, into the caller-keys filter: the first byte says how
 // many bytes each read carries (1 to 16), all within the wait for a key's sequence. Reads split
 // anywhere give the keys the whole text gives; no key is longer than what made it; no DEL is left,
-// and no NUL or LF stands straight after a CR.
+// and every CR is an Enter (the NUL or LF after it is the one dropped).
+#include <algorithm>
+
 #include "fuzz/support/fuzz_input.h"
 #include "platform/line_filters/caller_keys_filter.h"
 
@@ -23,9 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Expect(splitKeys == wholeKeys, "reads split anywhere give the same keys");
   fuzz::Expect(wholeKeys.size() <= typed.size(), "each key comes of at least one byte");
   fuzz::Expect(wholeKeys.find('\x7f') == std::string::npos, "DEL is Backspace");
-  fuzz::Expect(wholeKeys.find(std::string("\r\0", 2)) == std::string::npos &&
-                   wholeKeys.find("\r\n") == std::string::npos,
-               "CR NUL and CR LF are one Enter");
+  fuzz::Expect(std::count(wholeKeys.begin(), wholeKeys.end(), '\r') == std::count(typed.begin(), typed.end(), '\r'),
+               "every CR is an Enter, inside a key's sequence too");
   fuzz::Expect(reply.empty(), "the filter owes the caller nothing");
   return 0;
 }

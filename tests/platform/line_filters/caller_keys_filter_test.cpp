@@ -47,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"CrLfIsOneEnter", "lha213.zip\r\ny", "lha213.zip\ry"},
         KeysCase{"TwoEntersAsCrNul", "\r\0\r\0"s, "\r\r"},
         KeysCase{"CrCrLfIsTwoEnters", "\r\r\n", "\r\r"},
+        KeysCase{"ANulAfterCrLfIsAKey", "\r\n\0"s, "\r\0"s},
         KeysCase{"LfOrNulAloneStays", "a\nb\0c"s, "a\nb\0c"s},
         KeysCase{"DelIsBackspace", "hayx\x7f" "es", "hayx\bes"},
         KeysCase{"BackspaceStays", "ab\b", "ab\b"},
