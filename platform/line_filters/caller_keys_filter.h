@@ -35,9 +35,9 @@ class CallerKeysFilter : public LineFilter {
   // Where the bytes stand: between keys, or inside a key's escape sequence.
   enum class State {
     kKeys,
-    kAfterEscape,    // ESC came: '[' or 'O' opens a sequence, a printable byte is an Alt key
-    kSequenceOpened, // ESC [ came: a second '[' is the Linux console's function key
-    kSequence,       // in a sequence's parameters, until its final byte
+    kAfterEscape,     // ESC came: '[' or 'O' opens a sequence, a printable byte is an Alt key
+    kSequenceOpened,  // ESC [ came: a second '[' is the Linux console's function key
+    kSequence,        // in a sequence's parameters, until its final byte
   };
 
   // True when the byte belongs to the key whose sequence is being read (and moves on through it).

@@ -1,11 +1,11 @@
 #pragma once
 // The caller's character set on the line (`--charset cp437|utf8|auto`). CP437 passes every byte as
 // it is. UTF-8 translates the door's bytes for a UTF-8 xterm-like terminal (see XtermOutput) and the
-// caller's UTF-8 back to CP437 keys (see Utf8KeyDecoder). The xterm mends of XtermOutput come with
-// UTF-8, and at CP437 too when asked (`--xterm`: a host that translates CP437 for xterm callers);
-// the glyphs then go out as CP437. Auto asks the terminal first (see
+// caller's UTF-8 back to CP437 keys (see Utf8KeyDecoder). Auto asks the terminal first (see
 // CharsetProbe): the door's output waits, held, until the answer or a second has passed, then goes
-// out as the verdict says, and so do the keys typed meanwhile.
+// out as the verdict says, and so do the keys typed meanwhile. The xterm mends of XtermOutput come
+// with UTF-8, and at CP437 too when asked (`--xterm`, for a host that translates CP437 for callers
+// at xterms), the glyphs then going out as CP437.
 #include <cstdint>
 #include <memory>
 #include <optional>
