@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libarchive-dev zlib1g-dev libgtest-dev libbenchmark-dev
-          socat telnet tmux libarchive-tools tar gzip zstd python3 python3-pyte
+          socat telnet tmux systemd libarchive-tools tar gzip zstd python3 python3-pyte
           scdoc groff man-db git debhelper dpkg-dev lintian
           clang libclang-rt-14-dev libfuzzer-14-dev)
 
