@@ -5,16 +5,17 @@ command out of what the caller sends, passing the rest on as it is, CR NUL inclu
 on a pty over its stdio, and turns the door's CP437 output into UTF-8 for the caller ("translate")
 or passes it as it is ("pass"). It ends with the door's exit code.
 
-usage: translating_host.py PORT_FILE translate|pass [--] DOOR [ARGUMENT]...
+usage: python3 -m harness.translating_host PORT_FILE translate|pass [--] DOOR [ARGUMENT]...
 """
 import fcntl
 import os
 import select
-import socket
 import struct
 import subprocess
 import sys
 import termios
+
+from harness.door_listener import accept_one_caller
 
 IAC, SB, SE, WILL, DONT = 255, 250, 240, 251, 254
 ECHO, SUPPRESS_GO_AHEAD = 1, 3
@@ -52,15 +53,7 @@ def main():
     command = sys.argv[3:]
     if command and command[0] == "--":
         command = command[1:]
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(1)
-    with open(port_file + ".new", "w") as f:
-        f.write(str(listener.getsockname()[1]))
-    os.rename(port_file + ".new", port_file)
-    caller, _ = listener.accept()
-    listener.close()
+    caller = accept_one_caller(port_file)
     caller.sendall(bytes([IAC, WILL, ECHO, IAC, WILL, SUPPRESS_GO_AHEAD]))
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
