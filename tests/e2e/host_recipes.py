@@ -14,13 +14,12 @@ import subprocess
 import sys
 
 from harness.channels import Reader
-from harness.emulated_call import write_door_sys
+from harness.emulated_call import lay_out_demo_node
 from harness.programs import Program, terminal_environment
 from harness.screens import CallerTerminal
 from harness.texts import CONFIRMATION, FILE_NAME_PROMPT, MENU_PROMPT, VOLUME_PROMPT
 from harness.work import build_directory, work_directory
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 class HostCall:
@@ -115,14 +114,6 @@ def run(door, node):
     print("host_recipes: behind a host that speaks telnet and translates CP437, --stdio --xterm draws every screen "
           "from row 1 and the keys work; --charset utf8 through the host set to pass draws the same; --telnet there "
           "shows its offers as text")
-
-
-def lay_out_demo_node(build, work):
-    node = os.path.join(work, "node")
-    subprocess.run([os.path.join(ROOT, "scripts", "demo.sh"), build, "--layout-only"], check=True,
-                   env=dict(os.environ, DEMO_NODE=node), stdout=subprocess.DEVNULL)
-    write_door_sys(node)
-    return node
 
 
 if __name__ == "__main__":

@@ -11,13 +11,12 @@ import subprocess
 import sys
 
 from harness.calls import Call
-from harness.emulated_call import write_door_sys
+from harness.emulated_call import lay_out_demo_node
 from harness.programs import open_terminal, terminal_environment
 from harness.screens import CallerTerminal
 from harness.texts import MENU_PROMPT, PAGE_PROMPT, VOLUME_PROMPT
 from harness.work import build_directory, work_directory
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ROWS = 25
 # Each screen visited: the keys that lead to it (the door takes them one at a time, each at its own
 # screen) and what it ends with, the count-th time, when the door waits.
@@ -76,14 +75,6 @@ def run(door, node):
         fail("without --xterm the menu's clear homes the cursor: the COM1 caller's bytes changed", plain["menu"])
     print("xterm_cp437: with --xterm every screen of a CP437 caller starts at row 1, as a UTF-8 caller's does, "
           "in CP437 bytes; without it the menu's clear leaves the cursor where it was")
-
-
-def lay_out_demo_node(build, work):
-    node = os.path.join(work, "node")
-    subprocess.run([os.path.join(ROOT, "scripts", "demo.sh"), build, "--layout-only"], check=True,
-                   env=dict(os.environ, DEMO_NODE=node), stdout=subprocess.DEVNULL)
-    write_door_sys(node)
-    return node
 
 
 if __name__ == "__main__":
