@@ -11,6 +11,7 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/pc_colour.h"
 #include "platform/log/system_log.h"
+#include "platform/text/ascii.h"
 
 namespace reeltrove {
 
@@ -55,7 +56,13 @@ bool RemoteCall() { return CallerInfo.BaudRate != 0; }
 // shows when the door looks, is looked at every second.
 std::uint32_t MsToNextSecond() { return kMsPerSecond - pc::GetTime().hundredths * kMsPerHundredth; }
 
+bool keysFromTerminal = false;
+
 }  // namespace
+
+void NoteKeysFromTerminal(bool fromTerminal) { keysFromTerminal = fromTerminal; }
+
+bool IsKeyWithoutCharacter(std::uint8_t key) { return keysFromTerminal && key == pc::ascii::kEscape; }
 
 void CallerHungUp() {
   pc::SystemLog(pc::LogPriority::kNotice, "caller " + CallerInfo.UserName + " hung up");

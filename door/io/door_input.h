@@ -11,6 +11,14 @@ std::uint8_t DoorReadKey();
 // Takes the waiting local key: its character, or 0 after acting on an extended key.
 std::uint8_t LocalReadKey();
 
+// Whether the caller's keys come from a terminal of today, on a line that is not a serial port:
+// there every key without a character (Esc, an arrow, a function key) reaches the door as one ESC
+// (see pc::CallerKeysFilter). Said by the choice of the caller's line; off until then.
+void NoteKeysFromTerminal(bool fromTerminal);
+// True for such a key, which line input and the chat leave out (the sysop's Esc too: its echo would
+// reach the caller's terminal); on a serial port ESC is a character like any other.
+bool IsKeyWithoutCharacter(std::uint8_t key);
+
 // The caller's carrier is gone: the system log hears of it and the call ends (exit code 0).
 [[noreturn]] void CallerHungUp();
 

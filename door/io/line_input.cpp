@@ -13,6 +13,7 @@ void DoorReadLine(pc::ShortText& line) {
   for (;;) {
     const char key = static_cast<char>(DoorReadKey());
     if (key == ascii::kCarriageReturn) break;
+    if (IsKeyWithoutCharacter(static_cast<std::uint8_t>(key))) continue;  // nothing stored, nothing echoed
     if (key == ascii::kBackspace) {
       // Nothing typed, nothing to erase: the echo would move the caller's cursor into the prompt.
       if (typed.empty()) continue;

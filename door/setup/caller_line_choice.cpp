@@ -4,8 +4,10 @@
 #include <string>
 
 #include "door/caller_info.h"
+#include "door/io/door_input.h"
 #include "door/setup/door_options.h"
 #include "door/setup/startup_failure.h"
+#include "platform/line_filters/caller_keys_filter.h"
 #include "platform/line_filters/charset_filter.h"
 #include "platform/line/descriptor_kind.h"
 #include "platform/line_filters/telnet_filter.h"
@@ -47,11 +49,23 @@ pc::CallerLine LineAsked() {
   return line;
 }
 
+// A serial port (COMn, or the tty a DOOR32.SYS of comm type 1 hands over) carries a DOS caller's
+// bytes exactly; every other line has a terminal of today at its far end.
+bool SerialPort(pc::CallerLine::Kind kind) {
+  return kind == pc::CallerLine::Kind::kComPort || kind == pc::CallerLine::Kind::kTty;
+}
+
 // The filters between the UART and the line, the door's side first: each is one push_back, in its
-// place (a character set belongs before telnet, which is the wire's own).
-void AddFilters(pc::CallerLine::Filters& filters) {
-  if (auto charset = pc::MakeCharsetFilter(DoorOptions().Charset)) filters.push_back(std::move(charset));
-  if (DoorOptions().Telnet) filters.push_back(std::make_unique<pc::TelnetFilter>());
+// place (the caller's keys see what the character set made of the bytes; a character set belongs
+// before telnet, which is the wire's own).
+void AddFilters(pc::CallerLine& line) {
+  const DoorOptionValues& options = DoorOptions();
+  const bool terminalKeys = !SerialPort(line.kind);
+  NoteKeysFromTerminal(terminalKeys);
+  if (terminalKeys) line.filters.push_back(std::make_unique<pc::CallerKeysFilter>());
+  const auto mends = options.Xterm ? pc::XtermMends::kAlways : pc::XtermMends::kWithUtf8;
+  if (auto charset = pc::MakeCharsetFilter(options.Charset, mends)) line.filters.push_back(std::move(charset));
+  if (options.Telnet) line.filters.push_back(std::make_unique<pc::TelnetFilter>());
 }
 
 }  // namespace
@@ -67,7 +81,7 @@ void ChooseCallerLine() {
     if (!PortInRange(CallerInfo.ComPort)) CallerInfo.ComPort = kFirstPort;
     if (CallerInfo.BaudRate == 0) CallerInfo.BaudRate = kNominalSpeed;
   }
-  AddFilters(line.filters);
+  AddFilters(line);
   // A local call has no line; a COM port without filters is found by name when it opens, as ever.
   if (!PortInRange(CallerInfo.ComPort)) return;
   if (line.kind == pc::CallerLine::Kind::kComPort && line.filters.empty()) return;
@@ -102,6 +116,7 @@ void TellWaitingCaller(std::string_view text) {
 void ResetCallerLineChoice() {
   NoteInheritedLine(pc::CallerLine::Kind::kComPort, -1);
   lineTried = false;
+  NoteKeysFromTerminal(false);
 }
 
 }  // namespace reeltrove

@@ -108,6 +108,8 @@ constexpr DoorOption kDoorOptions[] = {
      [](Values& v, std::string_view) -> Refusal { v.Telnet = true; return std::nullopt; }},
     {{"charset", pc::OptionValue::kRequired}, "cp437|utf8|auto",
      "the caller's character set (auto asks the terminal); cp437 by default", TakeCharset},
+    {{"xterm"}, "", "the caller is at an xterm-like terminal: its ways are mended (utf8 implies it)",
+     [](Values& v, std::string_view) -> Refusal { v.Xterm = true; return std::nullopt; }},
     {{"no-shell"}, "", "the sysop key Alt-D (the command interpreter) does nothing",
      [](Values& v, std::string_view) -> Refusal { v.NoShell = true; return std::nullopt; }},
     {{"node", pc::OptionValue::kRequired}, "N", "the node's number, when the drop file gives none", TakeNode},

@@ -20,6 +20,7 @@ struct DoorOptionValues {
   std::string ConnectTo;      // --connect [HOST:]PORT: the caller where the door connects to
   bool Telnet = false;        // --telnet: the caller's line speaks telnet
   pc::CallerCharset Charset = pc::CallerCharset::kCp437;  // --charset cp437|utf8|auto
+  bool Xterm = false;         // --xterm: the xterm mends at every charset (utf8 has them anyway)
   bool NoShell = false;       // --no-shell: Alt-D does nothing
   std::string Node;           // --node N: the node's name when the drop file gives none
   std::string DropFile;       // --drop-file PATH: the drop file, in place of a configuration file

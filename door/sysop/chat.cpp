@@ -104,10 +104,12 @@ bool TakeSysopKey() {
   return false;
 }
 
-// One character from the caller; the caller's Esc is written like any other character.
+// One character from the caller; the caller's Esc is written like any other character, but for a
+// key without a character from a terminal of today, which is left out.
 void TakeCallerCharacter() {
-  DoorSetColor(kCallerColour, pc::colour::kBlack);
   const std::uint8_t character = ComReadChar();
+  if (IsKeyWithoutCharacter(character)) return;
+  DoorSetColor(kCallerColour, pc::colour::kBlack);
   if (character == ascii::kCarriageReturn) {
     LineEndAndEmptyLine();
   } else {

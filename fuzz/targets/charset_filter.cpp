@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::int64_t kLongEnoughForAnyAnswer = 5000;
   std::int64_t nowMs = 0;
   const pc::CallerCharset charset = data[0] % 2 == 0 ? pc::CallerCharset::kUtf8 : pc::CallerCharset::kAuto;
-  pc::CharsetFilter filter(charset, [&nowMs] { return nowMs; });
+  pc::CharsetFilter filter(charset, pc::XtermMends::kWithUtf8, [&nowMs] { return nowMs; });
   fuzz::FilteredBytes bytes = fuzz::RunFilter(filter, data + 1, size - 1, [&](pc::LineFilter& f, fuzz::FilteredBytes& b) {
     nowMs += kMsBetweenPieces;
     f.Tick(b.received, b.wire);

@@ -1,7 +1,6 @@
 #include "platform/line_filters/charset_filter.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace pc {
 
@@ -14,12 +13,16 @@ std::optional<CallerCharset> ParseCallerCharset(std::string_view name) {
   return std::nullopt;
 }
 
-std::int64_t CharsetFilter::SteadyClockMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+namespace {
+
+XtermOutput::Glyphs GlyphsOf(CallerCharset charset) {
+  return charset == CallerCharset::kUtf8 ? XtermOutput::Glyphs::kUtf8 : XtermOutput::Glyphs::kCp437;
 }
 
-CharsetFilter::CharsetFilter(CallerCharset charset, Clock clock) : charset_(charset), clock_(std::move(clock)) {}
+}  // namespace
+
+CharsetFilter::CharsetFilter(CallerCharset charset, XtermMends mends, LineClock clock)
+    : charset_(charset), mends_(mends), clock_(std::move(clock)), output_(GlyphsOf(charset)) {}
 
 void CharsetFilter::Start(std::string& wire) {
   if (charset_ != CallerCharset::kAuto) return;
@@ -63,6 +66,7 @@ int CharsetFilter::MsUntilTick() const {
 void CharsetFilter::Decide(std::string& received, std::string& wire) {
   probing_ = false;
   charset_ = probe_.Utf8() ? CallerCharset::kUtf8 : CallerCharset::kCp437;
+  output_ = XtermOutput(GlyphsOf(charset_));
   wire += probe_.CleanUp();
   lateAnswers_ = probe_.Missing();
   probe_.GiveUpPartial(heldKeys_);
@@ -74,7 +78,7 @@ void CharsetFilter::Decide(std::string& received, std::string& wire) {
 }
 
 void CharsetFilter::Send(std::string_view bytes, std::string& wire) {
-  if (charset_ == CallerCharset::kUtf8) {
+  if (charset_ == CallerCharset::kUtf8 || mends_ == XtermMends::kAlways) {
     output_.Translate(bytes, wire);
   } else {
     wire += bytes;
@@ -89,9 +93,9 @@ void CharsetFilter::Receive(std::string_view bytes, std::string& received) {
   }
 }
 
-std::unique_ptr<LineFilter> MakeCharsetFilter(CallerCharset charset) {
-  if (charset == CallerCharset::kCp437) return nullptr;
-  return std::make_unique<CharsetFilter>(charset);
+std::unique_ptr<LineFilter> MakeCharsetFilter(CallerCharset charset, XtermMends mends) {
+  if (charset == CallerCharset::kCp437 && mends == XtermMends::kWithUtf8) return nullptr;
+  return std::make_unique<CharsetFilter>(charset, mends);
 }
 
 }  // namespace pc

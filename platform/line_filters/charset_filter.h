@@ -3,14 +3,16 @@
 // it is. UTF-8 translates the door's bytes for a UTF-8 xterm-like terminal (see XtermOutput) and the
 // caller's UTF-8 back to CP437 keys (see Utf8KeyDecoder). Auto asks the terminal first (see
 // CharsetProbe): the door's output waits, held, until the answer or a second has passed, then goes
-// out as the verdict says, and so do the keys typed meanwhile.
+// out as the verdict says, and so do the keys typed meanwhile. The xterm mends of XtermOutput come
+// with UTF-8, and at CP437 too when asked (`--xterm`, for a host that translates CP437 for callers
+// at xterms), the glyphs then going out as CP437.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/line_filters/line_clock.h"
 #include "platform/line_filters/line_filter.h"
 #include "platform/line_filters/charset_probe.h"
 #include "platform/line_filters/utf8_key_decoder.h"
@@ -20,15 +22,16 @@ namespace pc {
 
 enum class CallerCharset { kCp437, kUtf8, kAuto };
 
+// Whether the xterm mends go out with UTF-8 alone, or at every charset (`--xterm`).
+enum class XtermMends { kWithUtf8, kAlways };
+
 // The charset an option value names (cp437, utf8 or auto, in any letter case); nothing for another.
 std::optional<CallerCharset> ParseCallerCharset(std::string_view name);
 
 class CharsetFilter : public LineFilter {
  public:
-  // A monotonic clock in milliseconds; the line's own by default, a scripted one in tests.
-  using Clock = std::function<std::int64_t()>;
-
-  explicit CharsetFilter(CallerCharset charset, Clock clock = SteadyClockMs);
+  explicit CharsetFilter(CallerCharset charset, XtermMends mends = XtermMends::kWithUtf8,
+                         LineClock clock = SteadyClockMs);
 
   void Start(std::string& wire) override;
   void Outgoing(std::string_view bytes, std::string& wire) override;
@@ -39,9 +42,6 @@ class CharsetFilter : public LineFilter {
   // The charset in use: auto becomes cp437 or utf8 once the terminal has answered or kept silent.
   CallerCharset Charset() const { return charset_; }
 
-  // The line's clock: the system's monotonic time in milliseconds.
-  static std::int64_t SteadyClockMs();
-
  private:
   // The probe is over: the clean-up, then the held output, go to wire; the held keys to received.
   void Decide(std::string& received, std::string& wire);
@@ -51,7 +51,8 @@ class CharsetFilter : public LineFilter {
   void Receive(std::string_view bytes, std::string& received);
 
   CallerCharset charset_;
-  Clock clock_;
+  XtermMends mends_;
+  LineClock clock_;
   bool probing_ = false;
   std::int64_t probeStart_ = 0;
   int lateAnswers_ = 0;
@@ -62,7 +63,8 @@ class CharsetFilter : public LineFilter {
   Utf8KeyDecoder keys_;
 };
 
-// The filter for the charset the option named, or nothing for cp437, whose bytes need none.
-std::unique_ptr<LineFilter> MakeCharsetFilter(CallerCharset charset);
+// The filter for the charset the option named and the xterm mends, or nothing for cp437 without
+// them, whose bytes need none.
+std::unique_ptr<LineFilter> MakeCharsetFilter(CallerCharset charset, XtermMends mends = XtermMends::kWithUtf8);
 
 }  // namespace pc

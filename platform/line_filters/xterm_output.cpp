@@ -133,7 +133,11 @@ void XtermOutput::FinishSequence(std::uint8_t final, std::string& wire) {
 }
 
 void XtermOutput::Glyph(std::uint8_t code, std::string& wire) {
-  wire += GlyphText()[code];
+  if (glyphs_ == Glyphs::kUtf8) {
+    wire += GlyphText()[code];
+  } else {
+    wire += static_cast<char>(code);
+  }
   if (++column_ > kColumns) {
     wire += kLineEnd;
     column_ = 1;

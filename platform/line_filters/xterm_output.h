@@ -1,6 +1,7 @@
 #pragma once
-// What the door sends, made fit for a caller on a UTF-8 xterm-like terminal. Each byte from 0x80 up
-// becomes the UTF-8 of its CP437 glyph; escape sequences and control bytes pass unchanged. And where
+// What the door sends, made fit for a caller on an xterm-like terminal. For a UTF-8 terminal each
+// byte from 0x80 up becomes the UTF-8 of its CP437 glyph (for a CP437 one, behind a host that
+// translates, it stays as it is); escape sequences and control bytes pass unchanged. And where
 // an xterm does otherwise than the ANSI.SYS-style terminal the door's screens were drawn for, the
 // bytes are mended so the caller sees what the door's local screen shows:
 //   - ESC [2J clears without homing the cursor: a cursor home follows it;
@@ -19,6 +20,11 @@ namespace pc {
 
 class XtermOutput {
  public:
+  // How the glyphs from 0x80 up go out.
+  enum class Glyphs { kCp437, kUtf8 };
+
+  explicit XtermOutput(Glyphs glyphs = Glyphs::kUtf8) : glyphs_(glyphs) {}
+
   // Translates bytes the door sent and appends what goes to the caller to wire.
   void Translate(std::string_view bytes, std::string& wire);
 
@@ -43,6 +49,7 @@ class XtermOutput {
   // The first and second numbers of the sequence's parameters (0 when absent).
   int Parameter(std::size_t index) const;
 
+  Glyphs glyphs_;
   State state_ = State::kText;
   std::string parameters_;  // digits and semicolons of the sequence being read
   int column_ = 1;

@@ -14,11 +14,9 @@ import sys
 from harness.nodes import door32_sys
 
 
-def main():
-    port_file, door32_path = sys.argv[1], sys.argv[2]
-    command = sys.argv[3:]
-    if command and command[0] == "--":
-        command = command[1:]
+def accept_one_caller(port_file):
+    """Listens on 127.0.0.1 at a port of the system's choosing, written to port_file once it listens,
+    and returns the one caller's connected socket."""
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", 0))
@@ -28,6 +26,15 @@ def main():
     os.rename(port_file + ".new", port_file)
     caller, _ = listener.accept()
     listener.close()
+    return caller
+
+
+def main():
+    port_file, door32_path = sys.argv[1], sys.argv[2]
+    command = sys.argv[3:]
+    if command and command[0] == "--":
+        command = command[1:]
+    caller = accept_one_caller(port_file)
     fd = caller.fileno()
     with open(door32_path, "wb") as f:
         f.write(door32_sys(2, fd))

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "door/io/door_input.h"
 #include "door/io/door_io_fixture.h"
 #include "platform/machine/sim_machine.h"
 
@@ -52,6 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ControlCharactersAreText", std::string("a\n\t\x1b\x7f" "b\r"), std::string("a\n\t\x1b\x7f" "b"),
                  std::string("a\n\t\x1b\x7f" "b")}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// From a terminal of today an arrow, a function key or Esc arrives as one ESC (see
+// pc::CallerKeysFilter): nothing stored, nothing echoed. On a serial port it stays text (above).
+TEST_F(LineInputTest, OnATerminalLineAKeyWithoutCharacterIsLeftOut) {
+  NoteKeysFromTerminal(true);
+  EXPECT_EQ(ReadTyped("LHA\x1b\x1b" "213\x1b\r"), "LHA213");
+  EXPECT_EQ(echo, "LHA213" + kLineEnd);
+}
 
 TEST_F(LineInputTest, KeepsAtMost255CharactersButEchoesThemAll) {
   const std::string typed = std::string(255, 'a') + "bcd";

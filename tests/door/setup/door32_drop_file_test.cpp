@@ -200,7 +200,7 @@ TEST_F(SetupTest, ATransportOptionOverridesTheDropFile) {
 }
 
 // Any BBS type: a drop file of a local call (DOOR.SYS on COM0, say) with the caller on stdio becomes
-// a call on COM1, with the telnet filter when asked.
+// a call on COM1, with the terminal's keys and the telnet filter when asked.
 TEST_F(SetupTest, StdioMakesALocalDropFileARemoteCall) {
   CallerInfo.ComPort = 0;
   CallerInfo.BaudRate = 0;
@@ -210,7 +210,7 @@ TEST_F(SetupTest, StdioMakesALocalDropFileARemoteCall) {
   EXPECT_EQ(CallerInfo.ComPort, 1);
   EXPECT_EQ(CallerInfo.BaudRate, 38400);
   EXPECT_EQ(machine.serial.PlacedLine().kind, pc::CallerLine::Kind::kStdio);
-  EXPECT_EQ(machine.serial.PlacedLine().filters.size(), 1u);
+  EXPECT_EQ(machine.serial.PlacedLine().filters.size(), 2u);
 }
 
 // The caller's charset is a filter on whatever line the caller is on, the door's side of telnet;

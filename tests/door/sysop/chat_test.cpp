@@ -185,6 +185,13 @@ TEST_F(CallerChatTest, CallersEscIsWrittenAndTheChatGoesOn) {
   for (int column = 1; column <= 5; ++column) EXPECT_EQ(CellAttr(column, 4), 11) << column;
 }
 
+// From a terminal of today a key without a character arrives as one ESC: the chat leaves it out.
+TEST_F(CallerChatTest, OnATerminalLineTheCallersKeyWithoutCharacterIsLeftOut) {
+  NoteKeysFromTerminal(true);
+  CallerTypes("a\x1b" "b");
+  EXPECT_EQ(CallerBytes(), kEntry + CallerTyped("a") + CallerTyped("b") + kWhite);
+}
+
 // Without colours nothing comes between the caller's Esc and what follows it, so on the local
 // screen the caller's sequence takes effect: here the cursor moves five columns on.
 TEST_F(CallerChatTest, InPlainModeTheCallersEscBeginsALocalSequence) {

@@ -281,7 +281,7 @@ TEST_F(TtyLineTest, AWaitingFilterIsGivenTimeOnTheLinesThread) {
   line.reset();
   static std::atomic<std::int64_t> now = 0;
   HostLine::Filters filters;
-  filters.push_back(std::make_unique<CharsetFilter>(CallerCharset::kAuto, [] { return now.load(); }));
+  filters.push_back(std::make_unique<CharsetFilter>(CallerCharset::kAuto, XtermMends::kWithUtf8, [] { return now.load(); }));
   std::string reason;
   line = TtyLine::Open(slavePath, hardware, 1, [this] { ++wakes; }, &reason, std::move(filters));
   ASSERT_NE(line, nullptr) << reason;

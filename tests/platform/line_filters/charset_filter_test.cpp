@@ -21,16 +21,17 @@ TEST(CharsetOptionTest, NamesTheThreeCharsets) {
   EXPECT_FALSE(ParseCallerCharset("").has_value());
 }
 
-TEST(CharsetOptionTest, Cp437NeedsNoFilter) {
+TEST(CharsetOptionTest, Cp437NeedsNoFilterUnlessTheXtermMendsAreAsked) {
   EXPECT_EQ(MakeCharsetFilter(CallerCharset::kCp437), nullptr);
+  EXPECT_NE(MakeCharsetFilter(CallerCharset::kCp437, XtermMends::kAlways), nullptr);
   EXPECT_NE(MakeCharsetFilter(CallerCharset::kUtf8), nullptr);
 }
 
 // A filter on a clock the test moves.
 class CharsetFilterTest : public ::testing::Test {
  protected:
-  std::unique_ptr<CharsetFilter> Make(CallerCharset charset) {
-    auto filter = std::make_unique<CharsetFilter>(charset, [this] { return now; });
+  std::unique_ptr<CharsetFilter> Make(CallerCharset charset, XtermMends mends = XtermMends::kWithUtf8) {
+    auto filter = std::make_unique<CharsetFilter>(charset, mends, [this] { return now; });
     filter->Start(wire);
     return filter;
   }
@@ -54,7 +55,7 @@ TEST_F(CharsetFilterTest, Utf8AsksNothingAndTranslatesBothWays) {
 }
 
 TEST_F(CharsetFilterTest, Cp437PassesEveryByteBothWays) {
-  CharsetFilter filter(CallerCharset::kCp437, [] { return 0; });
+  CharsetFilter filter(CallerCharset::kCp437, XtermMends::kWithUtf8, [] { return 0; });
   std::string all;
   for (int code = 0; code < 256; ++code) all += static_cast<char>(code);
   filter.Start(wire);
@@ -62,6 +63,25 @@ TEST_F(CharsetFilterTest, Cp437PassesEveryByteBothWays) {
   CallerSends(filter, all);
   EXPECT_EQ(wire, all);
   EXPECT_EQ(received, all);
+}
+
+// --xterm at cp437: the screens mended for an xterm, the glyphs left for the host to translate.
+TEST_F(CharsetFilterTest, Cp437WithTheXtermMendsKeepsItsGlyphs) {
+  auto filter = Make(CallerCharset::kCp437, XtermMends::kAlways);
+  filter->Outgoing("\x1b[2J\xC9\xCD\tx\x7f", wire);
+  EXPECT_EQ(wire, "\x1b[2J\x1b[H\xC9\xCD      x\b \b");
+  CallerSends(*filter, "caf\x82\x7f");
+  EXPECT_EQ(received, "caf\x82\x7f");
+}
+
+TEST_F(CharsetFilterTest, AutoWithTheXtermMendsMendsACp437Terminal) {
+  auto filter = Make(CallerCharset::kAuto, XtermMends::kAlways);
+  filter->Outgoing("\x1b[2J\xC9", wire);
+  wire.clear();
+  now += 1000;
+  filter->Tick(received, wire);
+  EXPECT_EQ(filter->Charset(), CallerCharset::kCp437);
+  EXPECT_EQ(wire, "\r  \r\x1b[2J\x1b[H\xC9");
 }
 
 TEST_F(CharsetFilterTest, AutoAsksFirstAndHoldsTheDoorsOutput) {
