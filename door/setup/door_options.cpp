@@ -92,6 +92,8 @@ constexpr DoorOption kDoorOptions[] = {
     {{"no-shell"}, "", "the sysop key Alt-D (the command interpreter) does nothing",
      [](Values& v, std::string_view) -> Refusal { v.NoShell = true; return std::nullopt; }},
     {{"node", pc::OptionValue::kRequired}, "N", "the node's number, when the drop file gives none", TakeNode},
+    {{"answer"}, "", "no BBS: a node of its own, the caller's name asked",
+     [](Values& v, std::string_view) -> Refusal { v.Answer = true; return std::nullopt; }},
     {{"who"}, "", "lists the running doors and ends",
      [](Values& v, std::string_view) -> Refusal { v.WhoAsked = true; return std::nullopt; }},
     {{"watch", pc::OptionValue::kOptional, NamesANode}, "NODE",

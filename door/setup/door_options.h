@@ -21,6 +21,7 @@ struct DoorOptionValues {
   pc::CallerCharset Charset = pc::CallerCharset::kCp437;  // --charset cp437|utf8|auto
   bool NoShell = false;       // --no-shell: Alt-D does nothing
   std::string Node;           // --node N: the node's name when the drop file gives none
+  bool Answer = false;        // --answer: no BBS; the door numbers its node and asks the caller's name
   bool WhoAsked = false;      // --who: list the running doors
   bool WatchAsked = false;    // --watch [NODE]: watch a running door
   std::string WatchNode;      // its node; empty for the only one running

@@ -46,6 +46,18 @@ void ReportWatchProblem(std::vector<std::string>& laterReports, CursesDisplay* t
   laterReports.push_back(text);
 }
 
+// What the sysop should know although the screen is served (it goes by another name) goes to the
+// system log, and to the sysop: headless to the log report; on a terminal on the row below the
+// screen when it has one, never over the status rows.
+void ReportWatchNote(CursesDisplay* terminal, const std::string& text) {
+  SystemLog(LogPriority::kNotice, text);
+  if (terminal == nullptr) {
+    ReportToLog(text);
+    return;
+  }
+  terminal->StandNote(text);
+}
+
 }  // namespace
 
 struct LinuxMachine::Devices {
@@ -60,7 +72,7 @@ struct LinuxMachine::Devices {
   // A run-time error's report waits until the terminal is the shell's again, below the last screen.
   std::vector<std::string> errorReports;
   WatchServer watch{[this](const std::string& text) { ReportWatchProblem(errorReports, terminal.get(), text); },
-                    [this] { clock.Wake(); }};
+                    [this] { clock.Wake(); }, [this](const std::string& text) { ReportWatchNote(terminal.get(), text); }};
   std::unique_ptr<WatchedDisplay> watchedDisplay;
   std::unique_ptr<WatchedKeyboard> watchedKeyboard;
 };
