@@ -71,6 +71,7 @@ struct LinuxMachine::Devices {
   LinuxSerialHardware serial{[this] { clock.Wake(); }};
   // A run-time error's report waits until the terminal is the shell's again, below the last screen.
   std::vector<std::string> errorReports;
+  bool stderrIsTheCallers = false;  // then nothing for the sysop goes there
   WatchServer watch{[this](const std::string& text) { ReportWatchProblem(errorReports, terminal.get(), text); },
                     [this] { clock.Wake(); }, [this](const std::string& text) { ReportWatchNote(terminal.get(), text); }};
   std::unique_ptr<WatchedDisplay> watchedDisplay;
@@ -101,11 +102,13 @@ CursesDisplay* installedTerminal = nullptr;
 
 }  // namespace
 
-LinuxMachine::LinuxMachine(bool callerOnStdio) : devices_(std::make_unique<Devices>()) {
+LinuxMachine::LinuxMachine(bool callerOnStdio, int callerSocket) : devices_(std::make_unique<Devices>()) {
   ResetPlatform();
   SetUpTerminalLocale();
   InstallUtf8LogReport();
-  if (callerOnStdio && StdioLine::StderrIsTheCallers()) SetLogReport([](std::string_view) {});
+  devices_->stderrIsTheCallers =
+      (callerOnStdio && StdioLine::StderrIsTheCallers()) || StdioLine::StderrIs(callerSocket);
+  if (devices_->stderrIsTheCallers) SetLogReport([](std::string_view) {});
   InstallSyslogSink();
   if (!callerOnStdio) devices_->terminal = CursesDisplay::Open();
   Machine machine{&devices_->headlessDisplay, &devices_->headlessKeyboard, &devices_->clock, &devices_->process};
@@ -144,7 +147,9 @@ void LinuxMachine::Shutdown() {
   SetErrorReport(nullptr);
   RemoveSyslogSink();
   for (const std::string& report : TakeHeldReports()) ReportToLog(report);  // the screen is gone: they go out
-  for (const std::string& report : devices_->errorReports) std::fprintf(stderr, "%s\n", report.c_str());
+  if (!devices_->stderrIsTheCallers) {
+    for (const std::string& report : devices_->errorReports) std::fprintf(stderr, "%s\n", report.c_str());
+  }
   devices_->errorReports.clear();
 }
 
