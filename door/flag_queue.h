@@ -4,20 +4,15 @@
 //
 // Several nodes append to it and the night runner takes it away by renaming it, all under an
 // exclusive lock on the file, so no record is ever interleaved with another or lost.
-#include <string>
 #include <string_view>
 
-#include "platform/text/short_text.h"
+#include "platform/dos/flag_record.h"
 
 namespace reeltrove {
 
 constexpr std::string_view kFlagFile = "flagfile";
 
-struct FlagRecord {
-  pc::ShortText Volume;    // "1" to "20"
-  pc::ShortText FileName;  // the first 12 characters of the catalogue line, in capitals
-  pc::ShortText UserName;  // the caller's, as it is
-};
+using pc::FlagRecord;
 
 // Appends the record to the queue file (created when missing) in one write under the lock; an end
 // marker (0x1A) in its last 128 bytes is written over. A record that cannot be written whole (a

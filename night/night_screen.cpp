@@ -8,6 +8,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/machine/machine.h"
 #include "platform/screen/pc_colour.h"
+#include "platform/screen/video.h"
 
 namespace dusktrove {
 
@@ -16,9 +17,7 @@ namespace {
 namespace colour = pc::colour;
 constexpr std::uint8_t kBlinkingRed = colour::kBlink | colour::kRed;
 
-constexpr std::uint8_t kBackgroundBits = 0x70;
-constexpr std::uint8_t kForegroundAndBlinkBits = 0x8F;
-constexpr std::uint8_t kBackgroundColours = 0x07;
+constexpr std::uint8_t kForegroundAndBlinkBits = pc::kTextColourBits | pc::kBlinkBit;
 
 constexpr int kWindowLeft = 20;
 constexpr int kWindowTop = 7;
@@ -29,14 +28,14 @@ constexpr std::uint32_t kMessagePauseMs = 1000;
 
 // The text colour (0 to 15, plus 128 to blink), keeping the background.
 void TextColor(std::uint8_t colourNumber) {
-  const auto background = static_cast<std::uint8_t>(pc::console::TextAttr() & kBackgroundBits);
+  const auto background = static_cast<std::uint8_t>(pc::console::TextAttr() & pc::kBackgroundBits);
   pc::console::SetTextAttr(static_cast<std::uint8_t>(background | (colourNumber & kForegroundAndBlinkBits)));
 }
 
 // The background colour (0 to 7), keeping the text colour and blink.
 void TextBackground(std::uint8_t colourNumber) {
   const auto foreground = static_cast<std::uint8_t>(pc::console::TextAttr() & kForegroundAndBlinkBits);
-  pc::console::SetTextAttr(static_cast<std::uint8_t>(foreground | ((colourNumber & kBackgroundColours) << 4)));
+  pc::console::SetTextAttr(static_cast<std::uint8_t>(foreground | ((colourNumber & pc::kColourBits) << pc::kBackgroundShift)));
 }
 
 void WriteLine(std::string_view text) {

@@ -8,12 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string_view>
 
-#include "tape/text_index.h"
 #include "tape/whole_file.h"
 
 namespace tape {
@@ -48,6 +45,36 @@ std::uint64_t GetNumber(std::string_view from, std::size_t at, std::size_t bytes
   std::uint64_t value = 0;
   for (std::size_t i = 0; i < bytes; ++i) value |= std::uint64_t{static_cast<unsigned char>(from[at + i])} << (8 * i);
   return value;
+}
+
+// A text kept on one line: backslash, CR and LF escaped; and back.
+std::string EscapeLine(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    if (c == '\\') {
+      escaped += "\\\\";
+    } else if (c == '\n') {
+      escaped += "\\n";
+    } else if (c == '\r') {
+      escaped += "\\r";
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string UnescapeLine(const std::string& text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      plain += text[i];
+      continue;
+    }
+    const char next = text[++i];
+    plain += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+  }
+  return plain;
 }
 
 std::size_t PowerOfTwoAtLeast(std::size_t bytes) {
@@ -181,8 +208,8 @@ class PagedIndex {
   }
 
   // Opens the volume's index; false when there is none, or it is not of the paged form, or its
-  // header is damaged or names another volume. *textForm tells an index of the text form.
-  bool Open(int volume, const VolumeStamp& stamp, bool* textForm);
+  // header is damaged or names another volume.
+  bool Open(int volume, const VolumeStamp& stamp);
   // Reads a page and checks it; false when it is damaged.
   bool Page(std::uint64_t number, std::vector<RecordView>* records);
 
@@ -198,15 +225,10 @@ class PagedIndex {
   std::string page_;
 };
 
-bool PagedIndex::Open(int volume, const VolumeStamp& stamp, bool* textForm) {
-  *textForm = false;
+bool PagedIndex::Open(int volume, const VolumeStamp& stamp) {
   fd_ = ::open(IndexFileName(volume).c_str(), O_RDONLY | O_CLOEXEC);
   std::string header;
-  if (fd_ < 0 || !ReadAt(fd_, &header, kFixedHeaderBytes, 0)) return false;
-  if (!header.starts_with(kMagic)) {
-    *textForm = IsTextIndex(header);
-    return false;
-  }
+  if (fd_ < 0 || !ReadAt(fd_, &header, kFixedHeaderBytes, 0) || !header.starts_with(kMagic)) return false;
   pageBytes_ = GetNumber(header, kMagicBytes, 4);
   pages_ = GetNumber(header, kMagicBytes + 4, 8);
   members_ = GetNumber(header, kMagicBytes + 20, 8);
@@ -237,27 +259,6 @@ bool PagedIndex::Page(std::uint64_t number, std::vector<RecordView>* records) {
   return ParseRecords(page_, records);
 }
 
-// The answer for a key from an index held whole: the text form.
-IndexAnswer AnswerFrom(const VolumeIndex& index, const std::string& key) {
-  IndexAnswer answer{index.direct, 0, 0};
-  for (const IndexEntry& entry : index.entries) {
-    if (entry.key != key) continue;
-    answer.lastHeaderOffset = entry.headerOffset;
-    ++answer.occurrences;
-  }
-  return answer;
-}
-
-bool LoadTextIndex(int volume, const VolumeStamp& stamp, VolumeIndex* index) {
-  std::ifstream file(IndexFileName(volume), std::ios::binary);
-  VolumeIndex loaded;
-  if (!ParseTextIndex(std::string(std::istreambuf_iterator<char>(file), {}), &loaded) || !(loaded.stamp == stamp)) {
-    return false;
-  }
-  *index = std::move(loaded);
-  return true;
-}
-
 }  // namespace
 
 std::string IndexFileName(int volume) { return "tapevol" + std::to_string(volume) + ".idx"; }
@@ -272,15 +273,7 @@ bool StampVolume(const std::string& path, VolumeStamp* stamp) {
 
 std::optional<IndexAnswer> LookUpInIndex(int volume, const VolumeStamp& stamp, const std::string& key) {
   PagedIndex index;
-  bool textForm = false;
-  if (!index.Open(volume, stamp, &textForm)) {
-    VolumeIndex whole;
-    if (!textForm || !LoadTextIndex(volume, stamp, &whole)) return std::nullopt;
-    // Read whole this once: the paged form takes its place, so that the next restore searches
-    // it. Where it cannot be written, the text form goes on being read.
-    SaveIndex(volume, whole);
-    return AnswerFrom(whole, key);
-  }
+  if (!index.Open(volume, stamp)) return std::nullopt;
   IndexAnswer answer{index.direct(), 0, 0};
   if (index.pages() == 0) return answer;
   // The last page whose first key is not after the key is the one that holds it, if any does.
@@ -306,8 +299,7 @@ std::optional<IndexAnswer> LookUpInIndex(int volume, const VolumeStamp& stamp, c
 
 bool LoadCurrentIndex(int volume, const VolumeStamp& stamp, VolumeIndex* index) {
   PagedIndex paged;
-  bool textForm = false;
-  if (!paged.Open(volume, stamp, &textForm)) return textForm && LoadTextIndex(volume, stamp, index);
+  if (!paged.Open(volume, stamp)) return false;
   VolumeIndex loaded;
   loaded.stamp = stamp;
   loaded.direct = paged.direct();

@@ -14,9 +14,7 @@
 //           (u32), offsets (u32), the key, each offset (u64, in volume order); zeros to the end
 //
 // Numbers are little-endian. A file whose length is not that of its header and pages, or a page
-// read whose CRC does not match, makes the index not current. An index of the earlier text form
-// ("TAPE-INDEX 3") is still read, whole, by the first restore that finds it, which puts the paged
-// form of the same index in its place.
+// read whose CRC does not match, makes the index not current.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -64,7 +62,6 @@ bool ParseStampLine(const std::string& line, VolumeStamp* stamp);
 
 // What the index of a volume says of the key, reading only the pages the search needs; nothing
 // when there is no index or it is not current (stale, cut short or damaged where it was read).
-// A current index of the text form is rewritten in the paged form.
 std::optional<IndexAnswer> LookUpInIndex(int volume, const VolumeStamp& stamp, const std::string& key);
 
 // Loads the whole index of a volume when there is one and it matches the volume as it is now.

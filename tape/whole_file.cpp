@@ -36,10 +36,6 @@ bool WriteAllBytes(int fd, const void* bytes, std::size_t size) {
   return true;
 }
 
-bool ReplaceWholeFile(const std::string& name, const std::string& bytes) {
-  return ReplaceWholeFileWith(name, [&bytes](int fd) { return WriteAllBytes(fd, bytes.data(), bytes.size()); });
-}
-
 bool ReplaceWholeFileWith(const std::string& name, const std::function<bool(int fd)>& fill) {
   // Beside the file, so that the rename stays within its file system.
   const std::size_t slash = name.rfind('/');

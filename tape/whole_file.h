@@ -8,11 +8,7 @@
 
 namespace tape {
 
-// Replaces the file with the bytes; false when it could not be written (it is then unchanged).
-bool ReplaceWholeFile(const std::string& name, const std::string& bytes);
-
-// Replaces the file with what fill writes to the descriptor it is given, for contents too large
-// to hold; false when fill fails or the file could not be written (it is then unchanged, and errno
+// Replaces the file with what fill writes to the descriptor it is given; false when fill fails or the file could not be written (it is then unchanged, and errno
 // says why).
 bool ReplaceWholeFileWith(const std::string& name, const std::function<bool(int fd)>& fill);
 

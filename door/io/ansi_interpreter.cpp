@@ -5,6 +5,7 @@
 
 #include "platform/text/ascii.h"
 #include "platform/screen/console.h"
+#include "platform/screen/video.h"
 
 namespace reeltrove {
 
@@ -36,13 +37,13 @@ void ApplyAttribute(std::uint16_t parameter) {
   if (parameter == 0) {
     attribute = console::kNormalAttribute;
   } else if (parameter == 1) {
-    attribute |= 0x08;
+    attribute |= pc::kBrightBit;
   } else if (parameter == 5) {
-    attribute |= 0x80;
+    attribute |= pc::kBlinkBit;
   } else if (parameter >= 30 && parameter <= 37) {
-    attribute = static_cast<std::uint8_t>((attribute & ~0x07) | kPcColourOfAnsi[parameter - 30]);
+    attribute = static_cast<std::uint8_t>((attribute & ~pc::kColourBits) | kPcColourOfAnsi[parameter - 30]);
   } else if (parameter >= 40 && parameter <= 47) {
-    attribute = static_cast<std::uint8_t>((attribute & ~0x70) | (kPcColourOfAnsi[parameter - 40] << 4));
+    attribute = static_cast<std::uint8_t>((attribute & ~pc::kBackgroundBits) | (kPcColourOfAnsi[parameter - 40] << pc::kBackgroundShift));
   }
   console::SetTextAttr(attribute);
 }

@@ -10,6 +10,7 @@
 #include "platform/text/ascii.h"
 #include "platform/screen/console.h"
 #include "platform/screen/pc_colour.h"
+#include "platform/screen/video.h"
 
 namespace reeltrove {
 
@@ -28,7 +29,7 @@ constexpr std::array<std::string_view, 8> kForegroundCode = {";30", ";34", ";32"
 constexpr std::array<std::string_view, 8> kBackgroundCode = {";40", ";44", ";42", ";46", ";41", ";45", ";43", ";47"};
 
 std::uint16_t AttributeOf(int foreground, int background) {
-  return static_cast<std::uint16_t>(((background << 4) | foreground) & 0xFF);
+  return static_cast<std::uint16_t>(((background << pc::kBackgroundShift) | foreground) & 0xFF);
 }
 
 bool RemoteCall() { return CallerInfo.BaudRate != 0; }
@@ -41,10 +42,10 @@ void LocalSetColor(int foreground, int background) { LocalWrite(AnsiColorCode(At
 pc::ShortText AnsiColorCode(std::uint16_t attribute) {
   pc::ShortText code{static_cast<char>(ascii::kEscape)};
   code += "[0";
-  if (attribute & 0x80) code += ";5";
-  if (attribute & 0x08) code += ";1";
-  code += kForegroundCode[attribute & 7];
-  code += kBackgroundCode[(attribute >> 4) & 7];
+  if (attribute & pc::kBlinkBit) code += ";5";
+  if (attribute & pc::kBrightBit) code += ";1";
+  code += kForegroundCode[attribute & pc::kColourBits];
+  code += kBackgroundCode[(attribute >> pc::kBackgroundShift) & pc::kColourBits];
   code += 'm';
   return code;
 }
@@ -62,12 +63,12 @@ void DoorWriteLn(std::string_view text) {
   const bool colours = CallerInfo.GraphicsMode != 0;
   if (colours) LocalSetColor(colour::kLightGrey, colour::kBlack);
   LocalWrite(kLineEnd);
-  if (colours) LocalSetColor(attribute & 15, attribute >> 4);
+  if (colours) LocalSetColor(attribute & pc::kTextColourBits, attribute >> pc::kBackgroundShift);
   if (!RemoteCall()) return;
   std::string line(text);
   if (colours) line += AnsiColorCode(AttributeOf(colour::kLightGrey, colour::kBlack));
   line += kLineEnd;
-  if (colours) line += AnsiColorCode(AttributeOf(attribute & 15, attribute >> 4));
+  if (colours) line += AnsiColorCode(AttributeOf(attribute & pc::kTextColourBits, attribute >> pc::kBackgroundShift));
   ComSendString(line);
 }
 
@@ -77,9 +78,9 @@ void DoorSetColor(int foreground, int background) {
   if (RemoteCall()) ComSendString(AnsiColorCode(AttributeOf(foreground, background)));
 }
 
-int CurrentForeground() { return pc::console::TextAttr() & 15; }
+int CurrentForeground() { return pc::console::TextAttr() & pc::kTextColourBits; }
 
-int CurrentBackground() { return pc::console::TextAttr() >> 4; }
+int CurrentBackground() { return pc::console::TextAttr() >> pc::kBackgroundShift; }
 
 void DoorClearScreen() {
   if (CallerInfo.GraphicsMode != 0) {

@@ -28,7 +28,6 @@ constexpr std::uint8_t kDtrRtsOut2 = kModemControlDtr | kModemControlRts | kMode
 constexpr std::int16_t kFifoTriggerOnOpen = 14;
 constexpr std::int16_t kFifoOff = 0;
 constexpr int kSendBudgetTicks = 18;
-constexpr std::uint32_t kDivisorClock = 115200;
 // A wait for CTS or the transmitter rests this long per poll: well inside one timer tick, so
 // every change of the tick count is still seen. A line that tells when it has room ends a wait
 // for the transmitter itself, as soon as it can take more.
@@ -263,10 +262,9 @@ void ComSetLine(std::int16_t dataBits, std::int16_t parity, std::int16_t stopBit
 
 void ComSetFifo(std::int16_t triggerLevel) {
   if (SerialDriver.PortBase == 0) return;  // never opened: there is no UART to program
-  constexpr std::int16_t kTriggerLevels[] = {1, 4, 8, 14};
   std::uint8_t value = 0x00;  // FIFO off
-  for (std::uint8_t code = 0; code < 4; ++code) {
-    if (triggerLevel == kTriggerLevels[code]) {
+  for (std::uint8_t code = 0; code < kFifoTriggerLevels.size(); ++code) {
+    if (triggerLevel == kFifoTriggerLevels[code]) {
       value = static_cast<std::uint8_t>(kFifoControlEnable | code << kFifoControlTriggerShift);
     }
   }

@@ -16,7 +16,6 @@ namespace {
 namespace console = pc::console;
 
 constexpr std::uint16_t kCursorShapeUnread = 0xFFFF;
-constexpr std::uint16_t kHiddenCursorShape = 0x2000;
 constexpr int kTextWindowBottom = 23;
 constexpr int kStatusTop = 24;
 constexpr int kStatusBottom = 25;
@@ -83,7 +82,7 @@ void DrawKeyLegend() {
 // The cursor hidden while the status rows are drawn, its shape remembered.
 void HideCursor() {
   RememberCursorShape();
-  pc::SetCursorShape(kHiddenCursorShape);
+  pc::SetCursorShape(pc::kHiddenCursorShape);
 }
 
 // The cursor shown again in the shape it had.

@@ -35,7 +35,6 @@ constexpr std::size_t kReadChunkBytes = 4096;
 // of the line's bytes, and at least a FIFO's worth.
 constexpr int kPaceStepMs = 10;
 constexpr std::size_t kLeastReadBytes = 16;
-constexpr std::uint32_t kDivisorClock = 115200;
 constexpr std::uint32_t kBitsPerCharacter = 10;  // start bit, 8 data bits, stop bit
 // While received data waits for the door to enable its interrupt, look again this often.
 constexpr int kHeldDataRetryMs = 5;
@@ -84,13 +83,13 @@ void HostLine::ApplyLineSettings(std::uint16_t divisor, std::uint8_t) {
 std::size_t HostLine::ReadAllowance() const {
   const std::uint32_t divisor = divisor_;
   if (divisor == 0) return kReadChunkBytes;
-  const std::size_t perStep = kDivisorClock / divisor / kBitsPerCharacter * kPaceStepMs / 1000;
+  const std::size_t perStep = uart::kDivisorClock / divisor / kBitsPerCharacter * kPaceStepMs / 1000;
   return std::clamp(perStep, kLeastReadBytes, kReadChunkBytes);
 }
 
 std::chrono::microseconds HostLine::ReceiveTime(std::size_t bytes) const {
   const std::uint64_t divisor = divisor_;
-  return std::chrono::microseconds(bytes * kBitsPerCharacter * divisor * 1000000 / kDivisorClock);
+  return std::chrono::microseconds(bytes * kBitsPerCharacter * divisor * 1000000 / uart::kDivisorClock);
 }
 
 long HostLine::ReadSome(char* buffer, std::size_t size) { return ::read(fds_.in, buffer, size); }

@@ -17,8 +17,6 @@ namespace pc::linux_host {
 
 namespace {
 
-constexpr std::uint32_t kDivisorClock = 115200;
-
 constexpr std::array<tcflag_t, 4> kWordLength = {CS5, CS6, CS7, CS8};
 constexpr tcflag_t kFormatFlags = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR;
 // The line control bits that make the format (DLAB and break aside), and their value in a UART
@@ -141,8 +139,8 @@ void TtyLine::ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl)
   // door's own comes, the tty keeps the one it had.
   formatProgrammed_ = formatProgrammed_ || (lineControl & kFormatBits) != kNeverProgrammedFormat;
   if (formatProgrammed_) ApplyFormat(lineControl);
-  if (divisor != 0 && !SetTtySpeed(Descriptor(), kDivisorClock / divisor)) {
-    ReportRefused(std::to_string(kDivisorClock / divisor) + " bit/s", std::strerror(errno));
+  if (divisor != 0 && !SetTtySpeed(Descriptor(), uart::kDivisorClock / divisor)) {
+    ReportRefused(std::to_string(uart::kDivisorClock / divisor) + " bit/s", std::strerror(errno));
   }
 }
 

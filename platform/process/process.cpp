@@ -132,8 +132,6 @@ std::optional<std::string> FindEnv(std::string_view name) {
   return std::nullopt;
 }
 
-std::string GetEnv(std::string_view name) { return FindEnv(name).value_or(std::string()); }
-
 std::string CommandInterpreter() { return FindEnv("COMSPEC").value_or(std::string(kDefaultInterpreter)); }
 
 }  // namespace pc

@@ -45,10 +45,6 @@ std::vector<std::string> HostArguments(std::string_view program, std::string_vie
 // drew before while the child runs.
 ExecOutcome Exec(std::string_view program, std::string_view argumentText);
 
-// The value of an environment variable, its name matched without regard to letter case; empty
-// when it is not set.
-std::string GetEnv(std::string_view name);
-
 // The value of an environment variable, its name matched without regard to letter case; nothing
 // when it is not set (a variable set to an empty value is there, empty).
 std::optional<std::string> FindEnv(std::string_view name);

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/screen/video.h"
+
 namespace pc::console {
 
-constexpr std::uint8_t kNormalAttribute = 7;
+using pc::kNormalAttribute;
 
 // Makes columns x1..x2, rows y1..y2 of the screen the window and puts the cursor at its top left.
 // A rectangle that does not fit the screen is ignored.

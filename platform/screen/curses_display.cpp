@@ -17,12 +17,7 @@ namespace pc::linux_host {
 namespace {
 
 constexpr int kEscapeDelayMs = 25;  // long enough for a terminal's key sequence, short for Esc
-constexpr std::uint16_t kCursorOffBit = 0x2000;  // bit 5 of the cursor's start line
 constexpr int kPcColours = 8;
-constexpr std::uint8_t kForegroundBits = 0x07;
-constexpr std::uint8_t kBrightBit = 0x08;
-constexpr std::uint8_t kBlinkBit = 0x80;
-constexpr int kBackgroundShift = 4;
 constexpr int kNormalIndex = 0x07;  // light grey on black among the colour combinations
 constexpr wchar_t kBlankGlyph = L' ';
 
@@ -100,17 +95,17 @@ short PairOf(int colour, int background, TerminalColours colours) {
 }
 
 CellLook LookOf(std::uint8_t attribute, TerminalColours colours) {
-  const int background = (attribute >> kBackgroundShift) & kForegroundBits;
+  const int background = (attribute >> kBackgroundShift) & kColourBits;
   const bool bright = (attribute & kBrightBit) != 0;
   CellLook look;
   look.attributes = (attribute & kBlinkBit) != 0 ? A_BLINK : A_NORMAL;
-  look.blank = !bright && (attribute & kForegroundBits) == background;
+  look.blank = !bright && (attribute & kColourBits) == background;
   if (colours.count == 0) {
     if (bright) look.attributes |= A_BOLD;
     if (background != 0) look.attributes |= A_REVERSE;
     return look;
   }
-  int colour = attribute & kForegroundBits;
+  int colour = attribute & kColourBits;
   if (bright && colours.count > kPcColours) {
     colour += kPcColours;
   } else if (bright) {

@@ -3,6 +3,8 @@
 // A background from 8 up sets the attribute's blink bit on the colour below 8.
 #include <cstdint>
 
+#include "platform/screen/video.h"
+
 namespace pc::colour {
 
 constexpr std::uint8_t kBlack = 0;
@@ -21,6 +23,6 @@ constexpr std::uint8_t kLightRed = 12;
 constexpr std::uint8_t kLightMagenta = 13;
 constexpr std::uint8_t kYellow = 14;
 constexpr std::uint8_t kWhite = 15;
-constexpr std::uint8_t kBlink = 128;
+constexpr std::uint8_t kBlink = kBlinkBit;
 
 }  // namespace pc::colour

@@ -8,7 +8,7 @@ VideoHardware video;
 void Blank(VideoMemory& memory) {
   for (int i = 0; i < kVideoBytes; i += 2) {
     memory[i] = ' ';
-    memory[i + 1] = 7;
+    memory[i + 1] = kNormalAttribute;
   }
 }
 }  // namespace

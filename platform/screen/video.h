@@ -14,7 +14,22 @@ constexpr std::uint16_t kColourSegment = 0xB800;
 constexpr std::uint16_t kMonoSegment = 0xB000;
 constexpr std::uint8_t kColourTextMode = 3;
 constexpr std::uint8_t kMonoTextMode = 7;
+
+// A cell's attribute: the text colour in bits 0 to 3 (bit 3 brightens it), the background colour in
+// bits 4 to 6, and bit 7 to make the text blink.
+constexpr std::uint8_t kColourBits = 0x07;      // one of the eight colours, of text or background
+constexpr std::uint8_t kBrightBit = 0x08;
+constexpr std::uint8_t kTextColourBits = 0x0F;  // the text colour with its brightness
+constexpr std::uint8_t kBackgroundBits = 0x70;
+constexpr int kBackgroundShift = 4;
+constexpr std::uint8_t kBlinkBit = 0x80;
+constexpr std::uint8_t kNormalAttribute = 0x07;  // light grey on black
+
+// The cursor's shape: its start scan line in the high byte, its end line in the low one; bit 5 of
+// the start line hides the cursor.
 constexpr std::uint16_t kDefaultCursorShape = 0x0607;
+constexpr std::uint16_t kCursorOffBit = 0x2000;
+constexpr std::uint16_t kHiddenCursorShape = kCursorOffBit;
 
 using VideoMemory = std::array<std::uint8_t, kVideoBytes>;
 
@@ -37,7 +52,7 @@ VideoMemory& VideoSegmentMemory(std::uint16_t segment);
 // The memory the adapter shows in its current mode.
 VideoMemory& ActiveScreen();
 
-// The BIOS cursor shape (start and end scan lines; bit 5 of the start line hides it).
+// The BIOS cursor shape (kCursorOffBit hides it).
 std::uint16_t GetCursorShape();
 void SetCursorShape(std::uint16_t shape);
 

@@ -10,7 +10,6 @@ constexpr std::uint8_t kFifosEnabledBits = 0xC0;
 constexpr std::uint8_t kFifoClearReceive = 0x02;
 constexpr std::uint8_t kModemControlBits = 0x1F;
 constexpr std::uint8_t kInterruptEnableBits = 0x0F;
-constexpr std::size_t kTriggerLevels[4] = {1, 4, 8, 14};
 constexpr int kDeltaShift = 4;
 // Of the modem status inputs, RI reports only its trailing edge; the others report any change.
 constexpr std::uint8_t kDeltaOnAnyChange = uart::kModemStatusCts | uart::kModemStatusDsr | uart::kModemStatusDcd;
@@ -120,7 +119,7 @@ void Uart8250::WriteFifoControl(std::uint8_t value) {
   // Switching the FIFOs on or off, or asking for it, empties the receive side.
   if (on != fifoOn_ || (value & kFifoClearReceive) != 0) ClearReceived();
   fifoOn_ = on;
-  fifoTrigger_ = kTriggerLevels[value >> uart::kFifoControlTriggerShift];
+  fifoTrigger_ = uart::kFifoTriggerLevels[value >> uart::kFifoControlTriggerShift];
 }
 
 void Uart8250::WriteModemControl(std::uint8_t value) {

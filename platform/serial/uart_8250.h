@@ -33,7 +33,9 @@ constexpr std::uint8_t kInterruptOnReceive = 0x01;
 constexpr std::uint8_t kInterruptIdCauseBits = 0x07;  // the time-out bit (0x08) aside
 constexpr std::uint8_t kInterruptIdReceivedData = 0x04;
 constexpr std::uint8_t kFifoControlEnable = 0x01;
-constexpr int kFifoControlTriggerShift = 6;  // receive trigger of 1, 4, 8 or 14 bytes as 0 to 3
+constexpr int kFifoControlTriggerShift = 6;  // the receive trigger, kFifoTriggerLevels' index
+// The received bytes that raise the data interrupt while the FIFO is on, by the trigger bits.
+constexpr std::array<std::uint8_t, 4> kFifoTriggerLevels = {1, 4, 8, 14};
 constexpr std::uint8_t kModemControlDtr = 0x01;
 constexpr std::uint8_t kModemControlRts = 0x02;
 constexpr std::uint8_t kModemControlOut2 = 0x08;
@@ -45,6 +47,10 @@ constexpr std::uint8_t kModemStatusDsr = 0x20;
 constexpr std::uint8_t kModemStatusRing = 0x40;
 constexpr std::uint8_t kModemStatusDcd = 0x80;
 constexpr std::uint8_t kModemStatusLines = 0xF0;
+
+// The clock the divisor latch divides (the 1.8432 MHz crystal over 16): a divisor gives
+// kDivisorClock / divisor bits a second.
+constexpr std::uint32_t kDivisorClock = 115200;
 }  // namespace uart
 
 // What stands behind a UART.

@@ -24,8 +24,6 @@ namespace {
 
 constexpr int kListWaitMs = 2000;
 constexpr int kPollTickMs = 250;  // often enough for a passing note to go on time
-constexpr std::uint8_t kNormalAttribute = 0x07;
-constexpr std::uint16_t kHiddenCursorShape = 0x2000;
 constexpr char kNoDoor[] = "No door is running.";
 
 std::atomic<bool> stopRequested{false};

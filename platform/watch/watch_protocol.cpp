@@ -10,8 +10,6 @@ constexpr int kCells = kScreenRows * kScreenColumns;
 constexpr std::size_t kCursorBytes = 3;
 constexpr std::size_t kRunHeaderBytes = 4;
 constexpr std::size_t kHelloBytes = kGreeting.size() + 3;
-constexpr std::uint16_t kCursorOffBit = 0x2000;
-constexpr std::uint16_t kHiddenCursorShape = 0x2000;
 // Unchanged cells this close between two changed ones cost less sent than a new run's header.
 constexpr int kJoinedGap = 2;
 

@@ -1,9 +1,8 @@
 // The paged index: a key found by reading a few pages, whatever the size of the volume; a page
-// damaged where the search reads makes the index not current rather than wrong; the text index of
-// earlier TAPEs still read; and the tar headers an indexed restore reads without libarchive.
+// damaged where the search reads makes the index not current rather than wrong; and the tar
+// headers an indexed restore reads without libarchive.
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <map>
 
@@ -98,31 +97,6 @@ TEST_F(TapeTest, DamagedPageIsNeverBelieved) {
     VolumeIndex loaded;
     EXPECT_FALSE(LoadCurrentIndex(1, index.stamp, &loaded));
   }
-}
-
-// The text form an earlier TAPE wrote, listing only the middle of three members of a name: a
-// restore that walked the volume would take another one.
-TEST_F(TapeTest, IndexOfTheEarlierTextFormIsStillRead) {
-  WriteVolume("vol.tar", {{"x.txt", "one"}, {"x.txt", "two"}, {"x.txt", "three"}}, Format::kUstar);
-  WriteFile("tape.cfg", "3 vol.tar\n");
-  VolumeStamp stamp;
-  ASSERT_TRUE(StampVolume("vol.tar", &stamp));
-  const std::string body = "TAPE-INDEX 3\nvol.tar\n" + std::to_string(stamp.size) + " " +
-                           std::to_string(stamp.modifiedSeconds) + " " + std::to_string(stamp.modifiedNanoseconds) +
-                           " " + std::to_string(stamp.inode) + " " + std::to_string(stamp.changedSeconds) + " " +
-                           std::to_string(stamp.changedNanoseconds) + " 1\n1024 x.txt\n";
-  const uLong crc = ::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(body.data()),
-                            static_cast<uInt>(body.size()));
-  WriteFile("tapevol3.idx", body + "end 1 " + std::to_string(crc) + "\n");
-
-  const TapeRun run = Tape({"restore", "X.TXT", "x.out", "/V=3"});
-
-  EXPECT_EQ(run.exitCode, 0) << run.out;
-  EXPECT_EQ(ReadFile("x.out"), "two");
-  // Rewritten in the paged form, which says the same.
-  EXPECT_TRUE(ReadFile("tapevol3.idx").starts_with("TAPE-INDEX 4\n"));
-  EXPECT_EQ(Tape({"restore", "X.TXT", "x2.out", "/V=3"}).exitCode, 0);
-  EXPECT_EQ(ReadFile("x2.out"), "two");
 }
 
 struct HeaderCase {

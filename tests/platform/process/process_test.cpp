@@ -73,14 +73,14 @@ TEST(ProgramStart, LongTextIsPassedWhole) {
 
 TEST(ProgramStart, EnvironmentIsLookedUpWithoutRegardToCase) {
   ::setenv("ReelTroveTestVariable", "value", 1);
-  EXPECT_EQ(GetEnv("REELTROVETESTVARIABLE"), "value");
-  EXPECT_EQ(GetEnv("reeltrovetestvariable"), "value");
+  EXPECT_EQ(FindEnv("REELTROVETESTVARIABLE"), "value");
+  EXPECT_EQ(FindEnv("reeltrovetestvariable"), "value");
   ::unsetenv("ReelTroveTestVariable");
-  EXPECT_EQ(GetEnv("REELTROVETESTVARIABLE"), "");
+  EXPECT_EQ(FindEnv("REELTROVETESTVARIABLE"), std::nullopt);
 }
 
 TEST(ProgramStart, CommandInterpreterIsComspecOrBinSh) {
-  const std::string saved = GetEnv("COMSPEC");
+  const std::string saved = FindEnv("COMSPEC").value_or("");
   ::setenv("COMSPEC", "/usr/bin/env", 1);
   EXPECT_EQ(CommandInterpreter(), "/usr/bin/env");
   ::unsetenv("COMSPEC");

@@ -1,0 +1,25 @@
+#pragma once
+// One restore request in "flagfile", the queue that doors append to and the night runner carries
+// out (and puts failed requests back into): four lines, each ended by CR LF, the last of them the
+// separator of 24 asterisks.
+#include <string>
+
+#include "platform/dos/text_file.h"
+#include "platform/text/short_text.h"
+
+namespace pc {
+
+struct FlagRecord {
+  ShortText Volume;    // "1" to "20", as written
+  ShortText FileName;  // the first 12 characters of the catalogue line, in capitals, trailing spaces kept
+  ShortText UserName;  // the caller who asked for it, as it is
+};
+
+// The record's four lines as they stand in the file.
+std::string FlagRecordText(const FlagRecord& record);
+
+// Reads the next record's four lines (the separator line is read and dropped); missing lines
+// read as empty. Returns false when the file could not be read.
+bool ReadFlagRecord(TextReader& queue, FlagRecord& record);
+
+}  // namespace pc
