@@ -181,10 +181,14 @@ for node, name in expected.items():
     if node_free(node):
         fail(f"node {node} is not held while its call lasts")
 
-listing = who()
-for node, name in expected.items():
-    if not any(line.split()[:1] == [str(node)] and name in line for line in listing.splitlines()):
-        fail(f"--who does not list node {node} with {name}:\n{listing}")
+def lists_both(listing):
+    return all(any(line.split()[:1] == [str(node)] and name in line for line in listing.splitlines())
+               for node, name in expected.items())
+
+
+# A door hands the board its caller's details with its next screen, just after the menu went out.
+if not until(lambda: lists_both(who()), 5):
+    fail(f"--who does not list nodes 3 and 4 with their callers:\n{who()}")
 
 ann.flag(b"README.TXT")
 bob.flag(b"HELLO.TXT")
