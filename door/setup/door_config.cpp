@@ -5,12 +5,14 @@
 #include "door/caller_info.h"
 #include "door/setup/door32_drop_file.h"
 #include "door/setup/door_init.h"
+#include "door/setup/door_options.h"
 #include "door/setup/local_logon.h"
 #include "door/setup/pcboard_drop_file.h"
 #include "door/setup/startup_failure.h"
 #include "door/setup/text_drop_files.h"
 #include "door/upper_case.h"
 #include "platform/screen/console.h"
+#include "platform/dos/find_files.h"
 #include "platform/dos/text_file.h"
 
 namespace reeltrove {
@@ -21,14 +23,18 @@ constexpr std::string_view kNoConfigName = "No Config Name specified on command 
 constexpr std::string_view kLocalParameter = "LOCAL";
 constexpr char kBackslash = '\\';
 
-// The BBS types, in the order they are compared, and the reader each one selects.
+// The BBS types, in the order they are compared, the reader each one selects and the names of the
+// drop file it reads (DOS wildcards: DORINFO2.DEF is node 2's).
 struct BbsTypeReader {
   std::string_view keyword;
   void (*reader)();
+  std::string_view dropFileNames;
 };
 constexpr BbsTypeReader kBbsTypes[] = {
-    {"GAP", ReadDoorSys}, {"PCB", ReadPcboard},  {"SF", ReadSfdoors},
-    {"RBBS", ReadDorinfo}, {"WC", ReadCallinfo}, {"TRITEL", ReadTritel}, {"DOOR32", ReadDoor32Sys},
+    {"GAP", ReadDoorSys, "DOOR.SYS"},        {"PCB", ReadPcboard, "PCBOARD.SYS"},
+    {"SF", ReadSfdoors, "SFDOORS.DAT"},      {"RBBS", ReadDorinfo, "DORINFO*.DEF"},
+    {"WC", ReadCallinfo, "CALLINFO.BBS"},    {"TRITEL", ReadTritel, "TRITEL.SYS"},
+    {"DOOR32", ReadDoor32Sys, "DOOR32.SYS"},
 };
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'!"; }
@@ -48,6 +54,15 @@ void ReadConfigFile(const std::string& configName, pc::ShortText& bbsType) {
     StartupFailure(std::string(1, kMessageMark) + " Error in configuration file " + Quoted(configName));
   }
   file.Close();
+}
+
+// --drop-file PATH: the directory is the drop file's, the type follows from its name, nothing is
+// locked. The name was checked with the command line.
+void TakeDropFileOption(pc::ShortText& bbsType) {
+  const std::string& path = DoorOptions().DropFile;
+  const std::size_t slash = path.rfind('/');
+  CallerInfo.DropFilePath = slash == std::string::npos ? "." : pc::Short(slash == 0 ? "/" : path.substr(0, slash));
+  bbsType = std::string(BbsTypeOfDropFile(slash == std::string::npos ? path : path.substr(slash + 1)).value_or(""));
 }
 
 bool LocalLogonAsked(const std::vector<std::string>& parameters) {
@@ -72,14 +87,25 @@ void ReadDropFile(const pc::ShortText& bbsType) {
 
 }  // namespace
 
+std::optional<std::string_view> BbsTypeOfDropFile(std::string_view fileName) {
+  for (const BbsTypeReader& type : kBbsTypes) {
+    if (pc::dos::NameMatches(type.dropFileNames, fileName)) return type.keyword;
+  }
+  return std::nullopt;
+}
+
 void ReadDoorConfig() {
   const std::vector<std::string>& parameters = CommandLine();
-  if (parameters.empty()) StartupFailure(kNoConfigName);
   pc::ShortText bbsType;
-  ReadConfigFile(parameters[0], bbsType);
-  if (LocalLogonAsked(parameters)) {
-    LocalLogon();
-    return;
+  if (!DoorOptions().DropFile.empty()) {
+    TakeDropFileOption(bbsType);
+  } else {
+    if (parameters.empty()) StartupFailure(kNoConfigName);
+    ReadConfigFile(parameters[0], bbsType);
+    if (LocalLogonAsked(parameters)) {
+      LocalLogon();
+      return;
+    }
   }
   CompleteDropFilePath();
   ReadDropFile(bbsType);

@@ -7,6 +7,7 @@
 #include "door/setup/door_config.h"
 #include "door/setup/door_options.h"
 #include "door/setup/node_name.h"
+#include "door/setup/startup_failure.h"
 #include "door/sysop/door_exit.h"
 #include "door/sysop/status_line.h"
 #include "platform/clock/clock.h"
@@ -16,6 +17,7 @@
 #include "platform/process/process.h"
 #include "platform/log/system_log.h"
 #include "platform/screen/video.h"
+#include "platform/serial/serial_hardware.h"
 
 namespace reeltrove {
 
@@ -25,6 +27,8 @@ namespace {
 constexpr std::int16_t kDataBits = 8;
 constexpr std::int16_t kNoParity = 0;
 constexpr std::int16_t kOneStopBit = 1;
+constexpr std::int16_t kFirstPort = 1;
+constexpr std::int16_t kLastPort = 4;
 
 std::vector<std::string> commandLine;
 
@@ -66,6 +70,23 @@ void WarnWhenRoot() {
   pc::SystemLog(pc::LogPriority::kWarning, warning);
 }
 
+// The caller's port opened. A remote call on a port the door does not have, or one with no line
+// behind it, would draw the menu to nobody and end at once: it is a start-up failure, said before
+// anything is drawn.
+void OpenCallerPort() {
+  const std::int16_t port = CallerInfo.ComPort;
+  const std::string name = "COM" + std::to_string(port);
+  const bool remote = CallerInfo.BaudRate != 0;
+  if (remote && (port < kFirstPort || port > kLastPort)) {
+    StartupFailure(std::string(1, kMessageMark) + " ERROR: the drop file names " + name +
+                   ", and the door has COM1 to COM4 only!");
+  }
+  ComOpen(port);
+  if (!remote) return;
+  const std::string missing = pc::MissingComLine(port);
+  if (!missing.empty()) StartupFailure(std::string(1, kMessageMark) + " ERROR: " + name + ": " + missing + "!");
+}
+
 }  // namespace
 
 void SetCommandLine(std::vector<std::string> parameters) { commandLine = std::move(parameters); }
@@ -85,7 +106,7 @@ void DoorInit() {
   AnnounceDoorNode();
   ChooseCallerLine();
   TakeFirstName();
-  ComOpen(CallerInfo.ComPort);
+  OpenCallerPort();
   ComSetup(CallerInfo.LockedSpeed != 0 ? CallerInfo.LockedSpeed : CallerInfo.BaudRate, kDataBits, kNoParity,
            kOneStopBit);
   TakeStartTime();

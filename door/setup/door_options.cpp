@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "door/setup/door_config.h"
 #include "door/setup/door_init.h"
 #include "platform/program/command_options.h"
 #include "platform/program/version.h"
@@ -21,6 +22,8 @@ constexpr std::string_view kProgramName = "reeltrove";
 constexpr int kUsageExitCode = 2;  // as GNU programs end on a command line they cannot use
 constexpr std::size_t kUsageNameColumn = 26;
 constexpr int kHighestPort = 65535;
+// The drop-file directory and the backslash after it fill at most a 255-character text.
+constexpr std::size_t kLongestDropDirectory = 255;
 
 Values options;
 
@@ -69,6 +72,22 @@ Refusal TakeNode(Values& v, std::string_view value) {
   return std::nullopt;
 }
 
+// The path of a drop file whose name says the BBS type; its directory must fit the caller record.
+Refusal TakeDropFile(Values& v, std::string_view value) {
+  const std::size_t slash = value.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? value : value.substr(slash + 1);
+  if (!BbsTypeOfDropFile(name)) {
+    return "option '--drop-file' takes the path of a DOOR32.SYS, DOOR.SYS, DORINFOn.DEF, PCBOARD.SYS, "
+           "SFDOORS.DAT, CALLINFO.BBS or TRITEL.SYS, not '" + std::string(value) + "'";
+  }
+  if (slash != std::string_view::npos && slash >= kLongestDropDirectory) {
+    return "option '--drop-file' takes a path whose directory has at most " +
+           std::to_string(kLongestDropDirectory - 1) + " characters";
+  }
+  v.DropFile = std::string(value);
+  return std::nullopt;
+}
+
 // One option: how it is written, its line of the usage, and what it sets.
 struct DoorOption {
   pc::OptionRule rule;
@@ -92,6 +111,8 @@ constexpr DoorOption kDoorOptions[] = {
     {{"no-shell"}, "", "the sysop key Alt-D (the command interpreter) does nothing",
      [](Values& v, std::string_view) -> Refusal { v.NoShell = true; return std::nullopt; }},
     {{"node", pc::OptionValue::kRequired}, "N", "the node's number, when the drop file gives none", TakeNode},
+    {{"drop-file", pc::OptionValue::kRequired}, "PATH",
+     "the drop file, in place of CONFIG; its name says the BBS", TakeDropFile},
     {{"answer"}, "", "no BBS: a node of its own, the caller's name asked",
      [](Values& v, std::string_view) -> Refusal { v.Answer = true; return std::nullopt; }},
     {{"who"}, "", "lists the running doors and ends",
@@ -146,6 +167,8 @@ bool TransportNamed() { return options.Stdio || options.SocketHandle >= 0 || !op
 
 std::string DoorUsage() {
   std::string usage = "usage: " + std::string(kProgramName) + " [OPTION]... CONFIG [LOCAL]\n"
+                      "  or:  " + std::string(kProgramName) + " [OPTION]... --drop-file PATH\n"
+                      "  or:  " + std::string(kProgramName) + " --answer [OPTION]... ANSWER_CONFIG\n"
                       "Runs the door for one caller: CONFIG is the node's configuration file;\n"
                       "LOCAL takes the caller's name at the local keyboard, not from the drop file.\n";
   for (const DoorOption& option : kDoorOptions) {
@@ -175,6 +198,12 @@ CommandLineVerdict TakeCommandLine(const std::vector<std::string>& words) {
   if (options.WhoAsked) return {CommandLineVerdict::Kind::kListDoors, {}, 0};
   if (options.WatchAsked) return {CommandLineVerdict::Kind::kWatchDoor, {}, 0};
   if (Refusal refusal = CheckTransports(options)) return Refused(*refusal);
+  if (!options.DropFile.empty() && !parsed.operands.empty()) {
+    return Refused("--drop-file takes the place of CONFIG [LOCAL]: give one or the other");
+  }
+  if (options.Answer && !options.DropFile.empty()) {
+    return Refused("--answer writes the node's own drop file: --drop-file may not be given with it");
+  }
   SetCommandLine(std::move(parsed.operands));
   return {};
 }

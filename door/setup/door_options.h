@@ -1,6 +1,7 @@
 #pragma once
 // The door's options: what may stand on its command line before the configuration file's name
-// (reeltrove [OPTION]... CONFIG [LOCAL]). Each option is one entry of the table in
+// (reeltrove [OPTION]... CONFIG [LOCAL]), or with the drop file's path in its place
+// (reeltrove [OPTION]... --drop-file PATH). Each option is one entry of the table in
 // door_options.cpp: its name, whether it takes a value (none, one, or an optional one such as
 // --watch [NODE], taken from the next word when that word is one), its line of the usage and what
 // it sets here. Adding an option is a field below and one entry there.
@@ -21,6 +22,7 @@ struct DoorOptionValues {
   pc::CallerCharset Charset = pc::CallerCharset::kCp437;  // --charset cp437|utf8|auto
   bool NoShell = false;       // --no-shell: Alt-D does nothing
   std::string Node;           // --node N: the node's name when the drop file gives none
+  std::string DropFile;       // --drop-file PATH: the drop file, in place of a configuration file
   bool Answer = false;        // --answer: no BBS; the door numbers its node and asks the caller's name
   bool WhoAsked = false;      // --who: list the running doors
   bool WatchAsked = false;    // --watch [NODE]: watch a running door
@@ -44,7 +46,7 @@ struct CommandLineVerdict {
 };
 
 // Reads the options into DoorOptions() and leaves the words after them (CONFIG [LOCAL]) as the
-// door's command line.
+// door's command line; with --drop-file there must be none.
 CommandLineVerdict TakeCommandLine(const std::vector<std::string>& words);
 
 // The usage: the command line's form and a line per option.

@@ -1,6 +1,9 @@
 #include "door/setup/text_drop_files.h"
 
+#include <string>
+
 #include "door/caller_info.h"
+#include "door/setup/dorinfo_name.h"
 #include "door/setup/drop_file.h"
 #include "platform/dos/text_file.h"
 
@@ -9,7 +12,7 @@ namespace reeltrove {
 namespace {
 
 constexpr TextDropFile kDoorSys{"door.sys", "door.sys", "DOOR.SYS", kCouldNotReadFrom, "", 20};
-constexpr TextDropFile kDorinfo{"dorinfo1.def", "dorinfo1.def", "DORINFO1.DEF", kErrorReadingFrom, "", 12};
+constexpr int kDorinfoLines = 12;
 constexpr TextDropFile kCallinfo{"callinfo.bbs", "callinfo.bbs", "CALLINFO.BBS", kErrorReadingFrom, "!", 29};
 constexpr TextDropFile kSfdoors{"sfdoors.dat", "sfdoors.dat", "SFDOORS.DAT", kErrorReadingFrom, "!", 11};
 constexpr TextDropFile kTritel{"tritel.sys", "TRITEL.SYS", "TRITEL.SYS", kErrorReadingFrom, "!", 13};
@@ -50,7 +53,9 @@ void ReadDoorSys() {
 
 void ReadDorinfo() {
   CallerRecord& c = CallerInfo;
-  TextDropFileReader file(kDorinfo);
+  const std::string name = DorinfoFileName();
+  const TextDropFile dorinfo{name, name, name, kErrorReadingFrom, "", kDorinfoLines};
+  TextDropFileReader file(dorinfo);
   file.Skip(3);
   file.PortDigit(c.ComPort);
   file.Number(c.BaudRate);

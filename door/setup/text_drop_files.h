@@ -5,7 +5,7 @@
 namespace reeltrove {
 
 void ReadDoorSys();   // DOOR.SYS, GAP
-void ReadDorinfo();   // DORINFO1.DEF, RBBS-PC
+void ReadDorinfo();   // DORINFO1.DEF (or the node's DORINFOn.DEF), RBBS-PC
 void ReadCallinfo();  // CALLINFO.BBS, Wildcat!
 void ReadSfdoors();   // SFDOORS.DAT, Spitfire
 void ReadTritel();    // TRITEL.SYS, TriTel

@@ -9,7 +9,6 @@
 #include "platform/dos/dos_file.h"
 #include "platform/line/socket_line.h"
 #include "platform/line/stdio_line.h"
-#include "platform/log/log_report.h"
 
 namespace pc::linux_host {
 
@@ -39,14 +38,15 @@ void LinuxSerialHardware::ConnectLine(int com, std::string_view nodeDirectory) {
     std::string reason;
     lines_[com - 1] = TtyLine::Open(path, *this, com, wakeMainLine_, &reason, std::move(comFilters_[com - 1]));
     if (lines_[com - 1] == nullptr) {
-      // The sysop's screen belongs to the door; the reason goes to the log of a headless node.
-      ReportToLog("COM" + std::to_string(com) + ": cannot use " + path + ": " + reason);
+      NoteMissingLine(com, "cannot use " + path + ": " + reason);
       return;
     }
     AttachLine(com, lines_[com - 1].get());
     return;
   }
-  ReportToLog("COM" + std::to_string(com) + ": no line found");
+  std::string tried;
+  for (const std::string& path : Candidates(com, nodeDirectory)) tried += (tried.empty() ? "" : ", ") + path;
+  NoteMissingLine(com, "no line found (" + tried + ")");
 }
 
 std::unique_ptr<UartLine> LinuxSerialHardware::MakeLine(int com, CallerLine& line, std::string* reason) {

@@ -2,9 +2,9 @@
 // The serial hardware of the Linux machine: behind COMn is a tty, found as COMn in the node's
 // directory (a symlink to /dev/ttyUSB0, say, or to a pty that socat bridges to TCP), else as COMn
 // in the working directory, else /dev/ttyS(n-1). So each node of a multi-node board has its own
-// COM1. A port whose tty cannot be opened has nothing plugged in: no carrier. A line the door was
-// told of (a tty or socket passed by descriptor, stdin and stdout, a connection to make) is placed
-// behind the port before it opens, with the filters the door asked for.
+// COM1. A port whose tty cannot be opened has nothing plugged in (MissingLine says why). A line the
+// door was told of (a tty or socket passed by descriptor, stdin and stdout, a connection to make) is
+// placed behind the port before it opens, with the filters the door asked for.
 #include <array>
 #include <functional>
 #include <memory>

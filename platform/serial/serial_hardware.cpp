@@ -113,6 +113,19 @@ void SerialHardware::AttachLine(int com, UartLine* line) {
 
 void SerialHardware::ConnectLine(int, std::string_view) {}
 
+std::string SerialHardware::MissingLine(int com) {
+  if (!ValidCom(com)) return "no such port";
+  {
+    const auto guard = Access();
+    if (uarts_[com - 1].Line() != nullptr) return "";
+  }
+  return missingLines_[com - 1].empty() ? "nothing is connected to it" : missingLines_[com - 1];
+}
+
+void SerialHardware::NoteMissingLine(int com, std::string reason) {
+  if (ValidCom(com)) missingLines_[com - 1] = std::move(reason);
+}
+
 bool SerialHardware::PlaceLine(int com, CallerLine line, std::string*) {
   placedCom_ = com;
   placedLine_ = std::move(line);
@@ -161,6 +174,11 @@ bool PlaceCallerLine(int com, CallerLine line, std::string* reason) {
 
 void ConnectComLine(int com, std::string_view nodeDirectory) {
   if (SerialHardware* serial = TheMachine().serial) serial->ConnectLine(com, nodeDirectory);
+}
+
+std::string MissingComLine(int com) {
+  SerialHardware* serial = TheMachine().serial;
+  return serial == nullptr ? std::string() : serial->MissingLine(com);
 }
 
 void HoldPortBus() {

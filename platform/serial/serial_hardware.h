@@ -53,6 +53,8 @@ class SerialHardware {
   // Finds and attaches the line of COMn, looking first in the node's directory (a host path; empty
   // for none). The machine knows where lines are; the default has none to find.
   virtual void ConnectLine(int com, std::string_view nodeDirectory);
+  // Why COMn has no line behind it, in words; empty when it has one.
+  std::string MissingLine(int com);
   // Puts the line the door was told of behind COMn, before the port opens (see caller_line.h);
   // false with the reason when it cannot be had. The default keeps it for a test to look at.
   virtual bool PlaceLine(int com, CallerLine line, std::string* reason);
@@ -71,6 +73,10 @@ class SerialHardware {
   InterruptSystem& Interrupts() { return interrupts_; }
   // Every later port write is appended to the log (nullptr stops it).
   void RecordWrites(std::vector<PortWrite>* log) { writeLog_ = log; }
+
+ protected:
+  // What ConnectLine found instead of a line, for MissingLine.
+  void NoteMissingLine(int com, std::string reason);
 
  private:
   // Runs the handler of every interrupt that gets through; the interrupt lock is held.
@@ -97,10 +103,14 @@ class SerialHardware {
   std::vector<PortWrite>* writeLog_ = nullptr;
   CallerLine placedLine_;
   int placedCom_ = 0;
+  std::array<std::string, kComPorts> missingLines_;
 };
 
 // Asks the installed machine to connect COMn's line (see SerialHardware::ConnectLine).
 void ConnectComLine(int com, std::string_view nodeDirectory);
+// Why the installed machine's COMn has no line, in words (see SerialHardware::MissingLine); empty
+// when it has one, or when the machine has no serial hardware to ask.
+std::string MissingComLine(int com);
 // The installed machine's bus held across a run of port accesses (see SerialHardware::HoldBus).
 void HoldPortBus();
 void ReleasePortBus();

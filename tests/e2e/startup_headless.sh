@@ -82,5 +82,18 @@ printf 'GAP\n%s\n' "$work/bbs/node1" >"$work/bbs/node1/reeltrove.cfg"
 run_door "$work/bbs/node1/reeltrove.cfg"
 expect "LF line ends in both files" ""
 
+# A port the door cannot open is said before anything is drawn: a door that names COM5, and a COM4
+# whose link in the node leads nowhere.
+door_sys 80 90 | sed 's/^COM0:/COM5:/' >"$work/bbs/node1/door.sys"
+run_door "$work/bbs/node1/reeltrove.cfg"
+expect "COM5 in DOOR.SYS" "$mark ERROR: the drop file names COM5, and the door has COM1 to COM4 only!"
+[ -s "$work/stdout" ] && fail "COM5 in DOOR.SYS: something was drawn: $(od -c "$work/stdout" | head -3)"
+door_sys 80 90 | sed 's/^COM0:/COM4:/' >"$work/bbs/node1/door.sys"
+ln -s "$work/no-such-device" "$work/bbs/node1/COM4"
+run_door "$work/bbs/node1/reeltrove.cfg"
+expect "COM4 that leads nowhere" \
+  "$mark ERROR: COM4: cannot use $work/bbs/node1/COM4: No such file or directory!"
+rm "$work/bbs/node1/COM4"
+
 [ "$failures" -eq 0 ] && echo "startup_headless: all passed"
 exit "$failures"

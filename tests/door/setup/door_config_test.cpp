@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/setup/door_options.h"
 #include "door/setup/setup_fixture.h"
 #include "door/upper_case.h"
 #include "platform/keyboard/keyboard.h"
@@ -211,6 +212,46 @@ TEST_F(LocalLogonTest, TheEndOfTheKeyboardsInputEndsTheDoor) {
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(machine.clock.NowMs(), start);  // at once, without waiting
   EXPECT_EQ(CallerInfo.UserName, "");
+}
+
+// --drop-file PATH: no configuration file; the name says which reader, in any letter case.
+class DropFileOptionTest : public ConfigTest {
+ protected:
+  bool RunDropFile(const std::string& path) {
+    ChangeDoorOptions().DropFile = path;
+    return RunConfig({});
+  }
+};
+
+TEST_F(DropFileOptionTest, TheNameChoosesTheReader) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"node/door.sys", "NODE\\DOOR.SYS"},       {"node/PCBOARD.SYS", "NODE\\PCBOARD.SYS"},
+      {"node/sfdoors.dat", "NODE\\SFDOORS.DAT"}, {"node/DorInfo2.Def", "NODE\\DORINFO2.DEF"},
+      {"node/callinfo.bbs", "NODE\\CALLINFO.BBS"}, {"node/tritel.sys", "NODE\\TRITEL.SYS"},
+      {"node/door32.sys", "NODE\\DOOR32.SYS"},   {"door32.sys", ".\\DOOR32.SYS"},
+  };
+  for (const auto& [path, shown] : cases) {
+    FreshProgram();
+    EXPECT_FALSE(RunDropFile(path));
+    EXPECT_EQ(Shown(), kMark + " ERROR: " + shown + " not found!") << path;
+  }
+}
+
+TEST_F(DropFileOptionTest, TheDropFileAloneStartsTheCallWithNothingLocked) {
+  dir.Write("node/door.sys", kDoorSys);
+  EXPECT_TRUE(RunDropFile((dir.Path() / "node" / "door.sys").string()));
+  EXPECT_EQ(CallerInfo.UserName, "Joe Caller");
+  EXPECT_EQ(CallerInfo.LockedSpeed, 0);
+  EXPECT_EQ(CallerInfo.DropFilePath, (dir.Path() / "node").string() + "\\");
+  EXPECT_EQ(Shown(), "");
+  // The RBBS file it names is read, whatever else lies beside it.
+  FreshProgram();
+  dir.Write("node/DORINFO1.DEF", "");
+  dir.Write("node/dorinfo3.def", Lines({"BBS", "SAM", "SYSOP", "COM2", "9600 BAUD,N,8,1", "0", "ANN", "LEE",
+                                        "TOWN", "1", "20", "30"}));
+  EXPECT_TRUE(RunDropFile("node/dorinfo3.def"));
+  EXPECT_EQ(CallerInfo.UserName, "ANN LEE");
+  EXPECT_EQ(CallerInfo.ComPort, 2);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ namespace {
 
 using pc::sim::ScreenText;
 
+const std::string kMark = "\xFE";
+
 class DoorInitTest : public SetupTest {
  protected:
   DoorInitTest() { dir.Write("node/reeltrove.cfg", "GAP\r\nnode\r\n"); }
@@ -152,6 +154,30 @@ INSTANTIATE_TEST_SUITE_P(
                       PortCase{"CallersSpeed", "COM1:", "0", true, 48, "(2400)"},
                       PortCase{"Com0LeavesThePortClosed", "COM0:", "38400", false, 0, "(LOCAL)"}),
     [](const ::testing::TestParamInfo<PortCase>& c) { return std::string(c.param.name); });
+
+// A remote call on a port the door does not have, or one with nothing behind it, is a start-up
+// failure said before anything is drawn, not a menu drawn to nobody.
+TEST_F(DoorInitTest, APortThatCannotOpenEndsTheStartUpSayingWhy) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"COM5:", kMark + " ERROR: the drop file names COM5, and the door has COM1 to COM4 only!"},
+      {"COM4:", kMark + " ERROR: COM4: nothing is connected to it!"},
+  };
+  for (const auto& [portLine, message] : cases) {
+    FreshProgram();
+    unseen.beeps = 0;
+    pc::Machine headless = pc::TheMachine();
+    headless.display = &unseen;
+    pc::InstallMachine(headless);
+    dir.Write("node/DOOR.SYS", Lines({portLine, "2400", "8", "1", "19200", "Y", "Y", "Y", "Y", "Joe Caller",
+                                      "Springfield", "555-1234", "555-1234", "secret", "100", "5", "01/01/93",
+                                      "3600", "60", "GR"}));
+    SetCommandLine({"node/reeltrove.cfg"});
+    EXPECT_FALSE(RunStep(DoorInit)) << portLine;
+    ExpectFailure(message);
+    EXPECT_EQ(log, message + "\n");
+    EXPECT_EQ(ScreenText(25), std::string(80, ' ')) << "no status rows drawn";
+  }
+}
 
 }  // namespace
 }  // namespace reeltrove::testing

@@ -11,6 +11,7 @@
 #include "door/setup/door_init.h"
 #include "door/setup/setup_fixture.h"
 #include "platform/keyboard/keyboard.h"
+#include "platform/serial/sim_serial_line.h"
 
 namespace reeltrove::testing {
 namespace {
@@ -75,6 +76,7 @@ TEST_F(StartupScenarioTest, AGapNodesCallerReachesTheStatusRows) {
 }
 
 TEST_F(StartupScenarioTest, EachNodeReadsItsOwnDropFile) {
+  pc::sim::SimSerialLine com2(machine.serial, 2, machine.clock);  // node 2's caller is on COM2
   const std::string node1 = NodeConfig("node1", "GAP\r\n" + (bbs / "node1").string() + "\r\n");
   const std::string node2 = NodeConfig("node2", "rbbs\r\n" + (bbs / "NODE2").string() + "\\\r\n");
   StartUp(node2);

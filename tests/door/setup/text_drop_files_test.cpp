@@ -182,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                      But(kDorinfoFields, [](CallerFields& f) { f.GraphicsMode = 0; }), ""},
         DropFileCase{"SixLines", ReadDorinfo, "DORINFO1.DEF", First(kDorinfo, 6),
                      CallerFields{.UserName = " ", .GraphicsMode = 0, .BaudRate = 2400, .MinutesLeft = 0, .ComPort = 1}, ""},
-        DropFileCase{"Missing", ReadDorinfo, "DORINFO2.DEF", With(kDorinfo), CallerFields{},
+        DropFileCase{"TheOnlyNodeFileIsTaken", ReadDorinfo, "dorinfo2.def", With(kDorinfo), kDorinfoFields, ""},
+        DropFileCase{"Missing", ReadDorinfo, "DORINFO12.DEF", With(kDorinfo), CallerFields{},
                      kMark + " ERROR: NODE\\DORINFO1.DEF not found!"}),
     CaseName);
 
