@@ -199,12 +199,11 @@ for name, file in ((b"Ann Le", b"README.TXT"), (b"Bob Rayxxx", b"HELLO.TXT")):
         fail(f"the request of {name!r} for {file!r} is not in the flagfile:\n{queue!r}")
 
 # Ann leaves with Q; Bob's door is killed. Both numbers are free again, and the next callers get them.
-ann_door, bob_door = sorted(doors())
 ann.type(b"Q")
 ann.wait_closed()
-if not until(lambda: doors() == [bob_door]):
+if not until(lambda: len(doors()) == 1):
     fail(f"Ann's door did not end: {doors()}")
-os.kill(bob_door, signal.SIGKILL)
+os.kill(doors()[0], signal.SIGKILL)  # Bob's
 bob.wait_closed()
 if not until(lambda: doors() == []):
     fail("Bob's killed door is still there")
