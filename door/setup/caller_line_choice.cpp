@@ -9,6 +9,7 @@
 #include "platform/line_filters/charset_filter.h"
 #include "platform/line/descriptor_kind.h"
 #include "platform/line_filters/telnet_filter.h"
+#include "platform/serial/serial_hardware.h"
 
 namespace reeltrove {
 
@@ -19,6 +20,7 @@ constexpr std::int16_t kLastPort = 4;
 
 pc::CallerLine::Kind notedKind = pc::CallerLine::Kind::kComPort;
 int notedDescriptor = -1;
+bool lineTried = false;
 
 bool PortInRange(std::int16_t port) { return port >= kFirstPort && port <= kLastPort; }
 
@@ -70,11 +72,36 @@ void ChooseCallerLine() {
   if (!PortInRange(CallerInfo.ComPort)) return;
   if (line.kind == pc::CallerLine::Kind::kComPort && line.filters.empty()) return;
   std::string reason;
+  lineTried = true;
   if (!pc::PlaceCallerLine(CallerInfo.ComPort, std::move(line), &reason)) {
     StartupFailure(std::string(1, kMessageMark) + " ERROR: " + reason + "!");
   }
 }
 
-void ResetCallerLineChoice() { NoteInheritedLine(pc::CallerLine::Kind::kComPort, -1); }
+void TellWaitingCaller(std::string_view text) {
+  if (lineTried) return;
+  const DoorOptionValues& options = DoorOptions();
+  pc::CallerLine line;
+  if (options.Stdio) {
+    line.kind = pc::CallerLine::Kind::kStdio;
+  } else if (options.SocketHandle >= 0) {
+    line.kind = pc::CallerLine::Kind::kSocket;
+    line.descriptor = options.SocketHandle;
+  } else if (!options.ConnectTo.empty()) {
+    line.kind = pc::CallerLine::Kind::kConnect;
+    line.address = options.ConnectTo;
+  } else if (notedKind == pc::CallerLine::Kind::kSocket) {
+    line.kind = notedKind;
+    line.descriptor = notedDescriptor;
+  } else {
+    return;
+  }
+  pc::TellCallerLine(line, text);
+}
+
+void ResetCallerLineChoice() {
+  NoteInheritedLine(pc::CallerLine::Kind::kComPort, -1);
+  lineTried = false;
+}
 
 }  // namespace reeltrove

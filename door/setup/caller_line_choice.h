@@ -2,6 +2,8 @@
 // Which line the caller is on: a transport option of the command line, else what the drop file
 // said (DOOR32.SYS hands over a tty or a socket by its descriptor), else the COM port found by
 // name as ever. With the telnet filter when --telnet asks for it.
+#include <string_view>
+
 #include "platform/line/caller_line.h"
 
 namespace reeltrove {
@@ -16,6 +18,11 @@ void ChooseCallerLine();
 
 // The speed of a call on a line whose speed nobody gave: the host's line has none of its own.
 constexpr std::int32_t kNominalSpeed = 38400;
+
+// Tells a caller on the network (stdio, a socket, a connect-back) who is waiting for a door that
+// cannot start the text, straight on the caller's line; nothing for a serial caller, or once the
+// line has been tried for the call (it then is the port's, or could not be had).
+void TellWaitingCaller(std::string_view text);
 
 // No line noted.
 void ResetCallerLineChoice();

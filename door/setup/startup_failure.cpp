@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "door/setup/caller_line_choice.h"
 #include "platform/screen/console.h"
 #include "platform/program/halt.h"
 #include "platform/log/log_report.h"
@@ -13,6 +14,9 @@ namespace {
 constexpr std::string_view kTwoBeeps = "\a\a";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kStartupFailureExitCode = 0;
+// What a caller on the network reads before the call ends: plain ASCII, whatever the caller's
+// terminal; the reason is the sysop's.
+constexpr std::string_view kCallerNotice = "\r\nSorry, the door cannot start now. Please try again later.\r\n";
 }  // namespace
 
 void StartupFailure(std::string_view message) {
@@ -21,6 +25,7 @@ void StartupFailure(std::string_view message) {
   pc::console::Write(kLineEnd);
   pc::ReportToLog(message);
   pc::SystemLog(pc::LogPriority::kError, "cannot start: " + std::string(message));
+  TellWaitingCaller(kCallerNotice);
   pc::Halt(kStartupFailureExitCode);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // How every start-up failure ends the door: two beeps, the message and a line end on the local
-// screen (and in the log when nobody sees that screen), then exit code 0.
+// screen (and in the log when nobody sees that screen), a line for a caller waiting on the network,
+// then exit code 0.
 #include <string_view>
 
 namespace reeltrove {

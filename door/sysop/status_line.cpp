@@ -1,10 +1,12 @@
 #include "door/sysop/status_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "door/call_time.h"
 #include "door/caller_info.h"
+#include "door/setup/door_options.h"
 #include "platform/screen/console.h"
 #include "platform/process/process.h"
 #include "platform/screen/video.h"
@@ -23,6 +25,8 @@ constexpr std::string_view kRootWarning = "[ROOT]";
 
 constexpr int kNoticeColumn = 2;
 constexpr std::size_t kNoticeWidth = 63;  // up to the time left
+// The time left has three columns before the row's end: a board's 1440 minutes show as 999.
+constexpr int kMostMinutesShown = 999;
 
 std::uint16_t SavedCursorShape = kCursorShapeUnread;
 std::string StatusNotice;  // shown until the sysop has seen the rows switch to the legend
@@ -61,7 +65,7 @@ void DrawCallerDetails() {
     notice.resize(kNoticeWidth, ' ');  // over whatever the row showed before
     WriteAt(kNoticeColumn, 2, notice);
   }
-  WriteAt(66, 2, "Time Left :" + Width3(static_cast<std::int16_t>(CallerInfo.MinutesLeft - used)));
+  WriteAt(66, 2, "Time Left :" + Width3(std::min<int>(CallerInfo.MinutesLeft - used, kMostMinutesShown)));
 }
 
 // Both layouts carry it while the door runs as root, in the gap before their second column; a
@@ -71,9 +75,10 @@ void DrawRootWarning() {
   if (pc::RunsAsSuperuser() && !noticeShown) WriteAt(24, 2, kRootWarning);
 }
 
+// The keys that act; Alt-D only while it may start the command interpreter.
 void DrawKeyLegend() {
   WriteAt(2, 1, "[F6] Take 5 Minutes");
-  WriteAt(30, 1, "[ALT]+[D] Drop To DOS");
+  if (!DoorOptions().NoShell) WriteAt(30, 1, "[ALT]+[D] Drop To DOS");
   WriteAt(65, 1, "[F9] Quit Door");
   WriteAt(2, 2, "[F7] Give 5 Minutes");
   WriteAt(30, 2, "[F10] Chat Mode");

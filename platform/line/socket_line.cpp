@@ -73,9 +73,7 @@ std::unique_ptr<SocketLine> SocketLine::Adopt(int fd, SerialHardware& hardware, 
   return line;
 }
 
-std::unique_ptr<SocketLine> SocketLine::Connect(const std::string& address, SerialHardware& hardware, int com,
-                                                std::function<void()> onReceive, Filters filters,
-                                                std::string* reason) {
+int ConnectSocket(const std::string& address, std::string* reason) {
   std::string host, port;
   SplitAddress(address, &host, &port);
   const std::string shown = "cannot connect to " + host + ":" + port + ": ";
@@ -85,7 +83,7 @@ std::unique_ptr<SocketLine> SocketLine::Connect(const std::string& address, Seri
   addrinfo* found = nullptr;
   if (const int error = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); error != 0) {
     *reason = shown + ::gai_strerror(error);
-    return nullptr;
+    return -1;
   }
   int fd = -1;
   int lastError = ECONNREFUSED;
@@ -94,10 +92,15 @@ std::unique_ptr<SocketLine> SocketLine::Connect(const std::string& address, Seri
     if (fd < 0) lastError = errno;
   }
   ::freeaddrinfo(found);
-  if (fd < 0) {
-    *reason = shown + std::strerror(lastError);
-    return nullptr;
-  }
+  if (fd < 0) *reason = shown + std::strerror(lastError);
+  return fd;
+}
+
+std::unique_ptr<SocketLine> SocketLine::Connect(const std::string& address, SerialHardware& hardware, int com,
+                                                std::function<void()> onReceive, Filters filters,
+                                                std::string* reason) {
+  const int fd = ConnectSocket(address, reason);
+  if (fd < 0) return nullptr;
   SendAtOnce(fd);
   auto line = std::unique_ptr<SocketLine>(new SocketLine(fd, hardware, com, std::move(onReceive), std::move(filters)));
   line->StartThread();

@@ -11,6 +11,10 @@
 
 namespace pc::linux_host {
 
+// A new connection to address ([HOST:]PORT, the loopback host when none is given), its descriptor
+// not blocking; or -1 with the reason (refused, unreachable, no answer within a few seconds).
+int ConnectSocket(const std::string& address, std::string* reason);
+
 class SocketLine : public HostLine {
  public:
   // The line on the connected socket fd, or nullptr with the reason.

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -100,6 +101,18 @@ void InstallTerminationHandlers() {
 std::atomic<SystemClock*> installedClock{nullptr};
 CursesDisplay* installedTerminal = nullptr;
 
+// The terminal rows lines of text take at a width, each line wrapped at its edge; a character is
+// counted by its first byte, so that UTF-8 takes no more room than it shows.
+int TerminalRows(const std::vector<std::string>& lines, int columns) {
+  int rows = 0;
+  for (const std::string& line : lines) {
+    int characters = 0;
+    for (const char byte : line) characters += (static_cast<unsigned char>(byte) & 0xC0) == 0x80 ? 0 : 1;
+    rows += std::max(1, (characters + std::max(1, columns) - 1) / std::max(1, columns));
+  }
+  return rows;
+}
+
 }  // namespace
 
 LinuxMachine::LinuxMachine(bool callerOnStdio, int callerSocket) : devices_(std::make_unique<Devices>()) {
@@ -140,13 +153,16 @@ void LinuxMachine::Shutdown() {
     installedClock = nullptr;
     installedTerminal = nullptr;
   }
-  if (devices_->terminal) devices_->terminal->Close();
+  // What was held for the sysop while the screen showed goes out below the last screen, with the
+  // cursor put where it scrolls nothing away.
+  const std::vector<std::string> held = TakeHeldReports();
+  if (devices_->terminal) devices_->terminal->Close(TerminalRows(held, devices_->terminal->Columns()));
   devices_->watch.Close(Video());
   devices_->serial.CloseLines();
   InstallMachine(Machine{});
   SetErrorReport(nullptr);
   RemoveSyslogSink();
-  for (const std::string& report : TakeHeldReports()) ReportToLog(report);  // the screen is gone: they go out
+  for (const std::string& report : held) ReportToLog(report);  // the screen is gone: they go out
   if (!devices_->stderrIsTheCallers) {
     for (const std::string& report : devices_->errorReports) std::fprintf(stderr, "%s\n", report.c_str());
   }

@@ -245,15 +245,18 @@ void CursesDisplay::Resume() {
   Show(Video());
 }
 
-void CursesDisplay::Close() {
+void CursesDisplay::Close(int noteRows) {
   if (closed_) return;
   Resume();
   Show(Video());
   endwin();
   closed_ = true;
   // endwin leaves the cursor on the terminal's last line; the line below the PC's screen is
-  // where the next program's output belongs.
-  if (LINES > kScreenRows && Usable("cup")) SendToTerminal(tiparm(tigetstr("cup"), kScreenRows, 0));
+  // where the next program's output belongs, and notes that would scroll the screen from there go
+  // over its last rows instead.
+  const bool roomBelow = LINES - kScreenRows > noteRows;
+  const int row = roomBelow ? kScreenRows : std::max(0, LINES - 1 - noteRows);
+  if ((roomBelow || noteRows > 0) && Usable("cup")) SendToTerminal(tiparm(tigetstr("cup"), row, 0));
 }
 
 int CursesDisplay::InputDescriptor() const { return STDIN_FILENO; }

@@ -62,9 +62,12 @@ class CursesDisplay : public DisplayDevice {
   void Suspend();
   void Resume();
 
-  // Paints the last screen, leaves the cursor on the line below it and puts the terminal back
-  // in its normal mode. Nothing is painted after it.
-  void Close();
+  // Paints the last screen, puts the terminal back in its normal mode and leaves the cursor where
+  // noteRows rows of notes written after it hide nothing and scroll nothing: on the line below the
+  // screen when the terminal has room there for them and the cursor, else that many rows above
+  // its last line, over the screen's last rows (the status rows, which the door's end blanks).
+  // Nothing is painted after it.
+  void Close(int noteRows = 0);
 
   int InputDescriptor() const;
 

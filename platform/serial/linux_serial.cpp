@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dos/dos_file.h"
+#include "platform/line/caller_notice.h"
 #include "platform/line/socket_line.h"
 #include "platform/line/stdio_line.h"
 
@@ -81,6 +82,8 @@ bool LinuxSerialHardware::PlaceLine(int com, CallerLine line, std::string* reaso
   AttachLine(com, lines_[com - 1].get());
   return true;
 }
+
+void LinuxSerialHardware::TellLine(const CallerLine& line, std::string_view text) { TellCaller(line, text); }
 
 void LinuxSerialHardware::CloseLines() {
   for (int com = 1; com <= kComPorts; ++com) {

@@ -24,6 +24,7 @@ class LinuxSerialHardware : public SerialHardware {
 
   void ConnectLine(int com, std::string_view nodeDirectory) override;
   bool PlaceLine(int com, CallerLine line, std::string* reason) override;
+  void TellLine(const CallerLine& line, std::string_view text) override;
   // Closes every tty (their receive threads end first).
   void CloseLines();
 

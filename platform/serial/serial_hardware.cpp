@@ -113,6 +113,10 @@ void SerialHardware::AttachLine(int com, UartLine* line) {
 
 void SerialHardware::ConnectLine(int, std::string_view) {}
 
+void SerialHardware::TellLine(const CallerLine& line, std::string_view text) {
+  toldLines_.push_back({line.kind, line.descriptor, line.address, std::string(text)});
+}
+
 std::string SerialHardware::MissingLine(int com) {
   if (!ValidCom(com)) return "no such port";
   {
@@ -174,6 +178,10 @@ bool PlaceCallerLine(int com, CallerLine line, std::string* reason) {
 
 void ConnectComLine(int com, std::string_view nodeDirectory) {
   if (SerialHardware* serial = TheMachine().serial) serial->ConnectLine(com, nodeDirectory);
+}
+
+void TellCallerLine(const CallerLine& line, std::string_view text) {
+  if (SerialHardware* serial = TheMachine().serial) serial->TellLine(line, text);
 }
 
 std::string MissingComLine(int com) {

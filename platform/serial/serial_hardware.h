@@ -58,6 +58,17 @@ class SerialHardware {
   // Puts the line the door was told of behind COMn, before the port opens (see caller_line.h);
   // false with the reason when it cannot be had. The default keeps it for a test to look at.
   virtual bool PlaceLine(int com, CallerLine line, std::string* reason);
+  // Writes text straight to a caller's line that no port has (stdio, a socket, a connection to
+  // make), for a caller the door cannot serve; nothing for a tty or a COM port. The default keeps
+  // what it was told for a test to look at.
+  virtual void TellLine(const CallerLine& line, std::string_view text);
+  struct ToldLine {
+    CallerLine::Kind kind;
+    int descriptor;
+    std::string address;
+    std::string text;
+  };
+  const std::vector<ToldLine>& ToldLines() const { return toldLines_; }
   // The line last placed, and on which port (0 for none).
   const CallerLine& PlacedLine() const { return placedLine_; }
   int PlacedCom() const { return placedCom_; }
@@ -104,10 +115,13 @@ class SerialHardware {
   CallerLine placedLine_;
   int placedCom_ = 0;
   std::array<std::string, kComPorts> missingLines_;
+  std::vector<ToldLine> toldLines_;
 };
 
 // Asks the installed machine to connect COMn's line (see SerialHardware::ConnectLine).
 void ConnectComLine(int com, std::string_view nodeDirectory);
+// Tells a caller's line that no port has (see SerialHardware::TellLine), on the installed machine.
+void TellCallerLine(const CallerLine& line, std::string_view text);
 // Why the installed machine's COMn has no line, in words (see SerialHardware::MissingLine); empty
 // when it has one, or when the machine has no serial hardware to ask.
 std::string MissingComLine(int com);

@@ -1,7 +1,10 @@
 #include "platform/watch/run_directory.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
@@ -37,7 +40,50 @@ std::string ProblemWith(const std::string& path, const struct stat& found, RunDi
   return {};
 }
 
+// The run directory at path, for a watch: missing, or its owner and its problem.
+RunDirectory WatchedDirectoryAt(const std::string& path) {
+  RunDirectory directory;
+  directory.path = path;
+  struct stat found {};
+  if (::lstat(path.c_str(), &found) != 0) {
+    directory.missing = true;
+    return directory;
+  }
+  directory.owner = found.st_uid;
+  directory.problem = ProblemWith(path, found, RunDirectoryUse::kWatch);
+  return directory;
+}
+
+// The entries of a directory whose names begin with prefix, each as parent/name + suffix.
+std::vector<std::string> PathsUnder(const std::string& parent, const std::string& prefix, const std::string& suffix) {
+  std::vector<std::string> paths;
+  DIR* listing = ::opendir(parent.c_str());
+  if (listing == nullptr) return paths;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != ".." && name.starts_with(prefix)) paths.push_back(parent + "/" + name + suffix);
+  }
+  ::closedir(listing);
+  return paths;
+}
+
 }  // namespace
+
+bool RunDirectoryNamed() { return !FromEnvironment("REELTROVE_RUN_DIR").empty(); }
+
+std::vector<RunDirectory> EveryUsersRunDirectories() {
+  std::vector<std::string> paths = PathsUnder("/run/user", "", "/reeltrove");
+  for (const std::string& path : PathsUnder("/tmp", "reeltrove-", "")) paths.push_back(path);
+  paths.push_back(RunDirectoryPath());
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  std::vector<RunDirectory> directories;
+  for (const std::string& path : paths) {
+    RunDirectory directory = WatchedDirectoryAt(path);
+    if (!directory.missing) directories.push_back(std::move(directory));
+  }
+  return directories;
+}
 
 std::string RunDirectoryPath() {
   const std::string own = FromEnvironment("REELTROVE_RUN_DIR");

@@ -1,12 +1,14 @@
 #include "platform/watch/watch_client.h"
 
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/keyboard/keyboard.h"
@@ -123,6 +125,62 @@ void ShowTooSmall(int lines, int columns, const std::string& node) {
     ++column;  // the space after the word
     at = end + 1;
   }
+}
+
+// What --who says when it finds no door, and where it looked: a door of another user, or one that
+// was given another run directory, is not seen there.
+std::string NoDoorIn(const std::string& where) {
+  const std::string words = kNoDoor;
+  return words.substr(0, words.size() - 1) + " (looked in " + where + ").";
+}
+
+// A door as --who lists it, with the user it runs as (empty when the list has no user column).
+struct UsersDoor {
+  std::string user;
+  ListedDoor door;
+};
+
+// --who's list: the header and a line for each door, with the user column when asked.
+void PrintDoors(const std::vector<UsersDoor>& doors, bool withUser) {
+  if (withUser) std::printf("%-10s ", "USER");
+  std::printf("%-12s %-25s %-7s %5s %5s  %-5s %s\n", "NODE", "CALLER", "SPEED", "LEFT", "ON", "CHAT", "WATCHED");
+  for (const auto& [user, door] : doors) {
+    if (withUser) std::printf("%-10s ", user.c_str());
+    if (!door.problem.empty()) {
+      std::printf("%-12s (%s)\n", door.socket.node.c_str(), door.problem.c_str());
+      continue;
+    }
+    const std::string speed = Field(door.fields, "speed");
+    std::printf("%-12s %-25s %-7s %5s %5s  %-5s %s\n", door.socket.node.c_str(), Field(door.fields, "caller").c_str(),
+                speed == "0" ? "LOCAL" : speed.c_str(), Field(door.fields, "left").c_str(),
+                Field(door.fields, "on").c_str(), Field(door.fields, "chat") == "1" ? "yes" : "no",
+                WatchedText(Field(door.fields, "watchers")).c_str());
+  }
+}
+
+// The user's name, or the number when the system has none for it.
+std::string UserName(unsigned user) {
+  const passwd* entry = ::getpwuid(user);
+  return entry != nullptr ? std::string(entry->pw_name) : std::to_string(user);
+}
+
+// Root's --who with no run directory named: the doors of every user, each with its user. A run
+// directory that cannot be watched is named on stderr; the others are listed all the same.
+int ListEveryUsersDoors() {
+  std::vector<UsersDoor> doors;
+  for (const RunDirectory& directory : EveryUsersRunDirectories()) {
+    if (!directory.problem.empty()) {
+      std::fprintf(stderr, "reeltrove: %s\n", directory.problem.c_str());
+      continue;
+    }
+    for (ListedDoor& door : ListDoors(directory.path)) doors.push_back({UserName(directory.owner), std::move(door)});
+  }
+  if (doors.empty()) {
+    std::printf("%s\n", NoDoorIn(kEveryUsersRunDirectories).c_str());
+  } else {
+    PrintDoors(doors, true);
+  }
+  return 0;
 }
 
 // Picks the only running door when no node was named; nothing (and why, on stderr) otherwise.
@@ -253,30 +311,22 @@ void Watch::Paint() {
 }  // namespace
 
 int RunWho() {
+  if (::geteuid() == 0 && !RunDirectoryNamed()) return ListEveryUsersDoors();
   bool nothingRuns = false;
   const std::optional<std::string> directory = WatchDirectory(nothingRuns);
   if (!directory) {
     if (!nothingRuns) return 1;
-    std::printf("%s\n", kNoDoor);
+    std::printf("%s\n", NoDoorIn(RunDirectoryPath()).c_str());
     return 0;
   }
   const std::vector<ListedDoor> doors = ListDoors(*directory);
   if (doors.empty()) {
-    std::printf("%s\n", kNoDoor);
+    std::printf("%s\n", NoDoorIn(*directory).c_str());
     return 0;
   }
-  std::printf("%-12s %-25s %-7s %5s %5s  %-5s %s\n", "NODE", "CALLER", "SPEED", "LEFT", "ON", "CHAT", "WATCHED");
-  for (const ListedDoor& door : doors) {
-    if (!door.problem.empty()) {
-      std::printf("%-12s (%s)\n", door.socket.node.c_str(), door.problem.c_str());
-      continue;
-    }
-    const std::string speed = Field(door.fields, "speed");
-    std::printf("%-12s %-25s %-7s %5s %5s  %-5s %s\n", door.socket.node.c_str(), Field(door.fields, "caller").c_str(),
-                speed == "0" ? "LOCAL" : speed.c_str(), Field(door.fields, "left").c_str(),
-                Field(door.fields, "on").c_str(), Field(door.fields, "chat") == "1" ? "yes" : "no",
-                WatchedText(Field(door.fields, "watchers")).c_str());
-  }
+  std::vector<UsersDoor> listed;
+  for (const ListedDoor& door : doors) listed.push_back({"", door});
+  PrintDoors(listed, false);
   return 0;
 }
 

@@ -82,6 +82,29 @@ printf 'GAP\n%s\n' "$work/bbs/node1" >"$work/bbs/node1/reeltrove.cfg"
 run_door "$work/bbs/node1/reeltrove.cfg"
 expect "LF line ends in both files" ""
 
+# A host that names the RBBS drop file after the node: DORINFO2.DEF alone in node 2's directory
+# starts node 2's call (a caller with no minutes left: the first key request ends it).
+mkdir -p "$work/bbs/node2"
+crlf RBBS "$work/bbs/node2" >"$work/bbs/node2/reeltrove.cfg"
+crlf "ReelTrove BBS" SAM SYSOP COM0 "0 BAUD,N,8,1" 0 ALAN TURING "WILMSLOW, UK" 1 30 0 >"$work/bbs/node2/DORINFO2.DEF"
+run_door "$work/bbs/node2/reeltrove.cfg"
+expect "DORINFO2.DEF alone in node 2" ""
+
+# A host that passes the drop file's path: no configuration file, the caller on stdio (a pipe that
+# is never at its end, which would be a hang-up) gets the opening screen; no minutes left end the
+# call at the first key request.
+mkdir -p "$work/bbs/node3"
+printf '%s\n' 0 0 38400 "Host 1.0" 42 "Ann Lee" annlee 100 0 1 3 >"$work/bbs/node3/door32.sys"
+mkfifo "$work/caller"
+exec 7<>"$work/caller"  # read and write: never at its end, and opened without waiting
+(cd "$work/door" && timeout 60 "$door" --stdio --drop-file "$work/bbs/node3/door32.sys" <&7 \
+  >"$work/stdout" 2>"$work/stderr")
+rc=$?
+exec 7<&-
+err="$(grep -v '^reeltrove: warning: running as root' "$work/stderr")"
+expect "--drop-file door32.sys" ""
+grep -q 'Baud Rate -----> 38400' "$work/stdout" || fail "--drop-file door32.sys: no opening screen on stdout"
+
 # A port the door cannot open is said before anything is drawn: a door that names COM5, and a COM4
 # whose link in the node leads nowhere.
 door_sys 80 90 | sed 's/^COM0:/COM5:/' >"$work/bbs/node1/door.sys"

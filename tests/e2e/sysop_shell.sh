@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The sysop's drop to the command interpreter on a real terminal: the built door on a pty in a node
 # directory, Alt-D, a command that moves to another directory, exit, and the door carrying on in
-# its own directory with its screen repainted; then an empty COMSPEC, which returns at once.
+# its own directory with its screen repainted; SIGTERM meanwhile, which ends the door once the
+# interpreter is left; then an empty COMSPEC, which returns at once.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 node=$(mktemp -d)
@@ -10,7 +11,7 @@ printf 'GAP\r\n%s\r\n\r\n\r\n0\r\n' "$node" >"$node/reeltrove.cfg"
 
 here=$(cd "$(dirname "$0")" && pwd)
 PYTHONPATH="$here" python3 - "$build/reeltrove" "$node" <<'PY'
-import os, sys
+import os, signal, sys
 from pty_terminal import Terminal, terminal_environment
 
 door, node = sys.argv[1], sys.argv[2]
@@ -50,6 +51,20 @@ with open(os.path.join(node, "shell-was-in")) as f:
         terminal.fail("the shell did not run in the door's directory")
 finish(terminal)
 
+# SIGTERM while the sysop is in the interpreter: the interpreter is the sysop's and stays until it
+# is left; then the door ends at once, with exit code 0, as F9 ends it.
+terminal = start("/bin/sh")
+terminal.type(b"\x1bd")
+terminal.expect(b"$ ")
+os.kill(terminal.process.pid, signal.SIGTERM)
+terminal.type(b"echo still-in-the-shell\r")
+terminal.expect(b"still-in-the-shell\r\n")
+if terminal.process.poll() is not None:
+    terminal.fail("the door ended under the sysop's interpreter")
+terminal.type(b"exit\r")
+if terminal.exit_code() != 0:
+    terminal.fail("the door did not end with exit code 0 once the interpreter was left")
+
 # An empty COMSPEC names no interpreter: the screen comes back at once, with no prompt.
 terminal = start("")
 terminal.type(b"\x1bd")
@@ -57,5 +72,6 @@ terminal.expect(b"Select ->")
 if b"$ " in terminal.seen:
     terminal.fail("an interpreter ran for an empty COMSPEC")
 finish(terminal)
-print("sysop_shell: a command in the interpreter, the door back in its directory; an empty COMSPEC returns at once")
+print("sysop_shell: a command in the interpreter, the door back in its directory; SIGTERM waits for the interpreter; "
+      "an empty COMSPEC returns at once")
 PY

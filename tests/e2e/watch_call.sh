@@ -51,7 +51,7 @@ if not node.until(lambda: watcher.process.poll() is not None, 10) or watcher.pro
     node.fail(test, "the watcher did not end with the door")
 if "The door on node1 has ended." not in watcher.text():
     node.fail(test, "the watcher does not say the door has ended")
-if node.who().stdout.strip() != "No door is running.":
+if not node.who().stdout.startswith("No door is running (looked in "):
     node.fail(test, "--who still lists a door after its end")
 node.finish()
 
@@ -175,7 +175,7 @@ node.process.wait()
 socket_path = os.path.join(work, "run", "node1")
 if not os.path.exists(socket_path):
     node.fail(test, "no socket was left to test with")
-if node.who().stdout.strip() != "No door is running." or os.path.exists(socket_path):
+if not node.who().stdout.startswith("No door is running (looked in ") or os.path.exists(socket_path):
     node.fail(test, "--who did not skip and remove the stale socket")
 node.finish()
 node = Node(door, work)

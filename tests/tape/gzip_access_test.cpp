@@ -89,6 +89,19 @@ TEST_F(GzipAccessTest, EveryMemberIsRestoredThroughTheAccessPoints) {
   ExpectEachRestored(members);
 }
 
+
+// The spacing counts the uncompressed data: a point comes once that much has been decompressed
+// since the last one (at the next deflate block), while text compresses to far fewer bytes.
+TEST_F(GzipAccessTest, ThePointsAreSpacedByTheUncompressedData) {
+  Catalogue(ManyMembers());
+  const std::vector<AccessPoint> points = CurrentPoints();
+  ASSERT_GT(points.size(), 2u);
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    EXPECT_GE(points[i].uncompressedOffset - points[i - 1].uncompressedOffset, kTestSpacing) << i;
+    EXPECT_LT((points[i].compressedBit - points[i - 1].compressedBit) / 8, kTestSpacing) << i;
+  }
+}
+
 // An index listing only the middle of three members of a name: a restore through the access
 // points takes that one, where a walk of the volume would stop at the first.
 TEST_F(GzipAccessTest, RestoreDecompressesFromThePointBeforeTheMember) {

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "door/setup/caller_line_choice.h"
 #include "door/setup/door_options.h"
+#include "door/setup/startup_failure.h"
 #include "door/setup/setup_fixture.h"
 #include "door/upper_case.h"
 #include "platform/keyboard/keyboard.h"
+#include "platform/serial/serial_hardware.h"
 #include "support/case_name.h"
 
 namespace reeltrove::testing {
@@ -252,6 +255,60 @@ TEST_F(DropFileOptionTest, TheDropFileAloneStartsTheCallWithNothingLocked) {
   EXPECT_TRUE(RunDropFile("node/dorinfo3.def"));
   EXPECT_EQ(CallerInfo.UserName, "ANN LEE");
   EXPECT_EQ(CallerInfo.ComPort, 2);
+}
+
+// A caller on the network who waits for a door that cannot start is told so on the line, in plain
+// ASCII; a caller on a COM port is not (the line is the port's), nor one on a line already tried.
+TEST_F(ConfigTest, ACallerOnTheNetworkReadsThatTheDoorCannotStart) {
+  using Kind = pc::CallerLine::Kind;
+  const std::string notice = "\r\nSorry, the door cannot start now. Please try again later.\r\n";
+  struct Case {
+    const char* title;
+    void (*options)(DoorOptionValues&);
+    std::vector<pc::SerialHardware::ToldLine> told;
+  };
+  const Case cases[] = {
+      {"stdio", [](DoorOptionValues& o) { o.Stdio = true; }, {{Kind::kStdio, -1, "", notice}}},
+      {"a socket", [](DoorOptionValues& o) { o.SocketHandle = 5; }, {{Kind::kSocket, 5, "", notice}}},
+      {"a connect-back", [](DoorOptionValues& o) { o.ConnectTo = "2323"; }, {{Kind::kConnect, -1, "2323", notice}}},
+      {"a COM port", [](DoorOptionValues&) {}, {}},
+  };
+  for (const Case& test : cases) {
+    pc::SerialHardware serial;
+    pc::Machine machineWithLines = pc::TheMachine();
+    machineWithLines.serial = &serial;
+    pc::InstallMachine(machineWithLines);
+    FreshProgram();
+    test.options(ChangeDoorOptions());
+    EXPECT_FALSE(RunConfig({"missing.cfg"}));
+    ExpectFailure("* Error- Unable to open file 'missing.cfg'!");
+    ASSERT_EQ(serial.ToldLines().size(), test.told.size()) << test.title;
+    for (std::size_t i = 0; i < test.told.size(); ++i) {
+      EXPECT_EQ(serial.ToldLines()[i].kind, test.told[i].kind) << test.title;
+      EXPECT_EQ(serial.ToldLines()[i].descriptor, test.told[i].descriptor) << test.title;
+      EXPECT_EQ(serial.ToldLines()[i].address, test.told[i].address) << test.title;
+      EXPECT_EQ(serial.ToldLines()[i].text, test.told[i].text) << test.title;
+    }
+  }
+}
+
+TEST_F(ConfigTest, ADoor32SocketIsToldTooButNotALineAlreadyTried) {
+  pc::SerialHardware serial;
+  pc::Machine machineWithLines = pc::TheMachine();
+  machineWithLines.serial = &serial;
+  pc::InstallMachine(machineWithLines);
+  NoteInheritedLine(pc::CallerLine::Kind::kSocket, 4);
+  EXPECT_FALSE(RunStep([] { StartupFailure("* failed"); }));
+  ASSERT_EQ(serial.ToldLines().size(), 1u);
+  EXPECT_EQ(serial.ToldLines()[0].descriptor, 4);
+  FreshProgram();
+  ChangeDoorOptions().ConnectTo = "1";  // once tried (placed, or refused), the line is the port's
+  CallerInfo.ComPort = 1;
+  EXPECT_FALSE(RunStep([] {
+    ChooseCallerLine();
+    StartupFailure("* failed");
+  }));
+  EXPECT_EQ(serial.ToldLines().size(), 1u);
 }
 
 }  // namespace

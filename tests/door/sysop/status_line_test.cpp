@@ -7,6 +7,7 @@
 
 #include "door/door_fixture.h"
 #include "door/io/door_input.h"
+#include "door/setup/door_options.h"
 #include "platform/screen/console.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/machine/sim_machine.h"
@@ -55,6 +56,29 @@ TEST_F(StatusLineTest, KeyLegendLayout) {
   DrawStatusLine(true);
   EXPECT_EQ(ScreenText(24), Row({{2, "[F6] Take 5 Minutes"}, {30, "[ALT]+[D] Drop To DOS"}, {65, "[F9] Quit Door"}}));
   EXPECT_EQ(ScreenText(25), Row({{2, "[F7] Give 5 Minutes"}, {30, "[F10] Chat Mode"}}));
+}
+
+// With --no-shell, Alt-D does nothing, and the legend does not offer it.
+TEST_F(StatusLineTest, TheLegendOffersAltDOnlyWithAShell) {
+  ChangeDoorOptions().NoShell = true;
+  CallerInfo.SysopHelpShown = true;
+  DrawStatusLine(true);
+  EXPECT_EQ(ScreenText(24), Row({{2, "[F6] Take 5 Minutes"}, {65, "[F9] Quit Door"}}));
+  EXPECT_EQ(ScreenText(25), Row({{2, "[F7] Give 5 Minutes"}, {30, "[F10] Chat Mode"}}));
+}
+
+// A board's day of 1440 minutes (from any drop file, or F7 past 999) shows as 999: the row keeps its
+// 80 columns, and the screen does not scroll.
+TEST_F(StatusLineTest, TheTimeLeftShowsAtMost999) {
+  for (const int minutes : {1006, 1447, 32000}) {
+    CallerInfo.MinutesLeft = static_cast<std::int16_t>(minutes);
+    DrawStatusLine(true);
+    EXPECT_EQ(ScreenText(25).substr(65), "Time Left :999 ") << minutes;
+    EXPECT_EQ(ScreenText(24), Row({{2, "Joe Caller "}, {33, "ReelTrove v7.0"}, {66, "Time On  :   7"}})) << minutes;
+  }
+  CallerInfo.MinutesLeft = 1005;  // 998 once the seven minutes on are taken
+  DrawStatusLine(true);
+  EXPECT_EQ(ScreenText(25).substr(65), "Time Left :998 ");
 }
 
 // A door run as root says so in both layouts, in the gap before their second column.

@@ -1,0 +1,16 @@
+#pragma once
+// A word for a caller whom the door cannot serve: written straight to the caller's descriptor, before
+// any line is made of it, so that a caller on the network hears why the call ends instead of meeting
+// a silent close.
+#include <string_view>
+
+#include "platform/line/caller_line.h"
+
+namespace pc::linux_host {
+
+// Writes text to a caller on stdout (stdio), on a socket, or at the host the door connects to (the
+// connection made for it and closed again); nothing for a tty or a COM port. A caller who does not
+// take it within a couple of seconds gets what went; nothing here waits longer or raises SIGPIPE.
+void TellCaller(const CallerLine& line, std::string_view text);
+
+}  // namespace pc::linux_host
