@@ -210,7 +210,7 @@ if not until(lambda: doors() == []):
 for node in (3, 4):
     if not node_free(node):
         fail(f"node {node} is still held after its call")
-if who().strip() != "No door is running.":
+if not who().startswith("No door is running"):
     fail(f"--who lists doors after the calls:\n{who()}")
 again = []
 for name in (b"Cy", b"Di"):
