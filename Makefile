@@ -9,6 +9,8 @@ FUZZ_JOBS ?= 8
 FUZZ_TARGETS ?=
 
 PREFIX ?= /usr/local
+# The project's own builds make every warning an error; a plain cmake or the Debian build does not.
+WERROR := -DREELTROVE_WERROR=ON
 
 .PHONY: all deps build test demo bench fuzz install package package-test clean
 
@@ -18,13 +20,13 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREELTROVE_TESTS=OFF >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREELTROVE_TESTS=OFF $(WERROR) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The tests run on the sanitizer build; the optimised build the demo uses must compile too, since
 # the optimiser raises warnings of its own.
 test: deps build
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DREELTROVE_SANITIZE=ON >/dev/null
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DREELTROVE_SANITIZE=ON $(WERROR) >/dev/null
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -32,7 +34,7 @@ demo: build
 	@scripts/demo.sh $(BUILD)
 
 bench: deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DREELTROVE_TESTS=OFF -DREELTROVE_BENCH=ON >/dev/null
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DREELTROVE_TESTS=OFF -DREELTROVE_BENCH=ON $(WERROR) >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@scripts/bench.sh $(BENCH_BUILD)
 
@@ -40,7 +42,7 @@ bench: deps
 # in a tree of its own; FUZZ_TARGETS="door_sys tape_archive" runs only those.
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DREELTROVE_FUZZ=ON -DREELTROVE_TESTS=OFF >/dev/null
+	  -DREELTROVE_FUZZ=ON -DREELTROVE_TESTS=OFF $(WERROR) >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
 

@@ -26,6 +26,16 @@ def drain(master, seconds, wanted=None):
     return seen
 
 
+def log_on(master, who):
+    """Types the sysop's name at the local logon and waits for the menu; who exits with a word when
+    either never comes."""
+    if NAME_PROMPT not in drain(master, 20, NAME_PROMPT):
+        sys.exit(f"{who}: the local logon never asked for a name")
+    os.write(master, SYSOP_NAME)
+    if MENU_PROMPT not in drain(master, 20, MENU_PROMPT):
+        sys.exit(f"{who}: the menu never came up")
+
+
 def main():
     door, node, idle_seconds = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), float(sys.argv[3])
     master, slave = os.openpty()
@@ -35,11 +45,7 @@ def main():
                                stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
     os.close(slave)
     try:
-        if NAME_PROMPT not in drain(master, 20, NAME_PROMPT):
-            sys.exit("idle_door: the local logon never asked for a name")
-        os.write(master, SYSOP_NAME)
-        if MENU_PROMPT not in drain(master, 20, MENU_PROMPT):
-            sys.exit("idle_door: the menu never came up")
+        log_on(master, "idle_door")
         drain(master, 0.5)  # let the first screen settle
         before = cpu_seconds(process.pid)
         wall_before = time.monotonic()

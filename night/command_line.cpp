@@ -14,7 +14,9 @@ constexpr char kHelp[] =
     "timer), it restores every request in flagfile with TAPE through the command interpreter\n"
     "named by COMSPEC (/bin/sh when it is not set), logs each request in dusklog.log and clears\n"
     "the queue. A request whose restore fails goes back in flagfile for the next run, with the\n"
-    "reason in duskfail.log and the system log; the run then ends with exit code 1.\n"
+    "reason in duskfail.log and the system log; the run then ends with exit code 1. So does a\n"
+    "run that could not write a log or put a request back (it stays in the work file), or found\n"
+    "the queue damaged (the rest is kept in flagfile.bad); stderr says which.\n"
     "\n"
     "Files in the current directory: dusktrov.cfg (source path, target path, and NO for\n"
     "single-volume mode), flagfile, dusklog.log, duskfail.log and TAPE's output TLOG.LOG.\n";

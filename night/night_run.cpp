@@ -6,16 +6,18 @@
 #include "night/night_config.h"
 #include "night/night_screen.h"
 #include "night/progress_mark.h"
+#include "night/put_back.h"
+#include "night/queue_damage.h"
 #include "night/request_queue.h"
 #include "night/restore_command.h"
 #include "night/restore_failure.h"
 #include "night/run_log.h"
+#include "night/write_failures.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/file_lock.h"
 #include "platform/program/halt.h"
 #include "platform/program/handlers.h"
 #include "platform/process/process.h"
-#include "platform/dos/shared_append.h"
 #include "platform/log/system_log.h"
 #include "platform/program/termination.h"
 #include "platform/dos/text_file.h"
@@ -30,25 +32,51 @@ constexpr int kSomeRequestsFailed = 1;  // the exit code of a run that did not d
 struct RunTally {
   int carriedOut = 0;  // requests whose command was run
   int failed = 0;      // of those, the ones not restored
-  int lost = 0;        // of those, the ones that could not even be put back
+  int lost = 0;        // of those, the ones that could not even be put back (kept in the work file)
+  int unrecorded = 0;  // restores that TAPE could not record in TLOG.LOG or tapehist.log
+  bool workFileKept = false;  // a request could not go back, or the damaged rest could not be kept
+  bool damaged = false;       // the work file was damaged; its rest is in flagfile.bad
 };
+
+// How a walk through a work file ended.
+struct WalkEnd {
+  int error = pc::dos::error::kNone;  // 0, 2 when there was no work file, or what stopped the read
+  bool workFileKept = false;          // it stays for the next run, and no new queue is taken
+};
+
+void NoteIfFailed(int error, const char* fileName) {
+  if (error != pc::dos::error::kNone) NoteWriteFailure(fileName, pc::dos::DescribeError(error));
+}
+
+// A request that could not go back into the queue stays in the work file, which the run keeps,
+// leaving the requests after it for the next run too; said on stderr and in the system log.
+bool KeepInWorkFile(const FlagRecord& record, const std::string& whyNotBack, RunTally& tally) {
+  tally.workFileKept = true;
+  const std::string text = DescribeRequest(record) + " could not be put back in " + kFlagFile + " (" + whyNotBack +
+                           "); it and the requests after it stay in " + kWorkFile + " for the next run";
+  pc::SystemLog(pc::LogPriority::kError, "night run: " + text);
+  pc::ReportAtEnd("dusktrove: " + text);
+  return false;
+}
 
 // A request that was not restored goes back at the end of the queue, so the next run tries it
 // again; the failure log and the system log say why. Returns false when it could not be put back.
-bool PutBack(const FlagRecord& record, const std::string& reason) {
-  const int error = pc::AppendWholeRecord(kFlagFile, FlagRecordText(record));
-  const std::string fate = error == pc::dos::error::kNone
-                               ? std::string("put back in ") + kFlagFile + " for the next run"
-                               : std::string("could NOT be put back in ") + kFlagFile + " (" +
-                                     pc::dos::DescribeError(error) + ")";
-  LogFailure(record, reason, fate);
+bool SendBack(int position, const FlagRecord& record, const std::string& reason, RunTally& tally) {
+  const std::string whyNotBack = PutBack(position, record);
+  const std::string fate = whyNotBack.empty() ? std::string("put back in ") + kFlagFile + " for the next run"
+                                              : std::string("could NOT be put back in ") + kFlagFile + " (" +
+                                                    whyNotBack + "); it stays in " + kWorkFile + " for the next run";
+  NoteIfFailed(LogFailure(record, reason, fate), kFailureLog);
   pc::SystemLog(pc::LogPriority::kError, "restore failed: " + DescribeRequest(record) + ": " + reason + "; " + fate);
-  return error == pc::dos::error::kNone;
+  if (whyNotBack.empty()) return true;
+  ++tally.lost;
+  return KeepInWorkFile(record, whyNotBack, tally);
 }
 
-// One request: shown, restored through the command interpreter, logged; one that was not restored
-// is put back in the queue.
-void CarryOut(const FlagRecord& record, const NightConfig& config, RunTally& tally) {
+// One request, the work file's request number position: shown, restored through the command
+// interpreter, logged; one that was not restored is put back in the queue. Returns false when it
+// could not be put back: the walk stops there.
+bool CarryOut(int position, const FlagRecord& record, const NightConfig& config, RunTally& tally) {
   // Told to stop, the run ends between two requests; the work file waits for the next run.
   pc::HaltIfTerminationRequested();
   ShowRequestScreen(record, config);
@@ -56,40 +84,85 @@ void CarryOut(const FlagRecord& record, const NightConfig& config, RunTally& tal
   pc::SwapVectors();  // the command runs with the system's own handlers, not the runner's
   const pc::ExecOutcome outcome = pc::Exec(interpreter, RestoreCommand(config, record));
   pc::SwapVectors();
-  LogRequest(record);
+  NoteIfFailed(LogRequest(record), kRunLog);
   ++tally.carriedOut;
   const std::string reason = FailureReason(interpreter, outcome);
-  if (reason.empty()) {
-    pc::SystemLog(pc::LogPriority::kInfo, "restored: " + DescribeRequest(record));
-    return;
+  if (!reason.empty()) {
+    ++tally.failed;
+    return SendBack(position, record, reason, tally);
   }
-  ++tally.failed;
-  if (!PutBack(record, reason)) ++tally.lost;
+  if (RestoredUnrecorded(outcome)) ++tally.unrecorded;
+  pc::SystemLog(pc::LogPriority::kInfo, "restored: " + DescribeRequest(record));
+  // After the request's log line: a crash before the mark has the request done again, never lost.
+  NoteIfFailed(MarkProgress(Progress{position, std::nullopt}), kProgressMark);
+  return true;
+}
+
+// The damaged rest of the work file kept for the sysop, and said on stderr and in the system log.
+// Returns false when it could not be kept: the work file then stays as it is.
+bool KeepDamagedPart(const QueueDamage& damage, RunTally& tally) {
+  const int error = KeepDamagedRest(damage);
+  tally.damaged = true;
+  std::string text = std::string(kWorkFile) + " is damaged: an end-of-file mark (Ctrl-Z) at byte " +
+                     std::to_string(damage.endMarkAt) + " with more after it; the " +
+                     std::to_string(damage.rest.size()) + " bytes from byte " + std::to_string(damage.restFrom);
+  if (error == pc::dos::error::kNone) {
+    text += std::string(" on are kept in ") + kDamagedRest + " for the sysop";
+  } else {
+    tally.workFileKept = true;
+    text += std::string(" on could not be kept in ") + kDamagedRest + " (" + pc::dos::DescribeError(error) + "); " +
+            kWorkFile + " stays as it is";
+  }
+  pc::SystemLog(pc::LogPriority::kError, "night run: " + text);
+  pc::ReportAtEnd("dusktrove: " + text);
+  return error == pc::dos::error::kNone;
+}
+
+// The work file and its mark deleted, in that order: a mark left alone counts nothing of the next
+// work file, but a work file left without its mark would be carried out again.
+int DeleteWorkFile() {
+  const int error = pc::dos::DeleteFile(kWorkFile);
+  NoteIfFailed(error, kWorkFile);
+  if (error == pc::dos::error::kNone) ForgetProgress();
+  return pc::dos::error::kNone;
 }
 
 // Carries out the requests of the work file up to its end or an "ERROR" record, then deletes it.
-// Requests that the progress mark counts as finished (by a run that was killed) are passed over.
-// Returns 0, the DOS error 2 when there is no work file, or the DOS error that stopped the walk
-// (the work file is then kept for the next run).
-int WorkThroughQueue(const NightConfig& config, RunTally& tally) {
+// Requests that the progress mark counts as finished (by a run that was killed) are passed over,
+// and a put-back the killed run began is completed. The work file stays when a request in it
+// could not be put back, or when a damaged rest could not be kept; it also stays (with the DOS
+// error of the read) when it cannot be read.
+WalkEnd WorkThroughQueue(const NightConfig& config, RunTally& tally) {
   pc::TextReader queue;
   const int error = queue.Open(kWorkFile);
-  if (error != pc::dos::error::kNone) return error;
-  const int finished = FinishedRequests();
+  if (error != pc::dos::error::kNone) return WalkEnd{error};
+  const QueueDamage damage = FindDamage(kWorkFile);
+  const Progress progress = ReadProgress();
   int position = 0;
+  bool endedByRecord = false;
   FlagRecord record;
   while (!queue.Eof()) {
+    // The record that the damage cuts is not carried out: it is kept whole with the rest.
+    if (damage.found && position == damage.wholeRecords) break;
     if (!ReadFlagRecord(queue, record)) break;
-    if (record.Volume == kEndOfRequests) break;
-    if (++position <= finished) continue;
-    CarryOut(record, config, tally);
-    MarkFinished(position);  // after the request's log line, and after it went back if it failed
+    if (record.Volume == kEndOfRequests) {
+      endedByRecord = true;
+      break;
+    }
+    if (++position < progress.finished) continue;
+    if (position == progress.finished) {
+      if (!progress.putBackFrom) continue;
+      const std::string whyNotBack = FinishPutBack(record, *progress.putBackFrom);
+      if (whyNotBack.empty()) continue;
+      KeepInWorkFile(record, whyNotBack, tally);
+      return WalkEnd{pc::dos::error::kNone, true};
+    }
+    if (!CarryOut(position, record, config, tally)) return WalkEnd{pc::dos::error::kNone, true};
   }
-  if (queue.Failed()) return queue.TakeError();
+  if (queue.Failed()) return WalkEnd{queue.TakeError()};
   queue.Close();
-  pc::dos::DeleteFile(kWorkFile);
-  ForgetProgress();
-  return pc::dos::error::kNone;
+  if (damage.found && !endedByRecord && !KeepDamagedPart(damage, tally)) return WalkEnd{pc::dos::error::kNone, true};
+  return WalkEnd{DeleteWorkFile()};
 }
 
 // A queue file that cannot be read: said on the screen, in the system log and when the run ends.
@@ -103,24 +176,26 @@ int QueueUnreadable(const char* fileName, int error) {
 }
 
 // Works through the fresh queue after any left-over one; returns 0, 2 when neither existed, or
-// the error of a queue file that cannot be read (already reported).
+// the error of a queue file that cannot be read (already reported). A left-over work file that
+// has to stay keeps the fresh queue waiting: there is one work file.
 int WorkThroughQueues(const NightConfig& config, RunTally& tally) {
   // A work file that is still there was left by a run that did not finish: it goes first.
-  const int leftover = WorkThroughQueue(config, tally);
-  if (leftover != pc::dos::error::kNone && leftover != pc::dos::error::kFileNotFound) {
-    return QueueUnreadable(kWorkFile, leftover);
+  const WalkEnd leftover = WorkThroughQueue(config, tally);
+  if (leftover.workFileKept) return pc::dos::error::kNone;
+  if (leftover.error != pc::dos::error::kNone && leftover.error != pc::dos::error::kFileNotFound) {
+    return QueueUnreadable(kWorkFile, leftover.error);
   }
   int error = TakeOverQueue();
   if (error == pc::dos::error::kNone) {
-    error = WorkThroughQueue(config, tally);
+    error = WorkThroughQueue(config, tally).error;
     return error == pc::dos::error::kNone ? error : QueueUnreadable(kWorkFile, error);
   }
   if (error != pc::dos::error::kFileNotFound) return QueueUnreadable(kFlagFile, error);
-  return leftover == pc::dos::error::kNone ? pc::dos::error::kNone : pc::dos::error::kFileNotFound;
+  return leftover.error;
 }
 
-// The run's result in the system log and, when something failed, on stderr and in the exit code.
-void ReportResult(int outcome, const RunTally& tally) {
+// The counts of the run in the system log and, when a request failed, on stderr.
+void ReportCounts(int outcome, const RunTally& tally) {
   if (outcome == pc::dos::error::kFileNotFound) {
     pc::SystemLog(pc::LogPriority::kInfo, "night run: nothing to do");
     return;
@@ -131,21 +206,43 @@ void ReportResult(int outcome, const RunTally& tally) {
   if (tally.failed == 0) {
     pc::SystemLog(outcome == pc::dos::error::kNone ? pc::LogPriority::kNotice : pc::LogPriority::kError,
                   "night run: " + counts);
-  } else {
-    std::string summary = "night run: " + counts + " (" + std::to_string(tally.failed - tally.lost) +
-                          " put back in " + kFlagFile + " for the next run";
-    if (tally.lost > 0) summary += ", " + std::to_string(tally.lost) + " could not be put back";
-    summary += std::string("; see ") + kFailureLog + ")";
-    pc::SystemLog(pc::LogPriority::kError, summary);
-    pc::ReportAtEnd("dusktrove: " + summary);
+    return;
   }
-  if (outcome != pc::dos::error::kNone || tally.failed > 0) pc::Halt(kSomeRequestsFailed);
+  std::string summary = "night run: " + counts + " (" + std::to_string(tally.failed - tally.lost) + " put back in " +
+                        kFlagFile + " for the next run";
+  if (tally.lost > 0) summary += ", " + std::to_string(tally.lost) + " could not be put back";
+  summary += std::string("; see ") + kFailureLog + ")";
+  pc::SystemLog(pc::LogPriority::kError, summary);
+  pc::ReportAtEnd("dusktrove: " + summary);
+}
+
+// Restores that count but whose TAPE records are missing, on stderr and in the system log.
+void ReportUnrecorded(const RunTally& tally) {
+  if (tally.unrecorded == 0) return;
+  const std::string text = "night run: TAPE could not record " + std::to_string(tally.unrecorded) + " restore" +
+                           (tally.unrecorded == 1 ? "" : "s") +
+                           " in TLOG.LOG or tapehist.log (its own line on stderr says which and why)";
+  pc::SystemLog(pc::LogPriority::kError, text);
+  pc::ReportAtEnd("dusktrove: " + text);
+}
+
+// The run's result in the system log and, when something failed, on stderr and in the exit code.
+void ReportResult(int outcome, const RunTally& tally) {
+  ReportCounts(outcome, tally);
+  ReportUnrecorded(tally);
+  ReportWriteFailures();
+  const bool queueUnreadable = outcome != pc::dos::error::kNone && outcome != pc::dos::error::kFileNotFound;
+  if (queueUnreadable || tally.failed > 0 || tally.unrecorded > 0 || tally.workFileKept || tally.damaged ||
+      AnyWriteFailed()) {
+    pc::Halt(kSomeRequestsFailed);
+  }
 }
 
 }  // namespace
 
 void NightRun() {
-  PrepareRunLog();
+  ForgetWriteFailures();
+  NoteIfFailed(PrepareRunLog(), kRunLog);
   SetUpScreen();
   // One run at a time: a second runner started meanwhile waits here, so that no work file is
   // carried out by two runs at once. The run log is the runner's own file and always there.
@@ -154,7 +251,7 @@ void NightRun() {
   const NightConfig config = ReadNightConfig();
   RunTally tally;
   const int outcome = WorkThroughQueues(config, tally);
-  if (outcome == pc::dos::error::kNone) {
+  if (outcome == pc::dos::error::kNone && !tally.workFileKept) {
     ShowCompletion();
   } else if (outcome == pc::dos::error::kFileNotFound) {
     ShowNothingToDo();

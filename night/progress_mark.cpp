@@ -9,28 +9,45 @@ namespace dusktrove {
 
 namespace {
 constexpr char kNewMark[] = "flagfile.dnw";
-}
 
-int FinishedRequests() {
+// A whole line that reads as a count of 0 or more.
+std::optional<std::int32_t> Count(const pc::ShortText& line) {
+  bool ok = false;
+  const std::int32_t value = pc::ConvertWholeText(line, &ok);
+  if (!ok || value < 0) return std::nullopt;
+  return value;
+}
+}  // namespace
+
+Progress ReadProgress() {
   pc::TextReader mark;
-  if (mark.Open(kProgressMark) != pc::dos::error::kNone) return 0;
-  std::int32_t count = 0;
+  if (mark.Open(kProgressMark) != pc::dos::error::kNone) return {};
+  pc::ShortText finished;
+  pc::ShortText putBackFrom;
   // A mark that does not read as a count is no mark: the work file is then carried out whole.
-  if (!mark.ReadNumber(count) || count < 0) return 0;
-  return count;
+  if (!mark.ReadLine(finished) || !mark.ReadLine(putBackFrom)) return {};
+  const std::optional<std::int32_t> count = Count(finished);
+  if (!count) return {};
+  Progress progress{*count, std::nullopt};
+  if (!putBackFrom.empty()) progress.putBackFrom = Count(putBackFrom);
+  // A put-back whose queue length cannot be read is looked for in the whole queue.
+  if (!putBackFrom.empty() && !progress.putBackFrom) progress.putBackFrom = 0;
+  return progress;
 }
 
-void MarkFinished(int count) {
+int MarkProgress(const Progress& progress) {
+  std::string text = std::to_string(progress.finished) + "\r\n";
+  if (progress.putBackFrom) text += std::to_string(*progress.putBackFrom) + "\r\n";
   pc::TextWriter mark;
-  if (mark.Create(kNewMark) != pc::dos::error::kNone) return;
-  const bool written = mark.WriteLine(std::to_string(count)) == pc::dos::error::kNone &&
-                       mark.HostFile().Sync() == pc::dos::error::kNone;
-  mark.Close();
-  if (written) {
-    pc::dos::RenameFile(kNewMark, kProgressMark);
-  } else {
-    pc::dos::DeleteFile(kNewMark);
-  }
+  int error = mark.Create(kNewMark);
+  if (error != pc::dos::error::kNone) return error;
+  error = mark.Write(text);
+  if (error == pc::dos::error::kNone) error = mark.HostFile().Sync();
+  const int closeError = mark.Close();
+  if (error == pc::dos::error::kNone) error = closeError;
+  if (error == pc::dos::error::kNone) error = pc::dos::RenameFile(kNewMark, kProgressMark);
+  if (error != pc::dos::error::kNone) pc::dos::DeleteFile(kNewMark);
+  return error;
 }
 
 void ForgetProgress() {

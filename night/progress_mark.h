@@ -2,16 +2,32 @@
 // The progress mark beside the work file: how many of its requests are finished. A run that is
 // killed leaves both behind, and the next run takes the work file up after the last finished
 // request instead of doing every one of them again.
+//
+// A failed request goes back into "flagfile" in two steps that no crash may split: the mark first
+// says that the request is on its way back and how long "flagfile" was before it, then the record
+// is appended. A run that finds such a mark looks for the record in "flagfile" from that length on,
+// and appends it only when it is not there, so the request is queued once and its restore is not
+// run again.
+#include <cstdint>
+#include <optional>
+
 namespace dusktrove {
 
 inline constexpr char kProgressMark[] = "flagfile.don";
 
-// The number of requests of the work file finished so far; 0 without a (readable) mark.
-int FinishedRequests();
+struct Progress {
+  int finished = 0;  // requests of the work file finished, from its start
+  // Set when the last finished request failed and was going back into "flagfile": the queue's
+  // length just before (it can only have grown since).
+  std::optional<std::int64_t> putBackFrom;
+};
 
-// Notes that the first count requests of the work file are finished. The mark is replaced whole
-// (written beside it, to disk, then renamed), so a power cut leaves the old count or the new one.
-void MarkFinished(int count);
+// The progress so far; nothing finished without a (readable) mark.
+Progress ReadProgress();
+
+// Notes the progress. The mark is replaced whole (written beside it, to disk, then renamed), so a
+// power cut leaves the old mark or the new one. Returns 0 or the DOS error (the old mark stays).
+int MarkProgress(const Progress& progress);
 
 // Deletes the mark: the work file it counted is done with, or a new one is about to be taken.
 void ForgetProgress();

@@ -15,6 +15,7 @@ constexpr char kTapeOutput[] = "TLOG.LOG";
 constexpr int kShellCannotRun = 126;    // the shell found the command but could not run it
 constexpr int kShellNotFound = 127;     // the shell found no such command
 constexpr int kShellSignalBase = 128;   // above it: ended by the signal of that number
+constexpr int kTapeRestoredUnrecorded = 3;  // TAPE restored the file but could not record it
 constexpr std::int64_t kTapeTailBytes = 4096;  // where TAPE's last line is looked for
 constexpr std::size_t kTapeLineMax = 200;      // what of it goes into a log line
 
@@ -71,25 +72,30 @@ std::string FailureReason(std::string_view interpreter, const pc::ExecOutcome& o
                                                                : " (DOS error " + std::to_string(outcome.dosError) + ")";
     return text;
   }
-  if (outcome.exitCode == 0) return {};
+  if (outcome.exitCode == 0 || RestoredUnrecorded(outcome)) return {};
   std::string text = ExitCodeMeaning(outcome.exitCode);
   const std::string tapeSaid = LastTapeLine();
   if (!tapeSaid.empty()) text += ": " + tapeSaid;
   return text;
 }
 
+bool RestoredUnrecorded(const pc::ExecOutcome& outcome) {
+  return outcome.dosError == pc::dos::error::kNone && outcome.exitCode == kTapeRestoredUnrecorded;
+}
+
 std::string DescribeRequest(const FlagRecord& record) {
   return "volume " + record.Volume + " file \"" + record.FileName + "\" for " + record.UserName;
 }
 
-void LogFailure(const FlagRecord& record, std::string_view reason, std::string_view whatBecameOfIt) {
+int LogFailure(const FlagRecord& record, std::string_view reason, std::string_view whatBecameOfIt) {
   pc::TextWriter log;
   int error = log.OpenAppend(kFailureLog);
   if (error == pc::dos::error::kFileNotFound) error = log.Create(kFailureLog);
-  if (error != pc::dos::error::kNone) return;
-  log.WriteWhole(Timestamp() + "  " + DescribeRequest(record) + ": " + std::string(reason) + "; " +
-                 std::string(whatBecameOfIt) + "\r\n");
-  log.Close();
+  if (error != pc::dos::error::kNone) return error;
+  error = log.WriteWhole(Timestamp() + "  " + DescribeRequest(record) + ": " + std::string(reason) + "; " +
+                         std::string(whatBecameOfIt) + "\r\n");
+  const int closeError = log.Close();
+  return error != pc::dos::error::kNone ? error : closeError;
 }
 
 }  // namespace dusktrove

@@ -12,12 +12,17 @@ namespace dusktrove {
 inline constexpr char kFailureLog[] = "duskfail.log";
 
 // Why the command did not restore the file (it could not start, or it ended with an exit code
-// other than 0, with TAPE's own last line from TLOG.LOG when there is one); empty when it did.
+// other than 0 or TAPE's 3, with TAPE's own last line from TLOG.LOG when there is one); empty when
+// it did.
 std::string FailureReason(std::string_view interpreter, const pc::ExecOutcome& outcome);
 
+// True when TAPE restored the file but could not write its own records of it (TLOG.LOG,
+// tapehist.log): its exit code 3, its reasons on stderr and in the system log.
+bool RestoredUnrecorded(const pc::ExecOutcome& outcome);
+
 // Appends one line for the failed request to the failure log: date and time, the request, the
-// reason and what became of it ("put back in flagfile" or why not). Failures to log are dropped.
-void LogFailure(const FlagRecord& record, std::string_view reason, std::string_view whatBecameOfIt);
+// reason and what became of it ("put back in flagfile" or why not). Returns 0 or the DOS error.
+int LogFailure(const FlagRecord& record, std::string_view reason, std::string_view whatBecameOfIt);
 
 // The request in words, for the logs: volume, file name and caller.
 std::string DescribeRequest(const FlagRecord& record);

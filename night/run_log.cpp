@@ -18,18 +18,22 @@ int OpenRunLog(pc::TextWriter& log) {
 
 }  // namespace
 
-void PrepareRunLog() {
+int PrepareRunLog() {
   pc::TextWriter log;
-  if (OpenRunLog(log) == pc::dos::error::kNone) log.Close();
+  const int error = OpenRunLog(log);
+  return error == pc::dos::error::kNone ? log.Close() : error;
 }
 
-void LogRequest(const FlagRecord& record) {
+int LogRequest(const FlagRecord& record) {
   pc::TextWriter log;
-  if (OpenRunLog(log) != pc::dos::error::kNone) return;
+  const int error = OpenRunLog(log);
+  if (error != pc::dos::error::kNone) return error;
   // One write for the three lines, cut back if it fails part-way, so that the log never holds part
   // of an entry.
-  log.WriteWhole(record.UserName + kLineEnd + record.FileName + kLineEnd + record.Volume + kLineEnd);
-  log.Close();
+  const int writeError =
+      log.WriteWhole(record.UserName + kLineEnd + record.FileName + kLineEnd + record.Volume + kLineEnd);
+  const int closeError = log.Close();
+  return writeError != pc::dos::error::kNone ? writeError : closeError;
 }
 
 }  // namespace dusktrove

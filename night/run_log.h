@@ -6,10 +6,10 @@ namespace dusktrove {
 
 inline constexpr char kRunLog[] = "dusklog.log";
 
-// Makes sure the log exists (created empty when missing).
-void PrepareRunLog();
+// Makes sure the log exists (created empty when missing). Returns 0 or the DOS error.
+int PrepareRunLog();
 
-// Appends the caller's name, the file name and the volume, as read. Failures are not reported.
-void LogRequest(const FlagRecord& record);
+// Appends the caller's name, the file name and the volume, as read. Returns 0 or the DOS error.
+int LogRequest(const FlagRecord& record);
 
 }  // namespace dusktrove

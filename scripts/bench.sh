@@ -56,6 +56,9 @@ step "An idle remote door at the menu (the caller on a pty as COM1)" \
 step "The sysop's watch: an idle door with a watcher, and a flooding caller with a stalled watcher" \
   python3 "$root/bench/watch_door.py" "$build/reeltrove" "$IDLE_SECONDS"
 
+step "The sysop's watch out of descriptors: a door under prlimit --nofile=40 with 100 idle watch connections" \
+  python3 "$root/bench/watch_descriptors.py" "$build/reeltrove" "$node" "$IDLE_SECONDS"
+
 step "Each caller's line, the sysop's screen headless: an idle door at the menu, and output non-stop" \
   python3 "$root/bench/transport_door.py" "$build/reeltrove" "$IDLE_SECONDS"
 

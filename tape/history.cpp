@@ -28,18 +28,20 @@ std::string Field(const std::string& text) {
 
 }  // namespace
 
-bool RecordRestore(const RestoreRequest& request, std::int64_t bytes, const std::string& result) {
+int RecordRestore(const RestoreRequest& request, std::int64_t bytes, const std::string& result) {
   const std::string line = LocalTimeNow() + '\t' + std::to_string(request.volume) + '\t' + Field(request.source) +
                            '\t' + Field(request.target) + '\t' + std::to_string(bytes) + '\t' + Field(result) + '\n';
   const int fd = ::open(kHistoryLog, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
   // One write to a file opened for appending: lines of restores running side by side never mix.
   ssize_t written;
   do {
     written = ::write(fd, line.data(), line.size());
   } while (written < 0 && errno == EINTR);
-  const bool complete = written == static_cast<ssize_t>(line.size());
-  return ::close(fd) == 0 && complete;
+  // A regular file takes fewer bytes than it was given only when the disk (or a size limit) is full.
+  int error = written < 0 ? errno : written < static_cast<ssize_t>(line.size()) ? ENOSPC : 0;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
 }
 
 }  // namespace tape

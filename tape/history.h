@@ -10,7 +10,7 @@ namespace tape {
 
 inline constexpr char kHistoryLog[] = "tapehist.log";
 
-// Appends the restore's line; false when the log could not be written.
-bool RecordRestore(const RestoreRequest& request, std::int64_t bytes, const std::string& result);
+// Appends the restore's line; returns 0, or the errno that kept the log from being written.
+int RecordRestore(const RestoreRequest& request, std::int64_t bytes, const std::string& result);
 
 }  // namespace tape

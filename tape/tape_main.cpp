@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/dos/dos_file.h"
+#include "platform/log/system_log.h"
 #include "platform/program/version.h"
 #include "tape/catalog.h"
 #include "tape/file_stream.h"
@@ -33,7 +34,8 @@ constexpr char kUsage[] =
     "one per line: the number, white space, the path of an archive file or tape device.\n"
     "Each restore is also recorded in tapehist.log.\n"
     "\n"
-    "Exit codes: 0 done, 1 failed (the message says why), 2 the command line is wrong.\n";
+    "Exit codes: 0 done, 1 failed (the message says why), 2 the command line is wrong, 3 restored,\n"
+    "but tapehist.log or the output could not be written (stderr says which and why).\n";
 
 constexpr std::size_t kMaxVolumeDigits = 6;
 
@@ -80,18 +82,35 @@ int BadCommand(std::ostream& to, const std::string& what) {
   return exit_code::kBadCommand;
 }
 
-int RunRestore(const Command& command, std::ostream& out) {
+// A record of the restore that could not be written: on stderr, where the night run's sysop reads
+// it, and in the system log.
+void ReportUnwritten(std::ostream& err, const std::string& what, int error) {
+  const std::string line = "TAPE: " + what + " could not be written (" + std::strerror(error) + ")";
+  err << line << '\n';
+  pc::SystemLog(pc::LogPriority::kError, line);
+}
+
+// Restores the member, then records it in the output (TLOG.LOG under the night run) and in
+// tapehist.log; a restore whose records could not be written still counts, with its own exit code.
+int RunRestore(const Command& command, std::ostream& out, std::ostream& err) {
   if (command.paths.size() != 2 || !command.volume || command.output) {
     return BadCommand(out, "restore takes a SOURCE, a TARGET and /V=n");
   }
   const RestoreRequest request{command.paths[0], command.paths[1], *command.volume};
   std::int64_t bytes = 0;
   const TapeResult result = Restore(request, &bytes);
-  out << result.message << '\n';
-  if (!RecordRestore(request, bytes, result.exitCode == exit_code::kDone ? "restored" : result.message)) {
-    out << "TAPE: " << kHistoryLog << " could not be written\n";
+  errno = 0;
+  out << result.message << '\n' << std::flush;
+  const int outputError = out ? 0 : errno != 0 ? errno : EIO;
+  if (outputError != 0) ReportUnwritten(err, "its output (standard output)", outputError);
+  const int historyError =
+      RecordRestore(request, bytes, result.exitCode == exit_code::kDone ? "restored" : result.message);
+  if (historyError != 0) {
+    out << "TAPE: " << kHistoryLog << " could not be written (" << std::strerror(historyError) << ")\n";
+    ReportUnwritten(err, kHistoryLog, historyError);
   }
-  return result.exitCode;
+  const bool recorded = outputError == 0 && historyError == 0;
+  return result.exitCode == exit_code::kDone && !recorded ? exit_code::kRestoredUnrecorded : result.exitCode;
 }
 
 // Lists the volume into the file named, through a temporary file beside it that takes its name
@@ -142,7 +161,7 @@ int TapeMain(const std::vector<std::string>& arguments, std::ostream& out, std::
     out << "TAPE " << pc::kProductVersion << '\n';
     return exit_code::kDone;
   }
-  if (command.verb == "restore") return RunRestore(command, out);
+  if (command.verb == "restore") return RunRestore(command, out, err);
   if (command.verb == "catalog") return RunCatalog(command, out, err);
   return BadCommand(err, "unknown command " + arguments.front());
 }

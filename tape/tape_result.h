@@ -10,6 +10,7 @@ namespace exit_code {
 constexpr int kDone = 0;
 constexpr int kFailed = 1;      // the restore or the catalogue could not be made (the line says why)
 constexpr int kBadCommand = 2;  // the command line is not one TAPE knows
+constexpr int kRestoredUnrecorded = 3;  // restored, but tapehist.log or the output could not be written
 }  // namespace exit_code
 
 struct TapeResult {

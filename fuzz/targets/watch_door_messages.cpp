@@ -39,6 +39,12 @@ void UseOwnRunDirectory() {
   (void)made;
 }
 
+// The hello a message holds; nothing when it is another message.
+std::optional<watch::Hello> HelloIn(const watch::Message& message) {
+  if (message.type != watch::Type::kHello) return std::nullopt;
+  return watch::ReadHello(message.payload);
+}
+
 // What the door must do with the watcher's messages.
 struct Expected {
   std::deque<pc::KeyEvent> keys;
@@ -53,8 +59,7 @@ Expected ExpectedOf(std::string_view bytes) {
   reader.Feed(bytes);
   std::optional<watch::Message> message = reader.Next();
   if (!message) return expected;
-  const std::optional<watch::Hello> hello =
-      message->type == watch::Type::kHello ? watch::ReadHello(message->payload) : std::nullopt;
+  const std::optional<watch::Hello> hello = HelloIn(*message);
   expected.doorEnds = true;
   expected.helloAlone = watch::Encode(message->type, message->payload).size() == bytes.size();
   if (!hello || hello->version != watch::kVersion || hello->purpose != watch::Purpose::kWatch) {
@@ -126,8 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<watch::Message> messages;
   while (std::optional<watch::Message> message = reader.Next()) messages.push_back(std::move(*message));
   if (!messages.empty()) {
-    const std::optional<watch::Hello> hello =
-        messages[0].type == watch::Type::kHello ? watch::ReadHello(messages[0].payload) : std::nullopt;
+    const std::optional<watch::Hello> hello = HelloIn(messages[0]);
     fuzz::Expect(hello && hello->version == watch::kVersion && hello->purpose == watch::Purpose::kDoor,
                  "the door's first message is its version 1 hello");
   }

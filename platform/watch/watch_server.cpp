@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -94,6 +95,11 @@ struct WatchServer::Client {
   std::string sentNode;
   Clock::time_point lastProgress = Clock::now();
   bool dead = false;
+
+  // It has taken nothing of what waits for it, or not said hello, for too long.
+  bool Stalled() const {
+    return (!out.empty() || state == State::kGreeting) && Clock::now() - lastProgress > kStallLimit;
+  }
 };
 
 WatchServer::WatchServer(std::function<void(const std::string&)> report, std::function<void()> wake,
@@ -231,67 +237,103 @@ void WatchServer::Signal() {
   }
 }
 
-void WatchServer::Serve() {
+struct WatchServer::Serving {
+  // The places in polled: the wake-up, the listening socket, then each client in order.
+  static constexpr std::size_t kWakeSlot = 0;
+  static constexpr std::size_t kListenSlot = 1;
+  static constexpr std::size_t kFirstClientSlot = 2;
+
   std::deque<Client> clients;
   Latest latest;
   std::vector<pollfd> polled;
-  while (!stopping_) {
-    polled.assign({pollfd{eventFd_, POLLIN, 0}, pollfd{listenFd_, POLLIN, 0}});
-    for (const Client& client : clients) {
-      polled.push_back(pollfd{client.fd, static_cast<short>(POLLIN | (client.out.empty() ? 0 : POLLOUT)), 0});
-    }
-    if (::poll(polled.data(), polled.size(), kPollTickMs) < 0 && errno != EINTR) break;
-    std::uint64_t count = 0;
-    if ((polled[0].revents & POLLIN) != 0) while (::read(eventFd_, &count, sizeof count) > 0) {}
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      latest.details = latest_.details;
-      if (latest.serial != latest_.serial) {
-        latest.frame = latest_.frame;
-        latest.serial = latest_.serial;
-      }
-    }
-    if ((polled[1].revents & POLLIN) != 0) Accept(clients);
-    for (std::size_t i = 0; i + 2 < polled.size(); ++i) {
-      if ((polled[i + 2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) Receive(clients[i]);
-    }
+  Clock::time_point acceptResumes{};  // out of descriptors, accepting waits until then
+
+  // The clients that watch (the ones ending aside).
+  std::size_t Watching() const {
     std::size_t watching = 0;
     for (const Client& client : clients) watching += client.state == Client::State::kWatching && !client.dead;
-    for (Client& client : clients) {
-      if (!client.dead) Update(client, latest, watching);
-      if (!client.dead) Flush(client);
-      if (!client.out.empty() || client.state == Client::State::kGreeting) {
-        if (Clock::now() - client.lastProgress > kStallLimit) client.dead = true;
-      }
-    }
+    return watching;
+  }
+  void DropDead() {
     std::erase_if(clients, [](const Client& client) {
       if (client.dead) ::close(client.fd);
       return client.dead;
     });
-    watching = 0;
-    for (const Client& client : clients) watching += client.state == Client::State::kWatching;
-    watchers_ = static_cast<int>(watching);
+  }
+};
+
+void WatchServer::Serve() {
+  Serving serving;
+  while (!stopping_ && WaitForWork(serving)) {
+    TakeLatest(serving.latest);
+    if ((serving.polled[Serving::kListenSlot].revents & POLLIN) != 0) Accept(serving);
+    ReceiveFromReady(serving);
+    SendUpdates(serving);
+    serving.DropDead();
+    watchers_ = static_cast<int>(serving.Watching());
   }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    latest = latest_;
+    serving.latest = latest_;
   }
-  SayGoodbye(clients, latest);
-  for (const Client& client : clients) ::close(client.fd);
+  SayGoodbye(serving.clients, serving.latest);
+  for (const Client& client : serving.clients) ::close(client.fd);
   watchers_ = 0;
 }
 
-void WatchServer::Accept(std::deque<Client>& clients) {
+bool WatchServer::WaitForWork(Serving& serving) {
+  const Clock::time_point now = Clock::now();
+  const bool accepting = now >= serving.acceptResumes;
+  // While accepting waits, the listening socket is left out (poll passes over an fd of -1).
+  serving.polled.assign({pollfd{eventFd_, POLLIN, 0}, pollfd{accepting ? listenFd_ : -1, POLLIN, 0}});
+  for (const Client& client : serving.clients) {
+    serving.polled.push_back(pollfd{client.fd, static_cast<short>(POLLIN | (client.out.empty() ? 0 : POLLOUT)), 0});
+  }
+  int timeoutMs = kPollTickMs;
+  if (!accepting) {
+    const auto untilAccepting = std::chrono::ceil<std::chrono::milliseconds>(serving.acceptResumes - now).count();
+    timeoutMs = static_cast<int>(std::min<std::int64_t>(timeoutMs, untilAccepting));
+  }
+  if (::poll(serving.polled.data(), serving.polled.size(), timeoutMs) < 0 && errno != EINTR) return false;
+  std::uint64_t count = 0;
+  if ((serving.polled[Serving::kWakeSlot].revents & POLLIN) != 0) while (::read(eventFd_, &count, sizeof count) > 0) {}
+  return true;
+}
+
+void WatchServer::TakeLatest(Latest& latest) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  latest.details = latest_.details;
+  if (latest.serial != latest_.serial) {
+    latest.frame = latest_.frame;
+    latest.serial = latest_.serial;
+  }
+}
+
+void WatchServer::Accept(Serving& serving) {
   for (;;) {
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) {
+      // Out of descriptors the connection stays queued and the socket ready: tried again at once,
+      // it would fail again at once.
+      if (errno == EMFILE || errno == ENFILE) serving.acceptResumes = Clock::now() + kAcceptPause;
+      return;
+    }
     if (!PeerAllowed(fd)) {
       ::close(fd);
       continue;
     }
-    Client& client = clients.emplace_back();
+    Client& client = serving.clients.emplace_back();
     client.fd = fd;
     client.out = watch::Encode(watch::Type::kHello, watch::HelloPayload(watch::Purpose::kDoor));
+  }
+}
+
+void WatchServer::ReceiveFromReady(Serving& serving) {
+  // Clients accepted in this turn come after the ones polled, and are read in the next.
+  for (std::size_t slot = Serving::kFirstClientSlot; slot < serving.polled.size(); ++slot) {
+    if ((serving.polled[slot].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      Receive(serving.clients[slot - Serving::kFirstClientSlot]);
+    }
   }
 }
 
@@ -300,11 +342,11 @@ void WatchServer::Receive(Client& client) {
   std::size_t taken = 0;
   while (taken < kMostReadAtOnce && !client.dead) {
     const ssize_t got = ::read(client.fd, chunk, sizeof chunk);
-    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (got <= 0) {
       client.dead = true;
       return;
     }
-    if (got < 0) return;
     taken += static_cast<std::size_t>(got);
     client.reader.Feed(std::string_view(chunk, static_cast<std::size_t>(got)));
     while (!client.dead) {
@@ -316,28 +358,39 @@ void WatchServer::Receive(Client& client) {
 }
 
 void WatchServer::TakeMessage(Client& client, const watch::Message& message) {
-  using State = Client::State;
-  if (client.state == State::kClosing) return;
-  if (client.state == State::kGreeting) {
-    const std::optional<watch::Hello> hello =
-        message.type == watch::Type::kHello ? watch::ReadHello(message.payload) : std::nullopt;
-    if (!hello) {
-      client.dead = true;
-    } else if (hello->version != watch::kVersion) {
-      client.out += watch::Encode(watch::Type::kRefusal, Refusal(hello->version, name_));
-      client.state = State::kClosing;
-    } else if (hello->purpose == watch::Purpose::kList) {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      client.out += watch::Encode(watch::Type::kNode, NodePayload(latest_.details, watchers_.load()));
-      client.state = State::kClosing;
-    } else if (hello->purpose == watch::Purpose::kWatch) {
-      client.state = State::kWatching;
-      client.sentSerial = ~std::uint64_t{0};  // the whole screen goes first
-    } else {
-      client.dead = true;
-    }
-    return;
+  switch (client.state) {
+    case Client::State::kGreeting:
+      TakeHello(client, message);
+      return;
+    case Client::State::kWatching:
+      TakeWatcherKey(client, message);
+      return;
+    case Client::State::kClosing:
+      return;  // what comes after a refusal or a listing goes unread
   }
+}
+
+void WatchServer::TakeHello(Client& client, const watch::Message& message) {
+  const std::optional<watch::Hello> hello =
+      message.type == watch::Type::kHello ? watch::ReadHello(message.payload) : std::nullopt;
+  if (!hello) {
+    client.dead = true;
+  } else if (hello->version != watch::kVersion) {
+    client.out += watch::Encode(watch::Type::kRefusal, Refusal(hello->version, name_));
+    client.state = Client::State::kClosing;
+  } else if (hello->purpose == watch::Purpose::kList) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    client.out += watch::Encode(watch::Type::kNode, NodePayload(latest_.details, watchers_.load()));
+    client.state = Client::State::kClosing;
+  } else if (hello->purpose == watch::Purpose::kWatch) {
+    client.state = Client::State::kWatching;
+    client.sentSerial = ~std::uint64_t{0};  // the whole screen goes first
+  } else {
+    client.dead = true;
+  }
+}
+
+void WatchServer::TakeWatcherKey(Client& client, const watch::Message& message) {
   const std::optional<KeyEvent> key =
       message.type == watch::Type::kKey ? watch::ReadKey(message.payload) : std::nullopt;
   if (!key) {
@@ -355,6 +408,15 @@ void WatchServer::TakeMessage(Client& client, const watch::Message& message) {
     keysWaiting_ = static_cast<int>(keys_.size());
   }
   wake_();
+}
+
+void WatchServer::SendUpdates(Serving& serving) {
+  const std::size_t watching = serving.Watching();
+  for (Client& client : serving.clients) {
+    if (!client.dead) Update(client, serving.latest, watching);
+    if (!client.dead) Flush(client);
+    if (client.Stalled()) client.dead = true;
+  }
 }
 
 void WatchServer::Update(Client& client, const Latest& latest, std::size_t watchers) {

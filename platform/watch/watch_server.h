@@ -20,6 +20,10 @@ namespace pc::linux_host {
 
 class WatchServer : public NodeBoard {
  public:
+  // After an accept that finds the door out of descriptors (the connection stays queued, so the
+  // socket stays ready), the next is tried this much later: the door never spins on it.
+  static constexpr std::chrono::milliseconds kAcceptPause{250};
+
   // report takes, once and on the program's thread, the reason the screen cannot be served;
   // wake is called from the server's thread when a watcher's key has come; note takes, on the
   // program's thread, what the sysop should know although the screen is served (the node's name
@@ -62,6 +66,8 @@ class WatchServer : public NodeBoard {
     std::uint64_t serial = 0;
     NodeDetails details;
   };
+  // The server's thread's own: its connections, what it serves them, and what it waits on.
+  struct Serving;
 
   // Binds the socket under the first of the node's names that no running door serves.
   bool BindFreeName(const std::string& directory);
@@ -69,13 +75,26 @@ class WatchServer : public NodeBoard {
   // Binds the socket at its path, replacing one left by a door that was killed; kFailed (and the
   // reason reported) when it cannot.
   BindResult Bind(const std::string& path);
-  // The server's thread: accepts, reads, sends, drops, until Close.
+  // The server's thread: turn after turn of waiting, accepting, reading, sending and dropping,
+  // until Close; then the goodbyes.
   void Serve();
+  // Waits for the sockets, a wake-up or the tick; false when the wait itself fails.
+  bool WaitForWork(Serving& serving);
+  // The newest screen and details the program's thread has handed over.
+  void TakeLatest(Latest& latest);
   // Takes every waiting connection of the door's own user or root; closes any other at once.
-  void Accept(std::deque<Client>& clients);
+  void Accept(Serving& serving);
+  // Reads from every connection the wait found ready.
+  void ReceiveFromReady(Serving& serving);
   // Reads what a client has sent and acts on each whole message.
   void Receive(Client& client);
   void TakeMessage(Client& client, const watch::Message& message);
+  // The first message: a watch, a listing, a refusal of another version, or the end.
+  void TakeHello(Client& client, const watch::Message& message);
+  // A watcher's message after its hello: a key for the local keyboard, or the end.
+  void TakeWatcherKey(Client& client, const watch::Message& message);
+  // Gives every client what it has not seen yet, and ends the ones that stall.
+  void SendUpdates(Serving& serving);
   // Queues what a watcher has not seen yet: the node's details, and the newest screen once the
   // last one has gone.
   void Update(Client& client, const Latest& latest, std::size_t watchers);

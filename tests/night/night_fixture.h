@@ -7,11 +7,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "night/dusktrove.h"
 #include "platform/process/process.h"
 #include "platform/machine/sim_machine.h"
+#include "platform/program/halt.h"
 #include "support/flagfile_record.h"
+#include "support/system_log_capture.h"
 #include "support/temp_directory.h"
 
 namespace dusktrove::testing {
@@ -42,6 +45,12 @@ class NightTest : public ::testing::Test {
     for (const pc::sim::ProgramRun& run : machine.process.runs) texts.push_back(run.argumentText);
     return texts;
   }
+  // The volumes of the commands run so far, in order (one digit each).
+  std::vector<std::string> Volumes() const {
+    std::vector<std::string> volumes;
+    for (const std::string& text : Commands()) volumes.push_back(text.substr(text.find("/V=") + 3, 1));
+    return volumes;
+  }
 
   static constexpr char kComspec[] = "/bin/sh";
   static constexpr int kWindowLeft = 20;
@@ -49,6 +58,20 @@ class NightTest : public ::testing::Test {
 
   pc::sim::SimMachine machine;
   testsupport::TempDirectory directory_;  // the current directory while the test runs
+};
+
+// A night run with bare file names in multi-volume mode, whose lines for stderr and system log
+// events are kept for the test to read.
+class ReportedNightTest : public NightTest {
+ protected:
+  ReportedNightTest() {
+    WriteFile("dusktrov.cfg", "\r\n\r\n\r\n");
+    pc::SetErrorReport([this](const std::string& text) { reports.push_back(text); });
+  }
+  ~ReportedNightTest() override { pc::SetErrorReport(nullptr); }
+
+  std::vector<std::string> reports;  // the lines for stderr
+  testsupport::SystemLogCapture log;
 };
 
 }  // namespace dusktrove::testing

@@ -23,12 +23,6 @@ class ProgressMarkTest : public NightTest {
     pc::SetErrorReport(nullptr);
     machine.process.onRun = nullptr;
   }
-  // The volumes of the commands run so far, in order.
-  std::vector<std::string> Volumes() const {
-    std::vector<std::string> volumes;
-    for (const std::string& text : Commands()) volumes.push_back(text.substr(text.find("/V=") + 3, 1));
-    return volumes;
-  }
 
   struct KilledRun {};
 };

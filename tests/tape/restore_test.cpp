@@ -3,7 +3,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
+#include <streambuf>
 
 #include "platform/program/version.h"
 #include "support/case_name.h"
@@ -198,6 +200,46 @@ TEST_F(TapeTest, EachRestoreIsRecordedInTheHistory) {
   EXPECT_TRUE(first.ends_with("\t2\tA.TXT\tx.txt\t5\trestored")) << first;
   EXPECT_TRUE(history.substr(lineEnd + 1).ends_with("\t2\tB.TXT\ty.txt\t0\tTAPE: B.TXT is not on volume 2\n"))
       << history;
+}
+
+// A restore whose records cannot be written (a full disk) still counts: exit code 3, and stderr and
+// the system log say which record and why. A failed restore keeps its own exit code.
+TEST_F(TapeTest, ARestoreWhoseHistoryCannotBeWrittenEndsWithThree) {
+  WriteVolume("vol.tar", {{"a.txt", "12345"}});
+  WriteFile("tape.cfg", "2 vol.tar\n");
+  std::filesystem::create_directory("tapehist.log");  // no file can be opened by that name
+
+  const TapeRun restored = Tape({"restore", "A.TXT", "x.txt", "/V=2"});
+  EXPECT_EQ(restored.exitCode, 3);
+  EXPECT_EQ(ReadFile("x.txt"), "12345");
+  EXPECT_EQ(restored.err, "TAPE: tapehist.log could not be written (Is a directory)\n");
+  EXPECT_TRUE(restored.out.ends_with("TAPE: tapehist.log could not be written (Is a directory)\n")) << restored.out;
+  EXPECT_EQ(logged_, (std::vector<std::string>{"TAPE: tapehist.log could not be written (Is a directory)"}));
+
+  EXPECT_EQ(Tape({"restore", "B.TXT", "y.txt", "/V=2"}).exitCode, 1);
+}
+
+// The output that cannot take the restore's line, as TLOG.LOG on a full disk.
+class FullDiskBuffer : public std::streambuf {
+ protected:
+  int overflow(int) override {
+    errno = ENOSPC;
+    return traits_type::eof();
+  }
+};
+
+TEST_F(TapeTest, ARestoreWhoseOutputCannotBeWrittenEndsWithThree) {
+  WriteVolume("vol.tar", {{"a.txt", "12345"}});
+  WriteFile("tape.cfg", "2 vol.tar\n");
+  FullDiskBuffer full;
+  std::ostream out(&full);
+  std::ostringstream err;
+
+  EXPECT_EQ(TapeMain({"restore", "A.TXT", "x.txt", "/V=2"}, out, err), 3);
+
+  EXPECT_EQ(ReadFile("x.txt"), "12345");
+  EXPECT_EQ(err.str(), "TAPE: its output (standard output) could not be written (No space left on device)\n");
+  EXPECT_TRUE(ReadFile("tapehist.log").ends_with("\trestored\n"));
 }
 
 TEST_F(TapeTest, CommandLineErrorsAndHelp) {

@@ -1,0 +1,26 @@
+#include "night/file_bytes.h"
+
+#include "platform/dos/dos_file.h"
+
+namespace dusktrove {
+
+namespace {
+constexpr std::size_t kChunk = 16384;
+}
+
+int ReadBytesFrom(std::string_view dosName, std::int64_t position, std::string& bytes) {
+  bytes.clear();
+  pc::dos::File file;
+  int error = file.Open(dosName, pc::dos::OpenMode::kRead);
+  if (error == pc::dos::error::kNone) error = file.Seek(position);
+  if (error != pc::dos::error::kNone) return error;
+  char chunk[kChunk];
+  for (;;) {
+    const long count = file.Read(chunk, sizeof chunk, &error);
+    if (count < 0) return error;
+    if (count == 0) return file.Close();
+    bytes.append(chunk, static_cast<std::size_t>(count));
+  }
+}
+
+}  // namespace dusktrove
