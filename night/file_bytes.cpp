@@ -11,7 +11,8 @@ constexpr std::size_t kChunk = 16384;
 int ReadBytesFrom(std::string_view dosName, std::int64_t position, std::string& bytes) {
   bytes.clear();
   pc::dos::File file;
-  int error = file.Open(dosName, pc::dos::OpenMode::kRead);
+  // The queue and the work file: other machines may just have written them.
+  int error = file.OpenFresh(dosName, pc::dos::OpenMode::kRead);
   if (error == pc::dos::error::kNone) error = file.Seek(position);
   if (error != pc::dos::error::kNone) return error;
   char chunk[kChunk];

@@ -134,7 +134,8 @@ int DeleteWorkFile() {
 // error of the read) when it cannot be read.
 WalkEnd WorkThroughQueue(const NightConfig& config, RunTally& tally) {
   pc::TextReader queue;
-  const int error = queue.Open(kWorkFile);
+  // Doors on other machines appended to it until it was taken: read as the file system holds it.
+  const int error = queue.Open(kWorkFile, pc::LineEnds::kDos, pc::Currency::kFresh);
   if (error != pc::dos::error::kNone) return WalkEnd{error};
   const QueueDamage damage = FindDamage(kWorkFile);
   const Progress progress = ReadProgress();

@@ -21,7 +21,8 @@ std::optional<std::int32_t> Count(const pc::ShortText& line) {
 
 Progress ReadProgress() {
   pc::TextReader mark;
-  if (mark.Open(kProgressMark) != pc::dos::error::kNone) return {};
+  // Written by the run before, maybe on another machine: read as the file system holds it.
+  if (mark.Open(kProgressMark, pc::LineEnds::kDos, pc::Currency::kFresh) != pc::dos::error::kNone) return {};
   pc::ShortText finished;
   pc::ShortText putBackFrom;
   // A mark that does not read as a count is no mark: the work file is then carried out whole.

@@ -6,19 +6,18 @@
 namespace dusktrove {
 
 int TakeOverQueue() {
-  for (;;) {
-    pc::dos::File queue;
-    int error = queue.Open(kFlagFile, pc::dos::OpenMode::kRead);
-    if (error != pc::dos::error::kNone) return error;
-    error = pc::dos::LockExclusive(queue);
-    if (error != pc::dos::error::kNone) return error;
-    // Someone may have taken or replaced the file while we waited for the lock: lock the new one.
-    if (!pc::dos::NameRefersTo(kFlagFile, queue)) continue;
-    // A progress mark left without its work file counts nothing of the new one.
-    ForgetProgress();
-    // The rename happens under the lock, so no door is half-way through a record.
-    return pc::dos::RenameFile(kFlagFile, kWorkFile);
-  }
+  // Locked as the doors lock it, and checked to be the queue the directory lists (not one that
+  // another runner took away while we waited, nor one a network client still caches by name).
+  pc::dos::File queue;
+  const int error = pc::dos::OpenLocked(kFlagFile, pc::dos::OpenMode::kRead, queue);
+  if (error != pc::dos::error::kNone) return error;
+  // A work file the run did not find (its name was cached away on this machine) is never renamed
+  // over: it is left for the next run, with this queue.
+  if (pc::dos::DirectoryLists(kWorkFile)) return pc::dos::error::kAccessDenied;
+  // A progress mark left without its work file counts nothing of the new one.
+  ForgetProgress();
+  // The rename happens under the lock, so no door is half-way through a record.
+  return pc::dos::RenameFile(kFlagFile, kWorkFile);
 }
 
 }  // namespace dusktrove

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pc::dos {
@@ -71,6 +73,39 @@ int Failed(int dosError, int hostErrno) {
 }
 
 constexpr char kNotRegularFile[] = "not a regular file";
+
+// How long a network client may keep a name of a file deleted elsewhere (GlusterFS lets go within
+// about 2 seconds), and how often it is asked again meanwhile.
+constexpr auto kStaleNameWait = std::chrono::seconds(10);
+constexpr auto kStaleNamePause = std::chrono::milliseconds(10);
+
+// A file opened by a name that led to one deleted elsewhere: a GlusterFS client may open it only
+// when first used, and say so then.
+bool WasDeletedElsewhere(int hostErrno) { return hostErrno == ESTALE || hostErrno == ENOENT; }
+
+// open(2), and fstat(2) of what it opened, into info. Tried again when a signal interrupts the
+// open, and while the open fails with ESTALE or the fstat says the file was deleted elsewhere: the
+// name was looked up in a network client's cache and leads to a file that another machine has
+// deleted or replaced since; the client looks the name up again once its cache lets go of it.
+int OpenRetrying(const std::string& path, int flags, struct stat* info) {
+  const auto giveUp = std::chrono::steady_clock::now() + kStaleNameWait;
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd >= 0) {
+      if (::fstat(fd, info) == 0) return fd;
+      const int statErrno = errno;
+      ::close(fd);
+      errno = statErrno;
+      if (!WasDeletedElsewhere(statErrno)) return -1;
+    } else if (errno == EINTR) {
+      continue;
+    } else if (errno != ESTALE) {
+      return -1;
+    }
+    if (std::chrono::steady_clock::now() > giveUp) return -1;
+    std::this_thread::sleep_for(kStaleNamePause);
+  }
+}
 
 int RetryingClose(int fd) {
   int result = ::close(fd);
@@ -148,6 +183,8 @@ int File::Open(std::string_view dosName, OpenMode mode) {
     case OpenMode::kReadWrite: flags |= O_RDWR; break;
     case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case OpenMode::kOpenOrCreate: flags |= O_RDWR | O_CREAT; break;
+    case OpenMode::kAppend: flags |= O_RDWR | O_APPEND; break;
+    case OpenMode::kAppendOrCreate: flags |= O_RDWR | O_APPEND | O_CREAT; break;
   }
   lastErrorReason.clear();
   const std::string path = HostPath(dosName);
@@ -157,12 +194,10 @@ int File::Open(std::string_view dosName, OpenMode mode) {
     lastErrorReason = kNotRegularFile;
     return error::kAccessDenied;
   }
-  do {
-    fd_ = ::open(path.c_str(), flags, 0666);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) return Failed(ErrorFromErrno(errno, dosName), errno);
   struct stat info {};
-  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+  fd_ = OpenRetrying(path, flags, &info);
+  if (fd_ < 0) return Failed(ErrorFromErrno(errno, dosName), errno);
+  if (!S_ISREG(info.st_mode)) {
     Close();
     lastErrorReason = kNotRegularFile;
     return error::kAccessDenied;
@@ -170,6 +205,21 @@ int File::Open(std::string_view dosName, OpenMode mode) {
   // Only the open itself must not wait; a regular file's reads and writes never do anyway.
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   return error::kNone;
+}
+
+int File::OpenFresh(std::string_view dosName, OpenMode mode) {
+  const auto giveUp = std::chrono::steady_clock::now() + kStaleNameWait;
+  for (;;) {
+    const int error = Open(dosName, mode);
+    if (error != error::kNone) return error;
+    if (FreshSize() >= 0) return error::kNone;
+    const int hostErrno = errno;
+    Close();
+    if (!WasDeletedElsewhere(hostErrno) || std::chrono::steady_clock::now() > giveUp) {
+      return Failed(error::kDiskRead, hostErrno);
+    }
+    std::this_thread::sleep_for(kStaleNamePause);
+  }
 }
 
 long File::Read(void* buffer, std::size_t size, int* error) {
@@ -228,6 +278,15 @@ std::int64_t File::Size() const {
   struct stat info {};
   if (fd_ < 0 || ::fstat(fd_, &info) != 0) return -1;
   return info.st_size;
+}
+
+std::int64_t File::FreshSize() {
+  if (fd_ < 0) return -1;
+  // A file system that cannot sync still answers the size; a file deleted elsewhere does not.
+  if (::fsync(fd_) != 0 && WasDeletedElsewhere(errno)) return -1;
+  struct statx info {};
+  if (::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &info) != 0) return -1;
+  return static_cast<std::int64_t>(info.stx_size);
 }
 
 int File::Close() {

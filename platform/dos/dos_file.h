@@ -31,6 +31,11 @@ enum class OpenMode {
   kReadWrite,     // existing file, reading and writing
   kCreate,        // created or truncated, writing and reading
   kOpenOrCreate,  // existing file kept as it is, or a new empty one; reading and writing
+  // Existing file, reading, and writing at its end (O_APPEND from the open on, which a network
+  // file system's server honours: each write goes to the end the server knows, not to a size a
+  // client may have cached).
+  kAppend,
+  kAppendOrCreate,  // as kAppend, or a new empty file
 };
 
 // One open DOS file handle. Closed by Close() or when it goes.
@@ -47,6 +52,10 @@ class File {
   // a device or a socket gives the DOS error 5 (LastErrorReason says which), and opening never
   // waits (a FIFO with no writer would hold the program for good).
   int Open(std::string_view dosName, OpenMode mode);
+  // Opens as Open does, a file that another machine may just have written: its size is taken as
+  // the file system holds it (FreshSize), and a name that a network client still caches for a file
+  // deleted elsewhere is looked up again until the client lets go of it. Returns 0 or the DOS error.
+  int OpenFresh(std::string_view dosName, OpenMode mode);
   bool IsOpen() const { return fd_ >= 0; }
 
   // Reads up to size bytes; returns the count (0 at the end) or -1 with *error set.
@@ -63,6 +72,13 @@ class File {
   int Sync();
   // The file's size in bytes, or -1.
   std::int64_t Size() const;
+  // The file's size as the file system holds it now, or -1: on a network file system another
+  // machine may have written to it since this client cached its size and its contents. What is
+  // written is synced (a GlusterFS client then holds the servers' size), the size asked with
+  // AT_STATX_FORCE_SYNC (an NFS client asks its server), and later reads see the file as it is.
+  // For files others write to under a lock, taken before it is read or cut. -1 with ESTALE or
+  // ENOENT when the file was deleted elsewhere before this client really opened it.
+  std::int64_t FreshSize();
   // Closes the handle; returns 0 or the DOS error.
   int Close();
 

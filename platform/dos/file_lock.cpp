@@ -1,10 +1,13 @@
 #include "platform/dos/file_lock.h"
 
+#include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/clock/clock.h"
 #include "platform/program/termination.h"
@@ -12,6 +15,11 @@
 namespace pc::dos {
 
 namespace {
+
+// How often a name is opened again after it led to a file renamed or replaced meanwhile (10 seconds
+// of them, a network client's name cache being the longest reason), and the pause between tries.
+constexpr int kMostRenames = 1000;
+constexpr auto kRenamedPause = std::chrono::milliseconds(10);
 
 // flock, retried when a signal interrupts the wait, unless the signal asked the program to end.
 int RetryingFlock(int fd, int operation) {
@@ -21,6 +29,25 @@ int RetryingFlock(int fd, int operation) {
     if (result != 0 && errno == EINTR) HaltIfTerminationRequested();
   } while (result != 0 && errno == EINTR);
   return result;
+}
+
+// Whether the path's directory lists it, and under which inode, as the directory is read now.
+bool Listing(const std::string& path, ino_t* inode) {
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (name == entry->d_name) {
+      *inode = entry->d_ino;
+      found = true;
+      break;
+    }
+  }
+  ::closedir(listing);
+  return found;
 }
 
 }  // namespace
@@ -45,8 +72,38 @@ bool NameRefersTo(std::string_view dosName, const File& file) {
   struct stat opened {};
   struct stat named {};
   if (!file.IsOpen() || ::fstat(file.Descriptor(), &opened) != 0) return false;
-  if (::stat(HostPath(dosName).c_str(), &named) != 0) return false;
-  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  const std::string path = HostPath(dosName);
+  if (::lstat(path.c_str(), &named) != 0) return false;
+  // A name that is a symbolic link is taken as it resolves: its directory lists the link itself.
+  if (S_ISLNK(named.st_mode)) {
+    return ::stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  }
+  ino_t listed = 0;
+  return named.st_dev == opened.st_dev && Listing(path, &listed) && listed == opened.st_ino;
+}
+
+bool DirectoryLists(std::string_view dosName) {
+  ino_t listed = 0;
+  return Listing(HostPath(dosName), &listed);
+}
+
+int OpenLocked(std::string_view dosName, OpenMode mode, File& file) {
+  for (int tries = 0; tries < kMostRenames; ++tries) {
+    int error = file.OpenFresh(dosName, mode);
+    if (error == error::kNone) error = LockExclusive(file);
+    if (error != error::kNone) {
+      file.Close();
+      return error;
+    }
+    if (NameRefersTo(dosName, file)) return error::kNone;
+    file.Close();
+    // Renamed while we waited: the name leads to the new file at once. A network client that
+    // still caches the old name lets go of it soon (the listing has told it the new one already).
+    if (tries > 0) std::this_thread::sleep_for(kRenamedPause);
+  }
+  // A name that never leads to the file its directory lists (a file system whose listing numbers
+  // its files otherwise) is not waited on for good.
+  return error::kAccessDenied;
 }
 
 }  // namespace pc::dos

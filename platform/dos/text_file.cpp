@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/text/ascii.h"
 #include "platform/text/line_start_search.h"
@@ -76,7 +77,7 @@ std::int32_t ConvertWholeText(std::string_view text, bool* ok) {
   return *ok ? value : 0;
 }
 
-int TextReader::Open(std::string_view dosName, LineEnds lineEnds) {
+int TextReader::Open(std::string_view dosName, LineEnds lineEnds, Currency currency) {
   if (!buffer_) buffer_.reset(new char[kBufferBytes]);
   size_ = 0;
   textEnd_ = 0;
@@ -86,7 +87,8 @@ int TextReader::Open(std::string_view dosName, LineEnds lineEnds) {
   lineEnd_ = kCR;
   linesInFile_ = 0;
   error_ = dos::error::kNone;
-  const int result = file_.Open(dosName, dos::OpenMode::kRead);
+  const int result = currency == Currency::kFresh ? file_.OpenFresh(dosName, dos::OpenMode::kRead)
+                                                  : file_.Open(dosName, dos::OpenMode::kRead);
   if (result == dos::error::kNone && lineEnds == LineEnds::kLfWhenNoCr) ChooseLineEnd();
   return result;
 }
@@ -283,35 +285,48 @@ int TextReader::TakeError() {
 }
 
 int TextWriter::OpenAppend(std::string_view dosName) {
-  int result = file_.Open(dosName, dos::OpenMode::kReadWrite);
-  if (result != dos::error::kNone) return result;
-  const std::int64_t size = file_.Size();
+  const int result = file_.OpenFresh(dosName, dos::OpenMode::kAppend);
+  return result != dos::error::kNone ? result : FindEnd();
+}
+
+int TextWriter::AppendTo(dos::File&& opened) {
+  file_ = std::move(opened);
+  return FindEnd();
+}
+
+int TextWriter::FindEnd() {
+  const std::int64_t size = file_.FreshSize();
   if (size < 0) return dos::error::kDiskRead;
-  std::int64_t appendAt = size;
+  end_ = size;
   const std::int64_t scanFrom = size > kAppendScanBytes ? size - kAppendScanBytes : 0;
   char tail[kAppendScanBytes];
   int readError = 0;
-  if (file_.Seek(scanFrom) == dos::error::kNone) {
-    const long count = file_.Read(tail, static_cast<std::size_t>(size - scanFrom), &readError);
-    for (long i = 0; i < count; ++i) {
-      if (static_cast<unsigned char>(tail[i]) == ascii::kCtrlZ) {
-        appendAt = scanFrom + i;
-        break;
-      }
-    }
-  }
-  if (appendAt < size && file_.Truncate(appendAt) != dos::error::kNone) return dos::error::kDiskWrite;
-  return file_.Seek(appendAt);
+  if (file_.Seek(scanFrom) != dos::error::kNone) return dos::error::kNone;
+  const long count = file_.Read(tail, static_cast<std::size_t>(size - scanFrom), &readError);
+  if (count <= 0) return dos::error::kNone;
+  const char* marker = static_cast<const char*>(std::memchr(tail, kCtrlZ, static_cast<std::size_t>(count)));
+  if (marker == nullptr) return dos::error::kNone;
+  end_ = scanFrom + (marker - tail);
+  return file_.Truncate(end_) == dos::error::kNone ? dos::error::kNone : dos::error::kDiskWrite;
 }
 
-int TextWriter::Create(std::string_view dosName) { return file_.Open(dosName, dos::OpenMode::kCreate); }
+int TextWriter::Create(std::string_view dosName) {
+  end_ = 0;
+  return file_.Open(dosName, dos::OpenMode::kCreate);
+}
 
-int TextWriter::Write(std::string_view text) { return file_.Write(text.data(), text.size()); }
+int TextWriter::Write(std::string_view text) {
+  const int error = file_.Write(text.data(), text.size());
+  if (error == dos::error::kNone) end_ += static_cast<std::int64_t>(text.size());
+  return error;
+}
 
 int TextWriter::WriteWhole(std::string_view text) {
-  const std::int64_t start = file_.Position();
+  const std::int64_t start = end_;
   const int error = Write(text);
-  if (error != dos::error::kNone && start >= 0 && file_.Truncate(start) == dos::error::kNone) file_.Seek(start);
+  // A file written from its start (Create) goes on where the cut left it; one opened for appending
+  // writes at its end whatever its position.
+  if (error != dos::error::kNone && file_.Truncate(start) == dos::error::kNone) file_.Seek(start);
   return error;
 }
 

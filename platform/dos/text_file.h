@@ -31,11 +31,19 @@ enum class LineEnds {
   kLfWhenNoCr,  // as kDos, but LF when the file holds no CR at all
 };
 
+// Whether a file is read as this machine's client of a network file system has it cached, or as
+// the file system holds it now (dos::File::FreshSize): for a file that another machine may just
+// have written, such as the request queue.
+enum class Currency {
+  kAsCached,
+  kFresh,
+};
+
 class TextReader {
  public:
   // Opens a DOS name for reading; returns 0 or the DOS error. With kLfWhenNoCr the file's first
   // chunk is read at once (such files are a few lines long), to see whether it holds a CR.
-  int Open(std::string_view dosName, LineEnds lineEnds = LineEnds::kDos);
+  int Open(std::string_view dosName, LineEnds lineEnds = LineEnds::kDos, Currency currency = Currency::kAsCached);
   bool IsOpen() const { return file_.IsOpen(); }
   // The lines of a file opened with kLfWhenNoCr, up to its end or its Ctrl-Z (a last line without
   // its line end counts); 0 for a file opened otherwise.
@@ -92,11 +100,21 @@ class TextReader {
 };
 
 // Appends or creates a text file.
+//
+// Appending works on a network file system whose clients cache sizes and contents: the file is
+// opened with O_APPEND, so that every write goes to the end the server knows; its end is taken as
+// the file system holds it (dos::File::FreshSize) when it is opened, and followed from there, never
+// read back from a client's cached size or file position. So the end marker and a failed write are
+// cut at the true end, provided nobody else writes the file meanwhile (a lock, as the request
+// queue has).
 class TextWriter {
  public:
   // Opens an existing file for appending; the first Ctrl-Z in its last 128 bytes is written over.
   // Returns 0 or the DOS error (2 when the file does not exist).
   int OpenAppend(std::string_view dosName);
+  // The same for a file opened already (dos::OpenMode::kAppend or kAppendOrCreate), which the
+  // writer takes with its lock.
+  int AppendTo(dos::File&& opened);
   // Creates (or empties) the file; returns 0 or the DOS error.
   int Create(std::string_view dosName);
 
@@ -109,10 +127,17 @@ class TextWriter {
   int WriteLine(std::string_view text);
   int Close();
 
+  // Where the next text goes: the file's end as it was opened, and what was written since.
+  std::int64_t End() const { return end_; }
+
   dos::File& HostFile() { return file_; }
 
  private:
+  // Takes the end of the file just opened, over an end marker in its last bytes.
+  int FindEnd();
+
   dos::File file_;
+  std::int64_t end_ = 0;
 };
 
 }  // namespace pc

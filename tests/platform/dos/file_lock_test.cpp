@@ -41,5 +41,15 @@ TEST_F(FileLockTest, NameNoLongerRefersToARenamedOrReplacedFile) {
   EXPECT_TRUE(NameRefersTo("flagfile.run", holder));
 }
 
+// The check reads the directory listing; a name that is a symbolic link is listed as the link, and
+// counts as the file it leads to.
+TEST_F(FileLockTest, NameThatIsASymbolicLinkRefersToTheFileItLeadsTo) {
+  std::filesystem::create_symlink("flagfile", "queue");
+  File holder;
+  ASSERT_EQ(OpenLocked("queue", OpenMode::kAppendOrCreate, holder), error::kNone);
+  EXPECT_TRUE(NameRefersTo("queue", holder));
+  EXPECT_TRUE(NameRefersTo("flagfile", holder));
+}
+
 }  // namespace
 }  // namespace pc::dos

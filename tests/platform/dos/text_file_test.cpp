@@ -147,5 +147,21 @@ TEST(TextWriterTest, CtrlZBeforeTheLastBlockIsKept) {
   EXPECT_EQ(dir.Read("log"), early + "c");
 }
 
+// What another writer appended after the open is not written over: every write goes to the file's
+// end as it is then (as a network file system's server has it), not to the size seen at the open.
+TEST(TextWriterTest, AppendGoesToTheEndOfWhatOthersWroteMeanwhile) {
+  testsupport::TempDirectory dir;
+  dir.Write("log", "one\r\n");
+  TextWriter writer;
+  ASSERT_EQ(writer.OpenAppend("log"), 0);
+  TextWriter other;
+  ASSERT_EQ(other.OpenAppend("log"), 0);
+  ASSERT_EQ(other.WriteLine("two"), 0);
+  other.Close();
+  ASSERT_EQ(writer.WriteLine("three"), 0);
+  writer.Close();
+  EXPECT_EQ(dir.Read("log"), "one\r\ntwo\r\nthree\r\n");
+}
+
 }  // namespace
 }  // namespace pc
