@@ -27,14 +27,14 @@ def caller_on_com1(node):
     return master
 
 
-def door_on_com1(door, config, cwd):
-    """The door on the caller's pty linked as COM1 beside config and the sysop's 80 x 25 pty:
-    (process, caller's master, sysop's master)."""
+def door_on_com1(door, config, cwd, options=()):
+    """The door (with any options) on the caller's pty linked as COM1 beside config and the
+    sysop's 80 x 25 pty: (process, caller's master, sysop's master)."""
     caller = caller_on_com1(os.path.dirname(config))
     sysop, sysop_slave = os.openpty()
     fcntl.ioctl(sysop_slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     env = dict(os.environ, TERM="xterm", LANG="C.UTF-8")
-    process = subprocess.Popen([door, config], cwd=cwd, env=env, stdin=sysop_slave, stdout=sysop_slave,
+    process = subprocess.Popen([door, *options, config], cwd=cwd, env=env, stdin=sysop_slave, stdout=sysop_slave,
                                stderr=sysop_slave, start_new_session=True)
     os.close(sysop_slave)
     return process, caller, sysop

@@ -53,7 +53,7 @@ def main():
         after = cpu_seconds(process.pid)
         wall = time.monotonic() - wall_before
         report_idle_share(f"idle door at the menu for {wall:.1f} s:", "an idle door at the menu, local: share of a core",
-                          wall, before, after)
+                          wall, before, after, "at most 0.05% of one core")
         os.write(master, b"Q")
         drain(master, 5)
         process.wait(timeout=10)

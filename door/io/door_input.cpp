@@ -21,6 +21,8 @@ namespace {
 constexpr std::int32_t kInactivityPeriodSeconds = 60;
 constexpr int kInactivityPeriodsAllowed = 3;
 constexpr std::uint32_t kExpiryPauseMs = 1000;
+constexpr std::uint32_t kMsPerHundredth = 10;
+constexpr std::uint32_t kMsPerSecond = 1000;
 
 [[noreturn]] void Expire(std::string_view message) {
   DoorSetColor(colour::kYellow, colour::kBlack);
@@ -47,6 +49,12 @@ void WaitPass(InactivityPeriod& period) {
 
 bool RemoteCall() { return CallerInfo.BaudRate != 0; }
 
+// How long a key wait with nothing to read rests: until the clock's next second, when the limits
+// (counted in whole seconds) may have run out. A key, a caller's character, a lost carrier on a
+// line that tells of it, a watcher or a signal ends the rest sooner; a modem's carrier, which only
+// shows when the door looks, is looked at every second.
+std::uint32_t MsToNextSecond() { return kMsPerSecond - pc::GetTime().hundredths * kMsPerHundredth; }
+
 }  // namespace
 
 void CallerHungUp() {
@@ -67,7 +75,7 @@ std::uint8_t DoorReadKey() {
         if (pc::KeyPressed()) break;  // a local key that came meanwhile still goes first
         return ComReadChar();
       }
-      pc::Idle();
+      pc::IdleUpTo(MsToNextSecond());
     }
     const std::uint8_t key = LocalReadKey();
     if (key != 0) return key;

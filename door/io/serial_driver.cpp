@@ -1,6 +1,8 @@
 #include "door/io/serial_driver.h"
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "door/caller_info.h"
@@ -28,9 +30,9 @@ constexpr std::uint8_t kDtrRtsOut2 = kModemControlDtr | kModemControlRts | kMode
 constexpr std::int16_t kFifoTriggerOnOpen = 14;
 constexpr std::int16_t kFifoOff = 0;
 constexpr int kSendBudgetTicks = 18;
-// A wait for CTS or the transmitter rests this long per poll: well inside one timer tick, so
-// every change of the tick count is still seen. A line that tells when it has room ends a wait
-// for the transmitter itself, as soon as it can take more.
+// A wait for CTS or the transmitter rests this long per poll. A line that tells when it has room
+// ends a wait for the transmitter itself, as soon as it can take more (or after a quarter of a
+// second, which the character's budget counts as the ticks it took).
 constexpr std::uint32_t kSendPollRestMs = 1;
 // Characters sent in one run with interrupts off and the bus held, at most: the receive side gets
 // its turn between runs.
@@ -68,19 +70,23 @@ std::string NodeDirectory() {
   return CallerInfo.DropFilePath.empty() ? std::string() : pc::dos::HostPath(CallerInfo.DropFilePath);
 }
 
-// The time limit of one character: 18 changes of the BIOS tick count, however the waits fall. The
-// count is first read when the character has to wait: one that goes at once costs no clock read.
+// The time limit of one character: 18 ticks of the BIOS tick count, however long each wait is (a
+// wait for room in the line may span several ticks). The count is first read when the character
+// has to wait: one that goes at once costs no clock read. A pause for the caller's XOFF has no limit.
 class SendBudget {
  public:
-  // Notes a change of the tick count; false once the budget is spent.
+  // Counts the ticks since the count was last noted; false once the budget is spent.
   bool Remains() {
     const std::uint16_t now = pc::BiosTicks();
     if (!started_) Start(now);
-    if (now != noted_) {
-      noted_ = now;
-      --left_;
-    }
+    left_ -= static_cast<std::uint16_t>(now - noted_);
+    noted_ = now;
     return left_ > 0;
+  }
+  // The ticks of a pause are not counted: the tick count is noted anew.
+  void Forgive() {
+    noted_ = pc::BiosTicks();
+    started_ = true;
   }
   // True when the tick count has not moved since it was last noted.
   bool SameTick() {
@@ -134,39 +140,65 @@ class OutputRun {
   bool linesRaised_ = false;  // since the bus was last taken
 };
 
-// While an XOFF holds output and the carrier is there, waits; no time limit. A key waiting at the
-// sysop's keyboard lets output go on, so that a caller who never sends XON cannot lock the sysop
-// out of the call: the key then acts where the door next reads one (F9 ends the call).
-void WaitWhilePaused(OutputRun& run) {
+// While an XOFF holds output and the carrier is there, waits; no time limit (the budget does not
+// count the pause). A key waiting at the sysop's keyboard lets output go on, so that a caller who
+// never sends XON cannot lock the sysop out of the call: the key then acts where the door next
+// reads one (F9 ends the call).
+bool PauseHolds() { return SerialDriver.OutputPaused && CarrierPresent() && !pc::KeyPressed(); }
+
+void WaitWhilePaused(OutputRun& run, SendBudget& budget) {
   if (!SerialDriver.OutputPaused) return;
   run.End();
-  while (SerialDriver.OutputPaused && CarrierPresent() && !pc::KeyPressed()) pc::Idle();
+  while (PauseHolds()) pc::Idle();
+  budget.Forgive();
 }
 
-// One character with flow control, inside a run; dropped if it cannot go within 18 timer ticks.
-void SendCharacter(std::uint8_t character, OutputRun& run) {
+// Waits, inside a run, until a character may go with flow control: CTS up, no XOFF holding output,
+// the transmitter empty. False when that took more than 18 timer ticks: the character is dropped.
+// Interrupts are off again when it returns, as they stay for the rest of the run.
+bool WaitToSend(OutputRun& run) {
   run.Begin();
   SendBudget budget;
   run.RaiseLines();
   if (SerialDriver.CtsHandshake) {
     while ((In(kModemStatus) & kModemStatusCts) == 0) {
-      if (!budget.Remains()) return;
+      if (!budget.Remains()) return false;
       run.End();
       pc::Delay(kSendPollRestMs);
     }
   }
-  if (SerialDriver.XonXoffHandshake) WaitWhilePaused(run);
-  while ((In(kLineStatus) & kLineStatusTransmitEmpty) == 0) {
-    if (budget.SameTick()) {
-      WaitWhilePaused(run);
-    } else if (!budget.Remains()) {
-      return;
+  for (;;) {
+    if (SerialDriver.XonXoffHandshake) WaitWhilePaused(run, budget);
+    while ((In(kLineStatus) & kLineStatusTransmitEmpty) == 0) {
+      if (budget.SameTick()) {
+        WaitWhilePaused(run, budget);
+      } else if (!budget.Remains()) {
+        return false;
+      }
+      run.End();
+      pc::RestForTransmitter(SerialDriver.PortBase, kSendPollRestMs);
     }
-    run.End();
-    pc::RestForTransmitter(SerialDriver.PortBase, kSendPollRestMs);
+    run.Begin();
+    // An XOFF that came while the transmitter had no room holds this character too.
+    if (!SerialDriver.XonXoffHandshake || !PauseHolds()) return true;
   }
-  run.Begin();  // interrupts off for the write, as they stay for the rest of the run
-  Out(kData, character);
+}
+
+// The characters that go after one wait: as many as an empty transmitter takes (its FIFO's worth
+// when the FIFO is on), not past the end of a run.
+std::size_t CharactersPerWait(std::size_t sent, std::size_t total) {
+  const std::size_t room = SerialDriver.TransmitFifoOn ? pc::Uart8250::kFifoBytes : 1;
+  const std::size_t toRunEnd = kOutputRunCharacters - sent % kOutputRunCharacters;
+  return std::min({room, toRunEnd, total - sent});
+}
+
+// The characters after one wait, in one string output; only the first is dropped when the wait
+// gave up. Returns how many were dealt with.
+std::size_t SendCharacters(std::string_view characters, OutputRun& run) {
+  if (!WaitToSend(run)) return 1;
+  pc::PortOutString(static_cast<std::uint16_t>(SerialDriver.PortBase + kData),
+                    std::span(reinterpret_cast<const std::uint8_t*>(characters.data()), characters.size()));
+  return characters.size();
 }
 
 // The character as the handler stores it: XON and XOFF steer output instead.
@@ -269,20 +301,21 @@ void ComSetFifo(std::int16_t triggerLevel) {
     }
   }
   Out(kInterruptId, value);
+  SerialDriver.TransmitFifoOn = (value & kFifoControlEnable) != 0;
 }
 
 void ComSendChar(std::uint8_t character) {
   if (!SerialDriver.PortOpen) return;
   OutputRun run;
-  SendCharacter(character, run);
+  if (WaitToSend(run)) Out(kData, character);
 }
 
 void ComSendString(std::string_view text) {
   if (!SerialDriver.PortOpen) return;
   OutputRun run;
-  for (std::size_t sent = 0; sent < text.size(); ++sent) {
+  for (std::size_t sent = 0; sent < text.size();) {
     if (sent % kOutputRunCharacters == 0) run.End();
-    SendCharacter(static_cast<std::uint8_t>(text[sent]), run);
+    sent += SendCharacters(text.substr(sent, CharactersPerWait(sent, text.size())), run);
   }
 }
 

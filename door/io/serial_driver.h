@@ -1,7 +1,8 @@
 #pragma once
 // The door's serial port driver: an 8250-family UART at one of the four COM addresses, received
-// characters collected by an interrupt handler into a ring, characters sent one at a time by
-// polling with CTS and XON/XOFF flow control and a time limit of about a second each, and the
+// characters collected by an interrupt handler into a ring, characters sent by polling with CTS
+// and XON/XOFF flow control and a time limit of about a second each (with the FIFO on, an empty
+// transmitter takes a FIFO's worth of them in one string output after one such wait), and the
 // carrier-detect line by which the door notices a hang-up.
 #include <array>
 #include <atomic>
@@ -29,6 +30,7 @@ struct SerialDriverState {
   bool CtsHandshake = true;
   bool XonXoffHandshake = true;
   std::atomic<bool> OutputPaused = false;
+  bool TransmitFifoOn = false;  // as ComSetFifo last left it
 };
 
 extern SerialDriverState SerialDriver;
@@ -51,7 +53,8 @@ void ComSetFifo(std::int16_t triggerLevel);
 // Sends one character with flow control; dropped if it cannot go within 18 timer ticks.
 void ComSendChar(std::uint8_t character);
 // ComSendChar for each character in order; interrupts are disabled and the port bus held once for
-// each run of characters that go without waiting, not for each register access.
+// each run of characters that go without waiting, not for each register access, and an empty
+// transmitter with its FIFO on is given up to a FIFO's worth at once.
 void ComSendString(std::string_view text);
 // True when the ring holds an unread character.
 bool ComCharReady();

@@ -39,4 +39,11 @@ void Idle() {
   HaltIfTerminationRequested();
 }
 
+void IdleUpTo(std::uint32_t longestMs) {
+  HaltIfTerminationRequested();
+  RefreshDisplay();
+  TheMachine().clock->RestUpTo(longestMs);
+  HaltIfTerminationRequested();
+}
+
 }  // namespace pc

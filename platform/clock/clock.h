@@ -19,6 +19,9 @@ void Delay(std::uint32_t milliseconds);
 // One rest of a busy wait: the screen is brought up to date, then the processor rests until input
 // may be waiting or a few milliseconds have passed.
 void Idle();
+// Idle for a wait that needs to look again only after longestMs: the rest ends at input, a wake-up
+// (a received character, a watcher, a signal) or then, whichever comes first.
+void IdleUpTo(std::uint32_t longestMs);
 // Brings the sysop's screen up to date with the cells.
 void RefreshDisplay();
 // RefreshDisplay at most at a frame rate, for waits and pages that come once per write: one that

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -17,6 +18,8 @@ namespace {
 // how often a busy wait looks at the clock: often enough for limits counted in seconds, seldom
 // enough that a door idle at its menu costs well under one percent of a processor.
 constexpr int kRestMs = 20;
+// A rest asked for longer still ends after this (a wait that asks for more is told the time anew).
+constexpr std::uint32_t kLongestRestMs = 60000;
 constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
 struct LocalNow {
@@ -83,8 +86,11 @@ void SystemClock::WatchDescriptor(int fd, std::function<void()> onHangUp) {
   if (onHangUp) onHangUp_[fd] = std::move(onHangUp);
 }
 
-void SystemClock::Rest() {
-  if (::poll(polled_.data(), polled_.size(), kRestMs) <= 0) return;
+void SystemClock::Rest() { RestUpTo(kRestMs); }
+
+void SystemClock::RestUpTo(std::uint32_t longestMs) {
+  const int timeoutMs = static_cast<int>(std::min<std::uint32_t>(longestMs, kLongestRestMs));
+  if (::poll(polled_.data(), polled_.size(), timeoutMs) <= 0) return;
   for (const pollfd& entry : polled_) {
     if (entry.fd == wakeFd_ && (entry.revents & POLLIN) != 0) DrainWakeups();
   }

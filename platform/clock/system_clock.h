@@ -23,6 +23,7 @@ class SystemClock : public ClockDevice {
   std::uint32_t TicksSinceMidnight() override;
   void Delay(std::uint32_t milliseconds) override;
   void Rest() override;
+  void RestUpTo(std::uint32_t longestMs) override;
 
   // A descriptor whose input ends a rest early (the terminal). One that hangs up is dropped,
   // after onHangUp (when given) has been called.

@@ -10,25 +10,30 @@
 #include <chrono>
 #include <span>
 
+#include "platform/text/ascii.h"
+
 namespace pc::linux_host {
 
 namespace {
 
-constexpr std::size_t kTransmitQueueBytes = 4096;
+// Bytes waiting to go out at which the transmitter has no room: what the caller took in a quarter
+// of a second of late, within these bounds. A fast caller never makes the door wait on a short
+// queue, and a slow one is not kept seconds behind the door by a long one.
+constexpr std::size_t kOpenQueueBytes = 64 * 1024;
+constexpr std::size_t kLeastQueueBytes = 4096;
+constexpr std::uint64_t kQueueRateDivisor = 4;  // a quarter of a second of what the caller takes
+// How long the writes are counted over before the queue's length is set anew.
+constexpr auto kRateWindow = std::chrono::milliseconds(100);
 // The door sends a byte only once the transmitter said it was ready; a filter that lengthens what it
 // passes (the caller's charset in UTF-8) may have pushed the count past the mark since, and the byte
 // must still be taken. Only bytes past this many are dropped, which a door never reaches.
-constexpr std::size_t kTransmitHardLimit = kTransmitQueueBytes * 16;
-// A burst this long goes to the thread before it ends, and a queue this long is written at once, so
-// that long output goes out as it comes.
-constexpr std::size_t kTransmitWakeBytes = kTransmitQueueBytes / 4;
-// Shorter bursts are written this long after the first of them, together with those that follow:
-// text sent in many short strings goes out in a few large writes, and a prompt within a millisecond.
+constexpr std::size_t kTransmitHardLimit = kOpenQueueBytes * 16;
+// Bursts are written this long after the first of them, together with those that follow: text
+// sent in many short strings goes out in a few large writes, and a prompt within a millisecond.
 constexpr int kGatherMs = 1;
-// A door waiting for room is woken once the queue has drained to this.
-constexpr std::size_t kTransmitRoomBytes = kTransmitQueueBytes / 2;
-// The longest wait for room: inside one timer tick, so the door's time limit sees every tick.
-constexpr auto kRoomWaitLimit = std::chrono::milliseconds(50);
+// The longest wait for room: well inside the door's limit of about a second for one character, so
+// that a stalled caller still costs it a character a second, and no more wake-ups than that needs.
+constexpr auto kRoomWaitLimit = std::chrono::milliseconds(250);
 constexpr std::size_t kReadChunkBytes = 4096;
 // Received bytes are taken no faster than the programmed line speed (a pty or a socket has none of
 // its own, and a flooding caller would otherwise cost a processor): a read takes about this long
@@ -46,6 +51,22 @@ pollfd Watch(int fd, short events) { return pollfd{events != 0 ? fd : -1, events
 
 }  // namespace
 
+struct HostLine::LoopState {
+  std::array<char, kReadChunkBytes> buffer{};
+  std::string outgoing;       // wire bytes taken from the queue that the descriptor has yet to take
+  std::string held;           // received bytes through the filters, not yet taken by the UART
+  std::size_t heldFirst = 0;  // of held, the first the UART has not taken
+  bool uartHolding = false;   // received data waited in the UART when it was last handed bytes
+  std::chrono::steady_clock::time_point nextRead{};  // the line's speed allows a read from then
+};
+
+struct HostLine::Wait {
+  std::array<pollfd, 3> fds{};  // the wake-up, the input and the output descriptor
+  int timeoutMs = -1;
+  bool writeDue = false;  // the queue is written when the wait ends, whatever it saw
+  bool mayRead = false;   // the input is read if it has something
+};
+
 HostLine::HostLine(HostDescriptors fds, SerialHardware& hardware, int com, std::function<void()> onReceive,
                    Filters filters, PollFunction poll)
     : fds_(fds),
@@ -54,7 +75,9 @@ HostLine::HostLine(HostDescriptors fds, SerialHardware& hardware, int com, std::
       hardware_(hardware),
       onReceive_(std::move(onReceive)),
       filters_(std::move(filters)),
-      poll_(poll) {}
+      poll_(poll) {
+  roomLimit_ = kOpenQueueBytes;  // until the caller's rate is known
+}
 
 void HostLine::StartThread() { thread_ = std::thread([this] { ReceiveLoop(); }); }
 
@@ -66,6 +89,7 @@ HostLine::~HostLine() {
 void HostLine::Stop() {
   if (stopped_) return;
   stopped_ = true;
+  outputHeld_ = false;  // the door is closing: what it sent goes, whatever the caller said last
   QueueBurst(true);
   const auto giveUp = std::chrono::steady_clock::now() + kCloseDrainLimit;
   while (carrier_ && TransmitQueued() && std::chrono::steady_clock::now() < giveUp) {
@@ -96,15 +120,40 @@ long HostLine::ReadSome(char* buffer, std::size_t size) { return ::read(fds_.in,
 
 long HostLine::WriteSome(const char* bytes, std::size_t size) { return ::write(fds_.out, bytes, size); }
 
-void HostLine::Transmit(std::uint8_t byte) {
+void HostLine::Transmit(std::uint8_t byte) { TransmitRun(std::span(&byte, 1)); }
+
+void HostLine::TransmitRun(std::span<const std::uint8_t> bytes) {
   // After a hang-up nothing goes out any more: bytes would only fill a queue nobody empties.
-  if (!carrier_ || pendingBytes_ + burst_.size() >= kTransmitHardLimit) return;
-  burst_ += static_cast<char>(byte);
-  if (burst_.size() >= kTransmitWakeBytes) QueueBurst(true);
+  if (!carrier_ || pendingBytes_ + burst_.size() + bytes.size() > kTransmitHardLimit) return;
+  if (outputHeld_) LiftOutputHold();
+  burst_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (burst_.size() >= WriteNowBytes()) QueueBurst(true);
+}
+
+void HostLine::LiftOutputHold() {
+  outputHeld_ = false;
+  // The thread rests while output is held; what was queued before the XOFF goes on now.
+  if (writer_.exchange(WriterState::kBusy) != WriterState::kBusy) WakeThread();
+}
+
+std::size_t HostLine::RoomLimit() const { return roomLimit_; }
+
+// Half the room: a door that goes on sending then never waits for the write.
+std::size_t HostLine::WriteNowBytes() const { return roomLimit_ / 2; }
+
+void HostLine::CountWritten(std::size_t bytes) {
+  writtenInWindow_ += bytes;
+  const auto now = std::chrono::steady_clock::now();
+  const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - windowStart_);
+  if (elapsed < kRateWindow) return;
+  const std::uint64_t perSecond = writtenInWindow_ * 1000000 / static_cast<std::uint64_t>(elapsed.count());
+  roomLimit_ = std::clamp<std::uint64_t>(perSecond / kQueueRateDivisor, kLeastQueueBytes, kOpenQueueBytes);
+  writtenInWindow_ = 0;
+  windowStart_ = now;
 }
 
 // After a hang-up the line takes everything (and sends none of it), so a door never waits on it.
-bool HostLine::TransmitterReady() { return !carrier_ || pendingBytes_ + burst_.size() < kTransmitQueueBytes; }
+bool HostLine::TransmitterReady() { return !carrier_ || pendingBytes_ + burst_.size() < RoomLimit(); }
 
 std::uint8_t HostLine::ModemStatus() {
   if (!carrier_) return uart::kModemStatusCts;
@@ -119,7 +168,7 @@ void HostLine::QueueBurst(bool urgent) {
     std::lock_guard guard(transmitMutex_);
     transmitQueue_ += burst_;
     pendingBytes_ += burst_.size();  // counted under the lock the writer takes too
-    if (transmitQueue_.size() >= kTransmitWakeBytes) urgent = true;
+    if (transmitQueue_.size() >= WriteNowBytes()) urgent = true;
   }
   burst_.clear();
   // The thread says how it rests before it looks at the queue a last time, and bytes are counted
@@ -139,13 +188,13 @@ bool HostLine::WaitForRoom() {
   // Woken when the queue is half empty, not at every byte of room: the door then fills it again in
   // one burst instead of a byte or two per wake-up.
   room_.wait_for(lock, kRoomWaitLimit,
-                 [this] { return pendingBytes_ <= kTransmitRoomBytes || !carrier_ || stopping_; });
+                 [this] { return pendingBytes_ <= RoomLimit() / 2 || !carrier_ || stopping_; });
   roomWanted_ = false;
   return true;
 }
 
 void HostLine::SignalRoom() {
-  if (!roomWanted_.load() || (pendingBytes_ > kTransmitRoomBytes && carrier_)) return;
+  if (!roomWanted_.load() || (pendingBytes_ > RoomLimit() / 2 && carrier_)) return;
   // Taking the lock orders this after the waiter's last look at the queue, so the signal is not lost.
   { std::lock_guard guard(transmitMutex_); }
   room_.notify_all();
@@ -198,16 +247,19 @@ void HostLine::AddOutgoing(std::string& outgoing, const std::string& wire, std::
   }
 }
 
-void HostLine::TickFilters(std::string& held, std::size_t& heldFirst, std::string& outgoing) {
+void HostLine::AddHeld(LoopState& state, std::string bytes) {
+  state.held.erase(0, state.heldFirst);
+  state.heldFirst = 0;
+  state.held += bytes;
+}
+
+void HostLine::TickFilters(LoopState& state) {
   for (std::size_t i = 0; i < filters_.size(); ++i) {
     std::string received;
     std::string wire;
     filters_[i]->Tick(received, wire);
-    if (!wire.empty()) AddOutgoing(outgoing, Outwards(std::move(wire), i + 1), 0);
-    if (received.empty()) continue;
-    held.erase(0, heldFirst);
-    heldFirst = 0;
-    held += InwardsFrom(i, std::move(received), outgoing);
+    if (!wire.empty()) AddOutgoing(state.outgoing, Outwards(std::move(wire), i + 1), 0);
+    if (!received.empty()) AddHeld(state, InwardsFrom(i, std::move(received), state.outgoing));
   }
 }
 
@@ -251,6 +303,7 @@ void HostLine::WriteQueued(std::string& outgoing) {
   if (written > 0) {
     outgoing.erase(0, static_cast<std::size_t>(written));
     pendingBytes_ -= static_cast<std::size_t>(written);
+    CountWritten(static_cast<std::size_t>(written));
     SignalRoom();
   } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
     HangUp();  // the other side is gone (EPIPE, EIO, a reset)
@@ -274,95 +327,114 @@ void HostLine::ReceiveLoop() {
   sigaddset(&pipeSignal, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
 
-  std::array<char, kReadChunkBytes> buffer{};
-  std::string outgoing;
-  std::string held;  // received bytes through the filters, not yet taken by the UART
-  std::size_t heldFirst = 0;
-  bool uartHolding = false;  // received data waited in the UART when it was last handed bytes
-  auto nextRead = std::chrono::steady_clock::time_point{};  // the line's speed allows a read from then
-  SendFiltersStart(outgoing);
+  LoopState state;
+  SendFiltersStart(state.outgoing);
   while (!stopping_) {
-    if (discardOutgoing_) DiscardOutgoing(outgoing);
-    const bool hungUp = !carrier_;
-    const bool heldBack = heldFirst < held.size();
-    const auto now = std::chrono::steady_clock::now();
-    const bool paced = !hungUp && !heldBack && now < nextRead;
-    short inEvents = !hungUp && !heldBack && !paced ? POLLIN : 0;
-    short outEvents = 0;
-    bool gathering = false;
-    bool writing = false;
-    if (!hungUp && !outgoing.empty()) {
-      outEvents = POLLOUT;  // what was taken from the queue goes on as the descriptor allows
-    } else if (!hungUp) {
-      writer_ = WriterState::kGathering;
-      if (writeNow_.exchange(false)) {
-        writing = true;
-      } else if (TransmitQueued()) {
-        gathering = true;
-      } else {
-        writer_ = WriterState::kResting;
-        gathering = TransmitQueued();  // a burst queued meanwhile, which may not have woken the thread
-      }
-      if (writing) writer_ = WriterState::kBusy;
-    }
-    std::array<pollfd, 3> fds = {pollfd{wakeFd_, POLLIN, 0}, Watch(fds_.in, inEvents), Watch(fds_.out, outEvents)};
-    if (paced) fds[1] = pollfd{fds_.in, 0, 0};  // a hang-up still shows while the line's speed holds reads back
-    const bool holding = heldBack || uartHolding;
-    int timeoutMs = holding ? kHeldDataRetryMs : -1;
-    if (gathering) timeoutMs = kGatherMs;
-    if (writing) timeoutMs = 0;
-    if (paced) {
-      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextRead - now);
-      const int paceMs = static_cast<int>(wait.count());
-      if (timeoutMs < 0 || paceMs < timeoutMs) timeoutMs = paceMs;
-    }
-    // A filter that waits (the charset probe) is looked at again when its wait is over.
-    const int filterWait = FilterWaitMs();
-    if (filterWait >= 0 && (timeoutMs < 0 || filterWait < timeoutMs)) timeoutMs = filterWait;
-    const int ready = poll_(fds.data(), fds.size(), timeoutMs);
-    if (ready < 0 && errno != EINTR) {
+    if (discardOutgoing_) DiscardOutgoing(state.outgoing);
+    Wait wait = PlanWait(state);
+    if (poll_(wait.fds.data(), wait.fds.size(), wait.timeoutMs) < 0 && errno != EINTR) {
       HangUp();  // the line can no longer be watched: as good as gone
       return;
     }
     writer_ = WriterState::kBusy;
-    if (!filters_.empty()) TickFilters(held, heldFirst, outgoing);
-
-    if (fds[0].revents & POLLIN) {
+    if (!filters_.empty()) TickFilters(state);
+    if (wait.fds[0].revents & POLLIN) {
       std::uint64_t count = 0;
       [[maybe_unused]] const ssize_t ignored = ::read(wakeFd_, &count, sizeof count);
     }
-    // Written: what the descriptor has room for again, a long burst, and short ones gathered long
-    // enough. An error on it (the reader of a pipe gone) shows on the write.
-    if ((fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) || writing || gathering || writeNow_.exchange(false)) {
-      WriteQueued(outgoing);
+    if (!ReadReceived(state, wait)) {
+      HangUp();
+      continue;
     }
-    // Bytes held back for the UART are never read over: the next read waits until they are taken.
-    if (!heldBack && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-      const long count = ReadSome(buffer.data(), ReadAllowance());
-      if (count > 0) {
-        nextRead = std::max(nextRead, std::chrono::steady_clock::now()) +
-                   ReceiveTime(static_cast<std::size_t>(count));
-        // After what a filter let go at this pass's time hook, if anything.
-        held.erase(0, heldFirst);
-        heldFirst = 0;
-        held += Inwards(std::string(buffer.data(), static_cast<std::size_t>(count)), outgoing);
-      } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
-        HangUp();
-        continue;
-      }
-    }
-    if (heldFirst < held.size() || holding) {
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(held.data());
-      std::size_t taken;
-      do {
-        taken = hardware_.Receive(com_, std::span(bytes + heldFirst, held.size() - heldFirst));
-        heldFirst += taken;
-      } while (taken > 0 && heldFirst < held.size());
-      // Only this thread hands the UART bytes, so it looks again only after handing some over.
-      uartHolding = hardware_.DataWaiting(com_);
-      if (onReceive_) onReceive_();
+    // Before anything is written: a caller's XOFF that came meanwhile holds it.
+    HandToUart(state);
+    // An error on the output (the reader of a pipe gone) shows on the write.
+    const bool writable = (wait.fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0;
+    if (!outputHeld_ && (writable || wait.writeDue || writeNow_.exchange(false))) WriteQueued(state.outgoing);
+  }
+}
+
+HostLine::Wait HostLine::PlanWait(LoopState& state) {
+  Wait wait;
+  wait.fds = {pollfd{wakeFd_, POLLIN, 0}, Watch(-1, 0), Watch(-1, 0)};
+  const bool heldBack = state.heldFirst < state.held.size();
+  const auto now = std::chrono::steady_clock::now();
+  // Bytes held back for the UART are never read over: the next read waits until they are taken.
+  if (carrier_ && !heldBack) {
+    if (now < state.nextRead) {
+      // The line's speed holds reads back; a hang-up still shows meanwhile.
+      wait.fds[1] = pollfd{fds_.in, 0, 0};
+      const auto paceMs = std::chrono::ceil<std::chrono::milliseconds>(state.nextRead - now).count();
+      wait.timeoutMs = static_cast<int>(paceMs);
+    } else {
+      wait.fds[1] = Watch(fds_.in, POLLIN);
+      wait.mayRead = true;
     }
   }
+  // Received data the door has yet to take (its interrupt disabled) is offered again soon.
+  if ((heldBack || state.uartHolding) && (wait.timeoutMs < 0 || kHeldDataRetryMs < wait.timeoutMs)) {
+    wait.timeoutMs = kHeldDataRetryMs;
+  }
+  PlanOutput(state, wait);
+  // A filter that waits (the charset probe) is looked at again when its wait is over.
+  const int filterWait = FilterWaitMs();
+  if (filterWait >= 0 && (wait.timeoutMs < 0 || filterWait < wait.timeoutMs)) wait.timeoutMs = filterWait;
+  return wait;
+}
+
+void HostLine::PlanOutput(LoopState& state, Wait& wait) {
+  if (!carrier_) return;
+  if (!state.outgoing.empty() && !outputHeld_) {
+    wait.fds[2] = Watch(fds_.out, POLLOUT);  // what was taken from the queue goes on as the descriptor allows
+    return;
+  }
+  // The thread says how it rests before it looks at the queue and the hold a last time, and the door
+  // queues bytes (or lifts the hold) before it looks at that: one of the two always sees the other.
+  writer_ = WriterState::kGathering;
+  if (writeNow_.exchange(false) && !outputHeld_) {
+    writer_ = WriterState::kBusy;
+    wait.writeDue = true;
+    wait.timeoutMs = 0;
+    return;
+  }
+  if (!TransmitQueued() || outputHeld_) {
+    writer_ = WriterState::kResting;
+    if (!TransmitQueued() || outputHeld_) return;
+  }
+  wait.writeDue = true;
+  if (wait.timeoutMs < 0 || kGatherMs < wait.timeoutMs) wait.timeoutMs = kGatherMs;
+}
+
+bool HostLine::ReadReceived(LoopState& state, const Wait& wait) {
+  if (!wait.mayRead || (wait.fds[1].revents & (POLLIN | POLLHUP | POLLERR)) == 0) return true;
+  const long count = ReadSome(state.buffer.data(), ReadAllowance());
+  if (count > 0) {
+    const auto bytes = static_cast<std::size_t>(count);
+    state.nextRead = std::max(state.nextRead, std::chrono::steady_clock::now()) + ReceiveTime(bytes);
+    // After what a filter let go at this pass's time hook, if anything.
+    AddHeld(state, Inwards(std::string(state.buffer.data(), bytes), state.outgoing));
+    return true;
+  }
+  return count < 0 && (errno == EAGAIN || errno == EINTR);
+}
+
+void HostLine::HandToUart(LoopState& state) {
+  if (state.heldFirst == state.held.size() && !state.uartHolding) return;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(state.held.data());
+  const std::size_t first = state.heldFirst;
+  std::size_t taken;
+  do {
+    taken = hardware_.Receive(com_, std::span(bytes + state.heldFirst, state.held.size() - state.heldFirst));
+    state.heldFirst += taken;
+  } while (taken > 0 && state.heldFirst < state.held.size());
+  // The port's interrupt has run: a door that keeps XON/XOFF knows of an XOFF by now, and sends
+  // nothing until the caller's next byte (or a sysop's key) lets it.
+  if (state.heldFirst > first) {
+    outputHeld_ = bytes[state.heldFirst - 1] == ascii::kXoff;
+  }
+  // Only this thread hands the UART bytes, so it looks again only after handing some over.
+  state.uartHolding = hardware_.DataWaiting(com_);
+  if (onReceive_) onReceive_();
 }
 
 }  // namespace pc::linux_host

@@ -1,13 +1,18 @@
 #pragma once
 // What every line behind a UART on Linux shares, whatever the host descriptor is (a tty, a socket,
 // stdin and stdout): a thread that moves received bytes into the UART, and so runs the port's
-// interrupt, and writes out what the UART transmitted from a small queue, so that the door never
-// blocks on a slow or stalled caller; the carrier, which is there until the other side is gone
-// (end of input, a reset, EIO, a write error); and the filters between the UART and the
-// descriptor (telnet, the caller's character set). The thread is woken for output at the end of a
-// burst or when the queue fills past a threshold, so it writes in large pieces; a door waiting for
-// room in a full queue is told when there is some. A line kind adds only what is its own: how it
-// is opened, the modem lines and line settings of a tty, what is put back when it closes.
+// interrupt, and writes out what the UART transmitted from a queue, so that the door never blocks
+// on a slow or stalled caller; the carrier, which is there until the other side is gone (end of
+// input, a reset, EIO, a write error); and the filters between the UART and the descriptor
+// (telnet, the caller's character set). The thread is woken for output only when it rests and a
+// burst comes, or when the queue grows long; it then gathers for a moment and writes in large
+// pieces. The queue holds a fraction of a second of what the caller takes, so that a fast caller
+// never waits on it and a slow one is not kept seconds behind; a door waiting for room is told
+// when there is some. From the caller's XOFF on, the line hands the descriptor nothing more until
+// the caller sends anything else or the door sends again (the door sends nothing while an XOFF
+// holds it), so that only what the kernel holds already still goes out. A line kind adds only
+// what is its own: how it is opened, the modem lines and line settings of a tty, what is put back
+// when it closes.
 #include <poll.h>
 
 #include <atomic>
@@ -17,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +55,7 @@ class HostLine : public UartLine {
   // The UART's side (see UartLine). Without modem lines CTS is always up, and DSR and DCD are up
   // while the carrier is there.
   void Transmit(std::uint8_t byte) override;
+  void TransmitRun(std::span<const std::uint8_t> bytes) override;
   bool TransmitterReady() override;
   void SetModemControl(bool, bool) override {}
   // Keeps the speed the divisor gives: received bytes are taken no faster than it.
@@ -81,12 +88,35 @@ class HostLine : public UartLine {
   const int com_;
 
  private:
+  // What the thread keeps from one pass to the next.
+  struct LoopState;
+  // One pass's wait: the descriptors watched, for how long, and what is due when it ends.
+  struct Wait;
+
+  // The thread: each pass plans its wait, waits, reads what the line's speed allows, hands
+  // received bytes to the UART and writes what is due.
   void ReceiveLoop();
+  Wait PlanWait(LoopState& state);
+  // How the writer waits (see WriterState), into the plan.
+  void PlanOutput(LoopState& state, Wait& wait);
+  // Reads what came, if the plan let it; false once the other side is gone.
+  bool ReadReceived(LoopState& state, const Wait& wait);
+  // Hands the UART what it takes of the received bytes (running the port's interrupt), and notes
+  // whether the caller's last word was XOFF.
+  void HandToUart(LoopState& state);
+
   // How many bytes one read may take: a few milliseconds of the line's speed, or a whole chunk when
   // no speed was programmed.
   std::size_t ReadAllowance() const;
   // How long the line takes to receive that many bytes at its speed (nothing without one).
   std::chrono::microseconds ReceiveTime(std::size_t bytes) const;
+  // The bytes waiting to go out at which the transmitter has no room: a fraction of a second of what
+  // the caller has taken of late.
+  std::size_t RoomLimit() const;
+  // A queue this long is written at once, so that long output goes out as it comes.
+  std::size_t WriteNowBytes() const;
+  // Counts bytes the descriptor took, for the caller's rate (on the thread).
+  void CountWritten(std::size_t bytes);
   // Moves the burst under way into the queue for the thread, at once when urgent, else soon; wakes
   // it if it rests.
   void QueueBurst(bool urgent);
@@ -102,7 +132,7 @@ class HostLine : public UartLine {
   std::string InwardsFrom(std::size_t from, std::string bytes, std::string& outgoing);
   // Time passing for the filters that wait: what they let go joins the received bytes (held) and
   // the outgoing ones.
-  void TickFilters(std::string& held, std::size_t& heldFirst, std::string& outgoing);
+  void TickFilters(LoopState& state);
   // The soonest any filter wants its time hook, in milliseconds; -1 for none.
   int FilterWaitMs() const;
   // What the filters send before any byte of the door's (telnet's offers, then the charset's
@@ -110,6 +140,10 @@ class HostLine : public UartLine {
   void SendFiltersStart(std::string& outgoing);
   // Adds wire bytes to outgoing, counted with the bytes waiting: doorBytes of them were counted already.
   void AddOutgoing(std::string& outgoing, const std::string& wire, std::size_t doorBytes);
+  // Received bytes through the filters join those the UART has yet to take.
+  static void AddHeld(LoopState& state, std::string bytes);
+  // The door sends again: output held since the caller's XOFF goes on.
+  void LiftOutputHold();
   // The other side is gone: no carrier, nothing more to send.
   void HangUp();
   void WakeThread();
@@ -131,11 +165,15 @@ class HostLine : public UartLine {
   std::string transmitQueue_;                  // bytes of ended bursts, not yet taken by the thread
   std::atomic<std::size_t> pendingBytes_ = 0;  // those and the ones the thread has yet to write
   std::atomic<bool> discardOutgoing_ = false;
-  std::atomic<bool> writeNow_ = false;  // a long burst waits to be written at once
+  std::atomic<bool> writeNow_ = false;    // a long queue waits to be written at once
+  std::atomic<bool> outputHeld_ = false;  // the caller's last word was XOFF, and the door has not sent since
   // How the thread rests: busy (it looks at the queue before it rests again), gathering short bursts
   // (woken early only for a long one), or resting with nothing to write (woken by any burst).
   enum class WriterState { kBusy, kGathering, kResting };
   std::atomic<WriterState> writer_ = WriterState::kBusy;
+  std::atomic<std::size_t> roomLimit_;  // see RoomLimit
+  std::uint64_t writtenInWindow_ = 0;   // bytes written since windowStart_ (the thread's)
+  std::chrono::steady_clock::time_point windowStart_ = std::chrono::steady_clock::now();
   std::atomic<bool> roomWanted_ = false;  // a door waits in WaitForRoom
   std::condition_variable room_;          // with transmitMutex_: room in the queue, or a hang-up
   std::thread thread_;

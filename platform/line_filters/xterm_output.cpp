@@ -37,14 +37,29 @@ bool IsParameterByte(std::uint8_t byte) { return (byte >= '0' && byte <= '9') ||
 }  // namespace
 
 void XtermOutput::Translate(std::string_view bytes, std::string& wire) {
-  for (const char c : bytes) {
-    const auto byte = static_cast<std::uint8_t>(c);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    // Text goes out a run at a time, not glyph by glyph: most of what the door sends is plain.
+    if (const std::size_t run = state_ == State::kText ? PlainRun(bytes.substr(i)) : 0; run > 0) {
+      wire.append(bytes.substr(i, run));
+      column_ += static_cast<int>(run);
+      i += run - 1;
+      continue;
+    }
+    const auto byte = static_cast<std::uint8_t>(bytes[i]);
     switch (state_) {
       case State::kText: TextByte(byte, wire); break;
       case State::kAfterEscape: AfterEscape(byte, wire); break;
       case State::kInSequence: InSequence(byte, wire); break;
     }
   }
+}
+
+std::size_t XtermOutput::PlainRun(std::string_view bytes) const {
+  // Short of column 80: the glyph written there ends the line (see Glyph).
+  const auto room = static_cast<std::size_t>(std::max(kColumns - column_, 0));
+  std::size_t run = 0;
+  while (run < bytes.size() && run < room && bytes[run] >= ' ' && bytes[run] <= '~') ++run;
+  return run;
 }
 
 void XtermOutput::TextByte(std::uint8_t byte, std::string& wire) {

@@ -58,6 +58,12 @@ class ClockDevice {
   // Lets the processor rest until a key or a received character may be waiting, or a few
   // milliseconds have passed.
   virtual void Rest() = 0;
+  // The same rest for at most longestMs: a wait that knows when it must next look at the clock
+  // sleeps until then. A clock that cannot rest longer rests as Rest does.
+  virtual void RestUpTo(std::uint32_t longestMs) {
+    (void)longestMs;
+    Rest();
+  }
 };
 
 }  // namespace pc

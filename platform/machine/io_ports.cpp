@@ -19,4 +19,9 @@ void PortOut(std::uint16_t port, std::uint8_t value) {
   if (serial != nullptr) serial->Out(port, value);
 }
 
+void PortOutString(std::uint16_t port, std::span<const std::uint8_t> values) {
+  SerialHardware* serial = TheMachine().serial;
+  if (serial != nullptr) serial->OutString(port, values);
+}
+
 }  // namespace pc

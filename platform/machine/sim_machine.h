@@ -32,6 +32,11 @@ class SimClock : public ClockDevice {
     Advance(restStepMs);
     if (afterRest) afterRest();
   }
+  // Noted, and one idle pass as Rest: tests that count passes see the same passes.
+  void RestUpTo(std::uint32_t longestMs) override {
+    restLimits.push_back(longestMs);
+    Rest();
+  }
 
   void Set(int hour, int minute, int second) { nowMs = (hour * 3600LL + minute * 60LL + second) * 1000; }
   void Advance(std::int64_t milliseconds) { nowMs += milliseconds; }
@@ -40,6 +45,7 @@ class SimClock : public ClockDevice {
   std::int64_t nowMs = 12LL * 3600 * 1000;  // noon
   std::int64_t restStepMs = 100;            // one idle pass of a busy wait
   std::vector<std::uint32_t> delays;        // the pauses asked for, in order
+  std::vector<std::uint32_t> restLimits;    // the longest rests asked for (RestUpTo), in order
   std::function<void()> afterRest;          // what else happens while the machine rests
 };
 

@@ -56,6 +56,21 @@ void SerialHardware::Out(std::uint16_t port, std::uint8_t value) {
   if (Uart8250* uart = Write(port, value)) uart->EndTransmitBurst();  // a burst of its own
 }
 
+void SerialHardware::OutString(std::uint16_t port, std::span<const std::uint8_t> values) {
+  const auto guard = Access();
+  std::uint16_t offset = 0;
+  Uart8250* uart = UartAt(port, &offset);
+  if (uart == nullptr) {
+    for (const std::uint8_t value : values) Write(port, value);
+    return;
+  }
+  if (writeLog_ != nullptr) {
+    for (const std::uint8_t value : values) writeLog_->push_back(PortWrite{port, value});
+  }
+  uart->WriteString(offset, values);
+  if (!HeldHere()) uart->EndTransmitBurst();  // a burst of its own
+}
+
 Uart8250* SerialHardware::Write(std::uint16_t port, std::uint8_t value) {
   if (writeLog_ != nullptr) writeLog_->push_back(PortWrite{port, value});
   std::uint16_t offset = 0;

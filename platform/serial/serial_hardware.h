@@ -39,6 +39,9 @@ class SerialHardware {
   // The bus: a port read or write reaches the UART or 8259 register at that address.
   std::uint8_t In(std::uint16_t port);
   void Out(std::uint16_t port, std::uint8_t value);
+  // A string output (REP OUTSB): every byte to the one port in a single access of the bus, as the
+  // writes of each in turn would be.
+  void OutString(std::uint16_t port, std::span<const std::uint8_t> values);
   // The bus held by this thread across several accesses; holds nest. When the outermost ends, the
   // lines of the UARTs that transmitted meanwhile are told the burst ended (an access outside any
   // hold is a burst of its own).

@@ -60,6 +60,15 @@ void Uart8250::Write(std::uint16_t offset, std::uint8_t value) {
   }
 }
 
+void Uart8250::WriteString(std::uint16_t offset, std::span<const std::uint8_t> values) {
+  if (offset != uart::kData || Dlab() || line_ == nullptr) {
+    for (const std::uint8_t value : values) Write(offset, value);
+    return;
+  }
+  line_->TransmitRun(values);
+  transmittedInBurst_ = transmittedInBurst_ || !values.empty();
+}
+
 std::size_t Uart8250::Receive(std::span<const std::uint8_t> bytes) {
   std::size_t taken = 0;
   while (taken < bytes.size() && receivedCount_ < ReceiveCapacity()) {

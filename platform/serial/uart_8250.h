@@ -59,6 +59,10 @@ class UartLine {
   virtual ~UartLine() = default;
   // One byte written to the transmit holding register.
   virtual void Transmit(std::uint8_t byte) = 0;
+  // A run of bytes written to it in one string output, each of which the line had room for.
+  virtual void TransmitRun(std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t byte : bytes) Transmit(byte);
+  }
   // True when the line can take another byte (the transmit holding register is empty).
   virtual bool TransmitterReady() = 0;
   // The DTR and RTS outputs changed.
@@ -71,8 +75,8 @@ class UartLine {
   // The bytes transmitted since the last call make a burst that may go out now: a line that sends
   // from a queue can wait for this (or for a full queue) instead of sending byte by byte.
   virtual void TransmitBurstEnds() {}
-  // Rests until the line may take another byte, or it hangs up, or a moment well inside a timer
-  // tick has passed; false at once when the line cannot tell (the caller then pauses instead).
+  // Rests until the line may take another byte, or it hangs up, or a quarter of a second has
+  // passed; false at once when the line cannot tell (the caller then pauses instead).
   virtual bool WaitForRoom() { return false; }
 };
 
@@ -88,6 +92,9 @@ class Uart8250 {
   // A register read or write at an offset from the base, as the processor does it.
   std::uint8_t Read(std::uint16_t offset);
   void Write(std::uint16_t offset, std::uint8_t value);
+  // A string output (REP OUTSB) to one register: the same as a write of each byte in turn, and the
+  // transmitter takes a run of them in one step.
+  void WriteString(std::uint16_t offset, std::span<const std::uint8_t> values);
 
   // Received bytes into the receive buffer (the FIFO when it is on, else the single holding
   // register), as many as fit; returns how many were taken.

@@ -111,6 +111,18 @@ TEST_F(DoorTest, LocalKeysComeBackUnchanged) {
   EXPECT_EQ(DoorReadKey(), 'a');
 }
 
+// A key request with nothing to read rests until the clock's next second, when a limit counted in
+// seconds may run out, and no shorter: the rest asked for is what is left of the second.
+TEST_F(DoorTest, AnIdleKeyRequestRestsUntilTheClocksNextSecond) {
+  CallerInfo.StartHour = 12;  // the call began now
+  machine.clock.Advance(250);
+  machine.keyboard.TypeAt(machine.clock.NowMs() + 1000, "k");
+  EXPECT_EQ(DoorReadKey(), 'k');
+  ASSERT_GE(machine.clock.restLimits.size(), 2u);
+  EXPECT_EQ(machine.clock.restLimits[0], 750u);
+  EXPECT_EQ(machine.clock.restLimits[1], 650u);  // the simulated rest lasted 100 ms
+}
+
 // A key request on a remote call that began now, with no exit handling registered, so that the
 // bytes the caller gets are the request's own.
 class RemoteKeyRequestTest : public DoorTest {

@@ -6,6 +6,7 @@
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -130,6 +131,31 @@ TEST_F(SocketLineTest, BytesGoBothWaysAndTheCarrierIsUp) {
   WritePeer("typed keys");
   EXPECT_TRUE(Eventually([] { return Received() == "typed keys"; })) << Received();
   EXPECT_GT(wakes, 0);
+}
+
+// The caller's XOFF on a socket, whose receiving end says exactly what the kernel holds: from the
+// moment the line has the XOFF, it hands the kernel nothing more, so the caller receives what the
+// kernel held then and not a byte after it; its XON lets the rest come, in order. The sockets'
+// buffers are made small, so that most of the output still waits in the line.
+TEST_F(SocketLineTest, AfterAnXoffTheCallerGetsOnlyWhatTheKernelHeld) {
+  constexpr int kSmallBuffer = 4096;
+  ::setsockopt(doorSide, SOL_SOCKET, SO_SNDBUF, &kSmallBuffer, sizeof kSmallBuffer);
+  ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &kSmallBuffer, sizeof kSmallBuffer);
+  Adopt();
+  EnableReceiveInterrupt();
+  const std::string sent = SendUntilNoRoom(hardware);
+  const int wakesBefore = wakes;
+  WritePeer("\x13");
+  // The line hands the UART the XOFF, and holds its output, before it tells of what it received.
+  ASSERT_TRUE(Eventually([&] { return wakes > wakesBefore && Received() == "\x13"; })) << Received();
+  int kernelHeld = 0;
+  ASSERT_EQ(::ioctl(peer, FIONREAD, &kernelHeld), 0);
+  std::string read = ReadUntilQuiet(peer);
+  EXPECT_EQ(read.size(), static_cast<std::size_t>(kernelHeld));
+  EXPECT_LT(read.size(), sent.size());
+  WritePeer("\x11");
+  read += ReadPeer(sent.size() - read.size());
+  EXPECT_TRUE(read == sent);
 }
 
 TEST_F(SocketLineTest, ThePeerClosingIsALostCarrierAndSendingToNobodyNeverBlocks) {

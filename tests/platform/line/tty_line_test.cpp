@@ -193,6 +193,40 @@ TEST_F(TtyLineTest, ALargeBurstArrivesWhole) {
   EXPECT_EQ(Received(), burst);
 }
 
+// The caller's XOFF while output waits that the caller has not read: the caller gets what the
+// kernel held and then nothing, however long it reads, until something lifts the hold; then the
+// rest, every byte in order (how much the kernel held is exact on a socket: see socket_line_test).
+// What lifts it is the caller's XON, or the door sending again (its driver sends nothing while an
+// XOFF holds it, so a byte from it means the pause is over).
+class XoffTest : public TtyLineTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(XoffTest, HoldsWhatTheKernelDoesNotHaveYet) {
+  const bool doorLifts = GetParam();
+  EnableReceiveInterrupt();
+  std::string sent = SendUntilNoRoom(hardware);
+  const int wakesBefore = wakes;
+  WriteMaster("\x13");
+  // The line hands the UART the XOFF, and holds its output, before it tells of what it received.
+  ASSERT_TRUE(Eventually([&] { return wakes > wakesBefore && Received() == "\x13"; })) << Received();
+  std::string read = ReadUntilQuiet(master);
+  EXPECT_LT(read.size(), sent.size());
+  EXPECT_TRUE(read == sent.substr(0, read.size()));
+  if (doorLifts) {
+    sent += '!';
+    hardware.Out(kBase, '!');
+  } else {
+    WriteMaster("\x11");
+  }
+  read += ReadMaster(sent.size() - read.size());
+  EXPECT_EQ(read.size(), sent.size());
+  EXPECT_TRUE(read == sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifted, XoffTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& test) {
+                           return test.param ? "ByTheDoorSending" : "ByTheCallersXon";
+                         });
+
 // A pty has no line speed of its own, so the line takes received bytes no faster than the speed the
 // UART was programmed with, as a serial line delivers them: a caller flooding it costs what a
 // caller at that speed costs. At 110 bit/s (11 characters a second) a burst comes in a first small

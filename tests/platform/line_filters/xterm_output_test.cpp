@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         MendCase{"LineEndsAtOnceAfterColumn80", {k80 + "y"}, k80 + "\r\ny"},
         MendCase{"EightyCharactersThenLineEndLeaveAnEmptyLine", {k80 + "\r\n"}, k80 + "\r\n\r\n"},
         MendCase{"SeventyNineCharactersDoNotWrap", {k79 + "\r\n"}, k79 + "\r\n"},
+        MendCase{"TheColumnCarriesAcrossWrites", {k79.substr(0, 50), k79.substr(0, 40)}, k80 + "\r\n" + k79.substr(0, 10)},
         MendCase{"PositionSetsTheColumn", {"\x1b[3;78H\xC4\xC4\xC4"}, "\x1b[3;78H───\r\n"},
         MendCase{"RowOnlyPositionIsColumnOne", {"abc\x1b[4H\x08"}, "abc\x1b[4H"},
         MendCase{"ForwardAndBackMoveTheColumn", {"\x1b[78Cab\x1b[5D\x1b[D\x08"},

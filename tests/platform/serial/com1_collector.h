@@ -1,6 +1,11 @@
 #pragma once
 // What the tests of the Linux lines share: COM1's handler that collects every byte the UART
-// receives, what it has collected, and a bounded wait for a condition another thread makes true.
+// receives, what it has collected, a bounded wait for a condition another thread makes true, and
+// the two halves of a caller's XOFF test: output until the line has no room, and what the other
+// side reads until the output stops.
+#include <poll.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -56,6 +61,29 @@ inline bool Eventually(const std::function<bool()>& condition) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// Sends COM1 a run of letters while its transmitter has room, until it has none: the bytes sent.
+inline std::string SendUntilNoRoom(SerialHardware& hardware) {
+  std::string sent;
+  while ((hardware.In(kBase + 5) & 0x20) != 0) {
+    sent += static_cast<char>('a' + sent.size() % 26);
+    hardware.Out(kBase, static_cast<std::uint8_t>(sent.back()));
+  }
+  return sent;
+}
+
+// What a descriptor gives until nothing has come for a while: what was on its way has all come.
+inline std::string ReadUntilQuiet(int fd) {
+  constexpr int kQuietMs = 300;
+  std::string read;
+  for (pollfd ready{fd, POLLIN, 0}; ::poll(&ready, 1, kQuietMs) > 0;) {
+    char chunk[4096];
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n <= 0) break;
+    read.append(chunk, static_cast<std::size_t>(n));
+  }
+  return read;
 }
 
 }  // namespace pc::linux_host::testing

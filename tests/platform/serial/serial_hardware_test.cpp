@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/machine/interrupts.h"
 #include "platform/machine/io_ports.h"
@@ -64,6 +65,22 @@ TEST_F(SerialHardwareTest, DivisorLatchSharesOffsetsZeroAndOneWithDlab) {
   EXPECT_EQ(line.divisor, 12);
   EXPECT_EQ(line.lineControl, 0x1B);
   EXPECT_EQ(line.TakeTransmitted(), "");  // the divisor bytes were not sent
+}
+
+// REP OUTSB to a port is each byte written to it in turn: the transmitter takes the run (the port
+// log shows every byte), the divisor latch and the scratch register keep the last.
+TEST_F(SerialHardwareTest, AStringOutputIsAWriteOfEachByteInTurn) {
+  const std::uint8_t text[] = {'H', 'i', '!'};
+  machine.portWrites.clear();
+  PortOutString(kBase, text);
+  EXPECT_EQ(line.TakeTransmitted(), "Hi!");
+  EXPECT_EQ(machine.portWrites, (std::vector<PortWrite>{{kBase, 'H'}, {kBase, 'i'}, {kBase, '!'}}));
+  PortOutString(kBase + 7, text);
+  EXPECT_EQ(PortIn(kBase + 7), '!');
+  PortOut(kBase + 3, 0x80);
+  PortOutString(kBase, text);
+  EXPECT_EQ(PortIn(kBase), '!');
+  EXPECT_EQ(line.TakeTransmitted(), "");
 }
 
 TEST_F(SerialHardwareTest, ScratchRegisterKeepsItsValue) {
