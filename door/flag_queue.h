@@ -10,13 +10,12 @@
 
 namespace reeltrove {
 
-constexpr std::string_view kFlagFile = "flagfile";
-
+using pc::kFlagFile;
 using pc::FlagRecord;
 
 // Appends the record to the queue file (created when missing) in one write under the lock; an end
-// marker (0x1A) in its last 128 bytes is written over. A record that cannot be written whole (a
-// full disk) leaves nothing of itself. Returns 0 or the DOS error.
+// marker (0x1A) in its last pc::kEndMarkerReach bytes is written over. A record that cannot be
+// written whole (a full disk) leaves nothing of itself. Returns 0 or the DOS error.
 int AppendFlagRecord(std::string_view queueName, const FlagRecord& record);
 
 }  // namespace reeltrove

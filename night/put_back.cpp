@@ -5,28 +5,27 @@
 #include "night/request_queue.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/shared_append.h"
+#include "platform/dos/text_file.h"
 
 namespace dusktrove {
 
 namespace {
 
-// An append writes over an end marker (0x1A) in the queue's last 128 bytes, so a record appended
-// to a queue of a given length may begin that much before it.
-constexpr std::int64_t kEndMarkerReach = 128;
-
-// The length of "flagfile" now; 0 when there is none (the put-back creates it).
+// The length of "flagfile" now, as the file system holds it (doors on other machines may just have
+// appended to it); 0 when there is none (the put-back creates it).
 std::int64_t QueueLength() {
   pc::dos::File queue;
-  if (queue.Open(kFlagFile, pc::dos::OpenMode::kRead) != pc::dos::error::kNone) return 0;
-  const std::int64_t size = queue.Size();
+  if (queue.OpenFresh(kFlagFile, pc::dos::OpenMode::kRead) != pc::dos::error::kNone) return 0;
+  const std::int64_t size = queue.FreshSize();
   return size > 0 ? size : 0;
 }
 
 // True when "flagfile" holds the record's text at the start of a line, at or after where a record
 // appended to a queue of that length would begin.
 bool QueueHolds(const std::string& text, std::int64_t queueLength) {
-  // One byte more, so that the byte before a record at the earliest place is seen too.
-  const std::int64_t from = queueLength > kEndMarkerReach ? queueLength - kEndMarkerReach - 1 : 0;
+  // A record appended over an end marker begins up to pc::kEndMarkerReach bytes before the length;
+  // one byte more, so that the byte before a record at the earliest place is seen too.
+  const std::int64_t from = queueLength > pc::kEndMarkerReach ? queueLength - pc::kEndMarkerReach - 1 : 0;
   std::string bytes;
   if (ReadBytesFrom(kFlagFile, from, bytes) != pc::dos::error::kNone) return false;
   for (std::size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) {

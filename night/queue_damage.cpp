@@ -2,12 +2,14 @@
 
 #include "night/file_bytes.h"
 #include "platform/dos/dos_file.h"
+#include "platform/dos/flag_record.h"
+#include "platform/dos/shared_append.h"
+#include "platform/text/ascii.h"
 
 namespace dusktrove {
 
 namespace {
-constexpr char kEndMark = '\x1a';
-constexpr int kLinesPerRecord = 4;
+constexpr char kEndMark = static_cast<char>(pc::ascii::kCtrlZ);
 }  // namespace
 
 QueueDamage FindDamage(std::string_view dosName) {
@@ -24,9 +26,9 @@ QueueDamage FindDamage(std::string_view dosName) {
   for (std::size_t at = 0; at < mark; ++at) {
     if (bytes[at] != '\r') continue;
     if (at + 1 < mark && bytes[at + 1] == '\n') ++at;
-    if (++lines % kLinesPerRecord == 0) recordStart = at + 1;
+    if (++lines % pc::kFlagRecordLines == 0) recordStart = at + 1;
   }
-  damage.wholeRecords = lines / kLinesPerRecord;
+  damage.wholeRecords = lines / pc::kFlagRecordLines;
   damage.restFrom = static_cast<std::int64_t>(recordStart);
   damage.rest = bytes.substr(recordStart);
   return damage;
@@ -36,16 +38,10 @@ int KeepDamagedRest(const QueueDamage& damage) {
   std::string kept;
   const int readError = ReadBytesFrom(kDamagedRest, 0, kept);
   if (readError == pc::dos::error::kNone && kept.ends_with(damage.rest)) return pc::dos::error::kNone;
-  pc::dos::File file;
-  int error = file.Open(kDamagedRest, pc::dos::OpenMode::kOpenOrCreate);
-  const std::int64_t start = file.Size();
-  if (error == pc::dos::error::kNone) error = file.Seek(start);
-  if (error == pc::dos::error::kNone) error = file.Write(damage.rest.data(), damage.rest.size());
-  if (error == pc::dos::error::kNone) error = file.Sync();
-  // A rest written in part is taken back, so that the next try does not follow a piece of it.
-  if (error != pc::dos::error::kNone && start >= 0) file.Truncate(start);
-  const int closeError = file.Close();
-  return error != pc::dos::error::kNone ? error : closeError;
+  // Appended as the queue is, at the end the file system holds (a run on another machine may have
+  // kept its own rest), and taken back if written in part, so that the next try does not follow a
+  // piece of it. The end marks in a rest kept before are part of it and stay.
+  return pc::AppendWholeRecord(kDamagedRest, damage.rest, pc::EndMarker::kKept);
 }
 
 }  // namespace dusktrove

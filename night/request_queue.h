@@ -2,10 +2,11 @@
 // The request queue: "flagfile", which doors append to, and the work file the night runner
 // takes it over as, so that requests appended during a run wait for the next one.
 #include "platform/dos/dos_file.h"
+#include "platform/dos/flag_record.h"
 
 namespace dusktrove {
 
-inline constexpr char kFlagFile[] = "flagfile";
+using pc::kFlagFile;
 inline constexpr char kWorkFile[] = "flagfile.run";
 
 // Renames "flagfile" to the work file under the doors' lock. Returns 0, the DOS error 2 when

@@ -9,6 +9,12 @@
 
 namespace pc {
 
+// The queue's file name, in the door's working directory.
+inline constexpr char kFlagFile[] = "flagfile";
+
+// The lines of one record, the separator with them.
+inline constexpr int kFlagRecordLines = 4;
+
 struct FlagRecord {
   ShortText Volume;    // "1" to "20", as written
   ShortText FileName;  // the first 12 characters of the catalogue line, in capitals, trailing spaces kept

@@ -4,18 +4,17 @@
 
 #include "platform/dos/dos_file.h"
 #include "platform/dos/file_lock.h"
-#include "platform/dos/text_file.h"
 
 namespace pc {
 
-int AppendWholeRecord(std::string_view dosName, std::string_view record) {
+int AppendWholeRecord(std::string_view dosName, std::string_view record, EndMarker endMarker) {
   dos::File file;
   int error = dos::OpenLocked(dosName, dos::OpenMode::kAppendOrCreate, file);
   if (error != dos::error::kNone) return error;
   // The record goes through the descriptor that holds the lock: under it nobody else writes the
   // file, so the end the writer takes stays the end until the record is written.
   TextWriter writer;
-  error = writer.AppendTo(std::move(file));
+  error = writer.AppendTo(std::move(file), endMarker);
   if (error != dos::error::kNone) return error;
   const std::int64_t start = writer.End();
   error = writer.WriteWhole(record);

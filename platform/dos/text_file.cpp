@@ -17,7 +17,6 @@ constexpr std::size_t kReadChunk = 256 * 1024;
 // has yet to compare), so that every read is a whole chunk.
 constexpr std::size_t kBufferBytes = kReadChunk + kShortTextMax;
 constexpr std::size_t kNumberTokenMax = 32;
-constexpr std::int64_t kAppendScanBytes = 128;
 // The line ends and the end marker as the bytes of a text are compared with them.
 constexpr char kCR = static_cast<char>(ascii::kCarriageReturn);
 constexpr char kLF = static_cast<char>(ascii::kLineFeed);
@@ -286,20 +285,21 @@ int TextReader::TakeError() {
 
 int TextWriter::OpenAppend(std::string_view dosName) {
   const int result = file_.OpenFresh(dosName, dos::OpenMode::kAppend);
-  return result != dos::error::kNone ? result : FindEnd();
+  return result != dos::error::kNone ? result : FindEnd(EndMarker::kWrittenOver);
 }
 
-int TextWriter::AppendTo(dos::File&& opened) {
+int TextWriter::AppendTo(dos::File&& opened, EndMarker endMarker) {
   file_ = std::move(opened);
-  return FindEnd();
+  return FindEnd(endMarker);
 }
 
-int TextWriter::FindEnd() {
+int TextWriter::FindEnd(EndMarker endMarker) {
   const std::int64_t size = file_.FreshSize();
   if (size < 0) return dos::error::kDiskRead;
   end_ = size;
-  const std::int64_t scanFrom = size > kAppendScanBytes ? size - kAppendScanBytes : 0;
-  char tail[kAppendScanBytes];
+  if (endMarker == EndMarker::kKept) return dos::error::kNone;
+  const std::int64_t scanFrom = size > kEndMarkerReach ? size - kEndMarkerReach : 0;
+  char tail[kEndMarkerReach];
   int readError = 0;
   if (file_.Seek(scanFrom) != dos::error::kNone) return dos::error::kNone;
   const long count = file_.Read(tail, static_cast<std::size_t>(size - scanFrom), &readError);

@@ -99,6 +99,16 @@ class TextReader {
   int error_ = dos::error::kNone;
 };
 
+// How far back from a file's end an append looks for an end marker (Ctrl-Z) to write over: a
+// text appended to a file of a given length may begin this many bytes before that length.
+inline constexpr std::int64_t kEndMarkerReach = 128;
+
+// What an append does with an end marker in the file's last kEndMarkerReach bytes.
+enum class EndMarker {
+  kWrittenOver,  // the text goes on where the first marker stood, as DOS appends to a text file
+  kKept,         // the bytes stay as they lie: a file that keeps damaged text, its markers with it
+};
+
 // Appends or creates a text file.
 //
 // Appending works on a network file system whose clients cache sizes and contents: the file is
@@ -109,12 +119,12 @@ class TextReader {
 // queue has).
 class TextWriter {
  public:
-  // Opens an existing file for appending; the first Ctrl-Z in its last 128 bytes is written over.
-  // Returns 0 or the DOS error (2 when the file does not exist).
+  // Opens an existing file for appending; the first Ctrl-Z in its last kEndMarkerReach bytes is
+  // written over. Returns 0 or the DOS error (2 when the file does not exist).
   int OpenAppend(std::string_view dosName);
   // The same for a file opened already (dos::OpenMode::kAppend or kAppendOrCreate), which the
-  // writer takes with its lock.
-  int AppendTo(dos::File&& opened);
+  // writer takes with its lock; an end marker is written over or kept as endMarker says.
+  int AppendTo(dos::File&& opened, EndMarker endMarker = EndMarker::kWrittenOver);
   // Creates (or empties) the file; returns 0 or the DOS error.
   int Create(std::string_view dosName);
 
@@ -133,8 +143,9 @@ class TextWriter {
   dos::File& HostFile() { return file_; }
 
  private:
-  // Takes the end of the file just opened, over an end marker in its last bytes.
-  int FindEnd();
+  // Takes the end of the file just opened: its size, or an end marker in its last bytes that is
+  // to be written over.
+  int FindEnd(EndMarker endMarker);
 
   dos::File file_;
   std::int64_t end_ = 0;

@@ -77,5 +77,19 @@ TEST_F(DamagedRestTest, KeptOnceWhenTheRunIsTakenUpAgain) {
   EXPECT_EQ(ReadFile("flagfile.bad"), "earlier damage\r\n\x1a" + kSecond);
 }
 
+// The end mark of a rest kept before lies near the end of flagfile.bad: a later rest goes after it,
+// and the mark (with the rest it begins) stays, as an append to a text file would not leave it.
+TEST_F(DamagedRestTest, LaterDamageKeepsTheEarlierRestWhole) {
+  const std::string earlier = "\x1a" + kSecond;
+  const std::string later = "1\r\nC.Z\x1aIP\r\nCy\r\n";
+  WriteFile("flagfile.bad", earlier);
+  WriteFile("flagfile", kFirst + later);
+
+  EXPECT_EQ(DuskTroveMain(), 1);
+
+  EXPECT_EQ(Commands().size(), 1u);
+  EXPECT_EQ(ReadFile("flagfile.bad"), earlier + later);
+}
+
 }  // namespace
 }  // namespace dusktrove::testing
