@@ -8,14 +8,22 @@ caller reads at 115200 bit/s (11,520 bytes a second), so that the line stays ful
 waits on it; and the bytes a caller still receives after its XOFF, reading fast and at 115200,
 beside what the pty's kernel buffer holds at most (plus the 256 characters of one run of the
 door's driver, which an XOFF cannot stop).
-Usage: catalogue_listing.py BENCH_BUILD_DIR"""
-import os, select, signal, subprocess, sys, tempfile, time, tty
+Usage: tests/harness/python.bash bench/catalogue_listing.py BENCH_BUILD_DIR"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import tty
+from statistics import median
 
-from bench_node import door_on_com1, lay_out_node
 from catalogue_lookup import make_catalogue
 from figures import report
-from statistics import median
-from process_cpu import best_seconds, cpu_seconds
+from harness.calls import RemoteCall
+from harness.channels import Channel, Reader
+from harness.nodes import door_directory
+from harness.process_cpu import best_seconds, cpu_seconds
+from harness.texts import ANY_KEY, MENU_PROMPT, PAGE_PROMPT, VOLUME_PROMPT
 
 RUNS = 3
 CATALOGUE_LINES = 100_000
@@ -26,48 +34,14 @@ XOFF, XON = b"\x13", b"\x11"
 XOFF_AFTER_BYTES = 1_000_000  # how far into the listing the caller sends XOFF
 XOFF_QUIET_SECONDS = 0.5      # nothing for this long after an XOFF: the output has stopped
 DRIVER_RUN_BYTES = 256
-MENU_PROMPT = b"Select ->"
-VOLUME_PROMPT = b"Select Volume ->"
-PAGE_PROMPT = b"<S>top, <N>onstop, <ENTER> to continue"
-LISTING_END = b"Press ANY key to continue"
 
 
-class Terminals:
-    """The caller's pty (read fast, or at a line's rate) and any others that must be kept drained."""
-
-    def __init__(self, caller, others):
-        self.caller, self.others = caller, others
-        self.tail = b""  # the last bytes the caller received, where prompts are looked for
-        self.received = 0
-
-    def pump(self, until, wanted=None, rate=None, count=None):
-        """Reads until the time until, or until wanted arrives, or until the caller has received
-        count bytes in all; at most rate bytes a second from the caller when a rate is given.
-        Returns True when wanted or count arrived."""
-        start, taken = time.monotonic(), 0
-        while time.monotonic() < until:
-            allowance = 65536 if rate is None else int((time.monotonic() - start) * rate) - taken
-            fds = list(self.others) + ([self.caller] if allowance > 0 else [])
-            ready, _, _ = select.select(fds, [], [], 0.005 if rate else 0.2)
-            for fd in ready:
-                try:
-                    chunk = os.read(fd, min(allowance, 65536) if fd == self.caller else 65536)
-                except OSError:
-                    chunk = b""
-                if fd == self.caller and chunk:
-                    taken += len(chunk)
-                    self.received += len(chunk)
-                    self.tail = (self.tail + chunk)[-256:]
-                    if wanted is not None and wanted in self.tail:
-                        self.tail = b""
-                        return True
-                    if count is not None and self.received >= count:
-                        return True
-        return False
-
-    def expect(self, wanted, seconds=30):
-        if not self.pump(time.monotonic() + seconds, wanted):
-            sys.exit(f"catalogue_listing: never saw {wanted!r}")
+def type_and_expect(call, keys, wanted, seconds=30):
+    """Types keys, then reads until wanted has come in what the caller received after them."""
+    after = len(call.caller.received)
+    call.type(keys)
+    if not call.reader.wait_for(call.caller, wanted, seconds=seconds, after=after):
+        sys.exit(f"catalogue_listing: never saw {wanted!r}")
 
 
 def raw_pty():
@@ -77,66 +51,63 @@ def raw_pty():
     return master, slave
 
 
-def start_door(door, work, options=(), name="node1"):
+def start_door(door, work, options=(), number=1):
     """The door (with any options) on a node of its own, its caller on a pty as COM1 and the
     sysop's terminal on another, at the volume prompt."""
-    node = os.path.join(work, name)
-    os.makedirs(node)
-    config = lay_out_node(node, b"Bench Caller")
-    with open(os.path.join(work, "volume.ans"), "wb") as index:
+    call = RemoteCall("catalogue_listing", door, work, number, caller="Bench Caller", args=options, speed=115200)
+    with open(os.path.join(door_directory(work), "volume.ans"), "wb") as index:
         index.write(b"Volume 1: the bench catalogue\r\n")
-    process, caller, sysop = door_on_com1(door, config, work, options)
-    terminals = Terminals(caller, [sysop])
-    terminals.expect(MENU_PROMPT)
-    os.write(terminals.caller, b"F")
-    terminals.expect(VOLUME_PROMPT)
-    return process, terminals
+    call.expect(MENU_PROMPT)
+    type_and_expect(call, b"F", VOLUME_PROMPT)
+    return call
 
 
-def end_door(process, terminals):
-    os.close(terminals.caller)  # the caller hangs up: the door ends
-    try:
-        process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
+def end_door(call):
+    call.hang_up()  # the caller hangs up: the door ends
+    if call.wait_end(10) is None:
+        call.finish()
 
 
-def door_listing(process, terminals):
+def door_listing(call):
     """One non-stop listing read as fast as possible: (bytes, seconds, processor seconds)."""
-    os.write(terminals.caller, b"1")
-    terminals.expect(PAGE_PROMPT)
-    before, received, start = cpu_seconds(process.pid), terminals.received, time.monotonic()
-    os.write(terminals.caller, b"N")
-    terminals.expect(LISTING_END, 120)
+    type_and_expect(call, b"1", PAGE_PROMPT)
+    before, received, start = cpu_seconds(call.process.pid), len(call.caller.received), time.monotonic()
+    type_and_expect(call, b"N", ANY_KEY, 120)
     seconds = time.monotonic() - start
-    used = best_seconds(before, cpu_seconds(process.pid))
-    os.write(terminals.caller, b" ")
-    terminals.expect(VOLUME_PROMPT)
-    return terminals.received - received, seconds, used
+    used = best_seconds(before, cpu_seconds(call.process.pid))
+    listed = len(call.caller.received) - received
+    type_and_expect(call, b" ", VOLUME_PROMPT)
+    return listed, seconds, used
+
+
+def cat_to_pty(catalogue):
+    """cat of the catalogue to a raw pty: (process, its channel, the reader of it)."""
+    master, slave = raw_pty()
+    process = subprocess.Popen(["cat", catalogue], stdout=slave)
+    os.close(slave)
+    channel = Channel(master)
+    return process, channel, Reader(channel)
 
 
 def cat_listing(catalogue):
     """cat of the catalogue to a pty read as fast as possible: (bytes, seconds, processor seconds)."""
-    master, slave = raw_pty()
     start = time.monotonic()
-    process = subprocess.Popen(["cat", catalogue], stdout=slave)
-    os.close(slave)
-    terminals = Terminals(master, [])
-    if not terminals.pump(start + 120, count=os.path.getsize(catalogue)):
+    process, channel, reader = cat_to_pty(catalogue)
+    if not reader.until(lambda: len(channel.received) >= os.path.getsize(catalogue), 120):
         sys.exit("catalogue_listing: cat's output never all came")
     _, _, usage = os.wait4(process.pid, 0)
     process.returncode = 0
     seconds = time.monotonic() - start
-    os.close(master)
-    return terminals.received, seconds, usage.ru_utime + usage.ru_stime
+    channel.close()
+    return len(channel.received), seconds, usage.ru_utime + usage.ru_stime
 
 
-def line_share(pid, terminals):
+def line_share(pid, reader, channel):
     """The share of a core a sender takes while its caller reads at the line's rate."""
-    terminals.pump(time.monotonic() + LINE_SETTLE_SECONDS, rate=LINE_BYTES_PER_SECOND)
+    channel.read_at(LINE_BYTES_PER_SECOND)
+    reader.pump(LINE_SETTLE_SECONDS)
     before, start = cpu_seconds(pid), time.monotonic()
-    terminals.pump(start + LINE_SECONDS, rate=LINE_BYTES_PER_SECOND)
+    reader.pump(LINE_SECONDS)
     return best_seconds(before, cpu_seconds(pid)) / (time.monotonic() - start)
 
 
@@ -159,28 +130,29 @@ def pty_buffer_bytes():
     return most
 
 
-def bytes_after_xoff(terminals, rate=None):
+def bytes_after_xoff(call, rate=None):
     """Lists non-stop, sends XOFF a megabyte in (after a settling second at a line's rate), counts
     what still comes until the output has been quiet for a while, then lets the listing end."""
-    os.write(terminals.caller, b"1")
-    terminals.expect(PAGE_PROMPT)
-    os.write(terminals.caller, b"N")
+    type_and_expect(call, b"1", PAGE_PROMPT)
+    call.type(b"N")
+    received = lambda: len(call.caller.received)
     if rate is None:
-        terminals.pump(time.monotonic() + 60, count=terminals.received + XOFF_AFTER_BYTES)
+        wanted = received() + XOFF_AFTER_BYTES
+        call.until(lambda: received() >= wanted, 60)
     else:
-        terminals.pump(time.monotonic() + LINE_SETTLE_SECONDS, rate=rate)
-    os.write(terminals.caller, XOFF)
-    before = terminals.received
+        call.caller.read_at(rate)
+        call.pump(LINE_SETTLE_SECONDS)
+    call.type(XOFF)
+    before = received()
     while True:
-        now = terminals.received
-        terminals.pump(time.monotonic() + XOFF_QUIET_SECONDS, rate=rate)
-        if terminals.received == now:
+        now = received()
+        call.pump(XOFF_QUIET_SECONDS)
+        if received() == now:
             break
-    after = terminals.received - before
-    os.write(terminals.caller, XON)
-    terminals.expect(LISTING_END, 600)
-    os.write(terminals.caller, b" ")
-    terminals.expect(VOLUME_PROMPT)
+    after = received() - before
+    call.caller.read_at(None)
+    type_and_expect(call, XON, ANY_KEY, 600)
+    type_and_expect(call, b" ", VOLUME_PROMPT)
     return after
 
 
@@ -188,16 +160,17 @@ def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/bench")
     door = os.path.join(build, "reeltrove")
     with tempfile.TemporaryDirectory() as work:
-        catalogue = os.path.join(work, "DIR1")
+        os.makedirs(door_directory(work))
+        catalogue = os.path.join(door_directory(work), "DIR1")
         make_catalogue(CATALOGUE_LINES, catalogue)
         print(f"a catalogue of {CATALOGUE_LINES:,} lines ({os.path.getsize(catalogue) / 1e6:.1f} MB)")
-        process, terminals = start_door(door, work)
-        utf8_process, utf8_terminals = start_door(door, work, ("--charset", "utf8"), "node2")
+        call = start_door(door, work)
+        utf8_call = start_door(door, work, ("--charset", "utf8"), 2)
         try:
             doors, utf8s, cats = [], [], []
             for _ in range(RUNS):
-                doors.append(door_listing(process, terminals))
-                utf8s.append(door_listing(utf8_process, utf8_terminals))
+                doors.append(door_listing(call))
+                utf8s.append(door_listing(utf8_call))
                 cats.append(cat_listing(catalogue))
             rate = lambda run: run[0] / run[1] / 1e6
             per_byte = lambda run: run[2] / run[0] * 1e9
@@ -215,27 +188,24 @@ def main():
                    median(per_byte(u) / per_byte(d) for u, d in zip(utf8s, doors)))
 
             kernel_bound = pty_buffer_bytes() + DRIVER_RUN_BYTES
-            report("bytes a caller reading fast still receives after its XOFF", bytes_after_xoff(terminals), "B",
+            report("bytes a caller reading fast still receives after its XOFF", bytes_after_xoff(call), "B",
                    "the pty's buffer + 256", kernel_bound, "at most 1x")
-            report("the same at 115200 bit/s", bytes_after_xoff(terminals, LINE_BYTES_PER_SECOND), "B",
+            report("the same at 115200 bit/s", bytes_after_xoff(call, LINE_BYTES_PER_SECOND), "B",
                    "the pty's buffer + 256", kernel_bound, "at most 1x")
 
-            os.write(terminals.caller, b"1")
-            terminals.expect(PAGE_PROMPT)
-            os.write(terminals.caller, b"N")
-            door_share = line_share(process.pid, terminals)
-            master, slave = raw_pty()
-            cat = subprocess.Popen(["cat", catalogue], stdout=slave)
-            os.close(slave)
-            cat_share = line_share(cat.pid, Terminals(master, []))
+            type_and_expect(call, b"1", PAGE_PROMPT)
+            call.type(b"N")
+            door_share = line_share(call.process.pid, call.reader, call.caller)
+            cat, channel, reader = cat_to_pty(catalogue)
+            cat_share = line_share(cat.pid, reader, channel)
             cat.kill()
             cat.wait()
-            os.close(master)
+            channel.close()
             report("the same on a 115200 bit/s line kept full: share of a core", door_share * 100, "%",
                    "cat to a pty", cat_share * 100, "at most 0.1% of a core")
         finally:
-            end_door(process, terminals)
-            end_door(utf8_process, utf8_terminals)
+            end_door(call)
+            end_door(utf8_call)
 
 
 if __name__ == "__main__":

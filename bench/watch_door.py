@@ -7,85 +7,54 @@
    caller's rate without a watcher and with a watcher that has stalled (SIGSTOP) before the flood
    (goal: within 10% of the rate without one). The runs alternate, in turn one first and then the
    other, and each figure is the median (a shared machine's runs spread widely).
-Usage: watch_door.py DOOR SECONDS"""
-import fcntl, os, select, signal, statistics, struct, subprocess, sys, tempfile, termios, time
+Usage: tests/harness/python.bash bench/watch_door.py DOOR SECONDS"""
+import os
+import signal
+import statistics
+import sys
+import tempfile
+import time
 
-from bench_node import caller_on_com1, lay_out_node
 from figures import report
-from process_cpu import cpu_seconds
+from harness.calls import RemoteCall
+from harness.nodes import door_directory
+from harness.process_cpu import cpu_seconds
+from harness.programs import terminal_environment
+from harness.texts import ANY_KEY, MENU_PROMPT, PAGE_PROMPT, VOLUME_PROMPT
 
-MENU_PROMPT = b"Select ->"
-VOLUME_PROMPT = b"Select Volume ->"
-PAGE_PROMPT = b"<S>top, <N>onstop, <ENTER> to continue"
-AFTER_CATALOGUE = b"Press ANY key to continue"
 CATALOGUE_LINES = 200_000
 FLOOD_RUNS = 9
 
 
-def terminal(rows=26, columns=80):
-    master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-    return master, slave
-
-
-class Call:
+class Call(RemoteCall):
     """One headless door with its caller on a pty, and an optional watcher."""
 
     def __init__(self, door, work):
-        self.door, self.work = door, work
-        node = os.path.join(work, "bbs", "node1")
-        self.caller = caller_on_com1(node)
-        self.env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", REELTROVE_RUN_DIR=os.path.join(work, "run"))
-        self.process = subprocess.Popen([door, os.path.join(node, "reeltrove.cfg")], cwd=os.path.join(work, "door"),
-                                        env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL, start_new_session=True)
+        super().__init__("watch_door", door, work, caller="Flood Caller", sysop="headless", speed=115200,
+                         env=terminal_environment(REELTROVE_RUN_DIR=os.path.join(work, "run")))
         self.watcher = None
-        self.watcher_master = None
-        self.received = bytearray()  # grows by appending: a flood of megabytes stays cheap to gather
 
     def attach(self):
-        self.watcher_master, slave = terminal()
-        self.watcher = subprocess.Popen([self.door, "--watch", "node1"], env=self.env, stdin=slave, stdout=slave,
-                                        stderr=slave, start_new_session=True)
-        os.close(slave)
+        self.watcher = self.watch()
 
-    def pump(self, seconds, wanted=None, after=0):
-        """Reads the caller's line and the watcher's terminal for up to seconds, or until wanted has
-        come in the caller's bytes after offset after; True when it came."""
-        deadline = time.monotonic() + seconds
-        looked = after  # where the look for wanted goes on from: only the bytes new since
-        while time.monotonic() < deadline:
-            if wanted is not None:
-                if self.received.find(wanted, looked) >= 0:
-                    return True
-                looked = max(after, len(self.received) - len(wanted))
-            fds = [self.caller] + ([self.watcher_master] if self.watcher_master is not None else [])
-            ready, _, _ = select.select(fds, [], [], 0.05)
-            for fd in ready:
-                try:
-                    chunk = os.read(fd, 1 << 20)
-                except OSError:
-                    chunk = b""
-                if fd == self.caller:
-                    self.received += chunk
-        return wanted is not None and self.received.find(wanted, after) >= 0
+    def stall_watcher(self):
+        """The watcher stopped (SIGSTOP), and nobody reads its terminal either."""
+        os.killpg(self.watcher.process.pid, signal.SIGSTOP)
+        self.reader.remove(self.watcher.channel)
+
+    def arrived(self, wanted, seconds, after=0):
+        """True once wanted has come in the caller's bytes after offset after, within seconds."""
+        return self.reader.wait_for(self.caller, wanted, seconds=seconds, after=after)
 
     def end(self):
-        if self.watcher is not None and self.watcher.poll() is None:
-            os.killpg(self.watcher.pid, signal.SIGCONT)
-            self.watcher.kill()
-            self.watcher.wait()
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        if self.watcher is not None and self.watcher.process.poll() is None:
+            os.killpg(self.watcher.process.pid, signal.SIGCONT)
+        self.finish()
 
 
 def lay_out(work):
-    node = os.path.join(work, "bbs", "node1")
-    os.makedirs(node)
-    os.makedirs(os.path.join(work, "door"))
-    lay_out_node(node, b"Flood Caller")
-    with open(os.path.join(work, "door", "DIR1"), "wb") as catalogue:
+    os.makedirs(door_directory(work))
+    with open(os.path.join(door_directory(work), "DIR1"), "wb") as catalogue:
         for number in range(CATALOGUE_LINES):
             catalogue.write(b"FILE%05d.ZIP  %8d  03-09-93  a file on the first volume, described at length\r\n"
                             % (number, number * 37))
@@ -94,17 +63,17 @@ def lay_out(work):
 def idle_with_watcher(door, work, seconds):
     call = Call(door, work)
     try:
-        if not call.pump(20, MENU_PROMPT):
+        if not call.arrived(MENU_PROMPT, 20):
             sys.exit("watch_door: the menu never came up on the caller's line")
         call.attach()
         call.pump(2)
-        if call.watcher.poll() is not None:
+        if call.watcher.process.poll() is not None:
             sys.exit("watch_door: the watcher did not attach")
-        before = [cpu_seconds(p.pid) for p in (call.process, call.watcher)]
+        before = [cpu_seconds(p.pid) for p in (call.process, call.watcher.process)]
         wall_before = time.monotonic()
         call.pump(seconds)
         wall = time.monotonic() - wall_before
-        after = [cpu_seconds(p.pid) for p in (call.process, call.watcher)]
+        after = [cpu_seconds(p.pid) for p in (call.process, call.watcher.process)]
         print(f"an idle door at the menu with one watcher attached, for {wall:.1f} s (every thread counted):")
         total = 0.0
         for name, b, a in zip(("door", "watcher"), before, after):
@@ -123,27 +92,26 @@ def flood_rate(door, work, stalled_watcher):
     processor seconds for each megabyte (steadier than the rate on a busy machine)."""
     call = Call(door, work)
     try:
-        if not call.pump(20, MENU_PROMPT):
+        if not call.arrived(MENU_PROMPT, 20):
             sys.exit("watch_door: the menu never came up on the caller's line")
         if stalled_watcher:
             call.attach()
             call.pump(2)
-            os.killpg(call.watcher.pid, signal.SIGSTOP)
-            watcher, call.watcher_master = call.watcher_master, None  # nobody reads its terminal either
-        os.write(call.caller, b"F")
-        if not call.pump(20, VOLUME_PROMPT):
+            call.stall_watcher()
+        call.type(b"F")
+        if not call.arrived(VOLUME_PROMPT, 20):
             sys.exit("watch_door: no volume prompt")
-        os.write(call.caller, b"1")
-        if not call.pump(20, PAGE_PROMPT):
+        call.type(b"1")
+        if not call.arrived(PAGE_PROMPT, 20):
             sys.exit("watch_door: no page prompt in the catalogue")
-        start_at = len(call.received)
+        start_at = len(call.caller.received)
         cpu_before = cpu_seconds(call.process.pid)[0]
-        os.write(call.caller, b"N")
+        call.type(b"N")
         started = time.monotonic()
-        if not call.pump(300, AFTER_CATALOGUE, start_at):
+        if not call.arrived(ANY_KEY, 300, start_at):
             sys.exit("watch_door: the catalogue never ended")
         took = time.monotonic() - started
-        megabytes = (len(call.received) - start_at) / 1e6
+        megabytes = (len(call.caller.received) - start_at) / 1e6
         return megabytes * 1e6 / took, (cpu_seconds(call.process.pid)[0] - cpu_before) / megabytes
     finally:
         call.end()

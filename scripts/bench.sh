@@ -18,6 +18,11 @@ rm -f "$BENCH_TABLE"
 # The doors the benchmarks start serve their screens in a run directory of the build's own.
 export REELTROVE_RUN_DIR="$build/run"
 
+# The benchmarks' Python scripts run on the test harness (tests/harness), by its launcher.
+python_with_harness() {
+  bash "$root/tests/harness/python.bash" "$@"
+}
+
 # One figure: its heading, then the command that measures and reports it.
 step() {
   echo
@@ -33,14 +38,14 @@ step "The catalogue look-up in process: a name that no line of the catalogue beg
   "$build/bench/catalogue_lookup_bench"
 
 step "The catalogue look-up as a whole process, beside rg and grep (the catalogues are made under the build)" \
-  python3 "$root/bench/catalogue_lookup.py" "$build"
+  python_with_harness "$root/bench/catalogue_lookup.py" "$build"
 
 step "A catalogue listed to a caller on a pty as COM1, beside cat to a pty" \
-  python3 "$root/bench/catalogue_listing.py" "$build"
+  python_with_harness "$root/bench/catalogue_listing.py" "$build"
 
 node=$("$root/scripts/demo.sh" "$build" --layout-only)
 step "An idle door at the menu (a local call on a pty)" \
-  python3 "$root/bench/idle_door.py" "$build/reeltrove" "$node" "$IDLE_SECONDS"
+  python_with_harness "$root/bench/idle_door.py" "$build/reeltrove" "$node" "$IDLE_SECONDS"
 
 step "TAPE restoring one member of volumes of 100 to 1,048,576 members, beside dd, GNU tar and bsdtar (the volumes are made under the build)" \
   "$root/bench/tape_restore.sh" "$build"
@@ -48,19 +53,19 @@ step "TAPE restoring one member of volumes of 100 to 1,048,576 members, beside d
 step "The serial line on a pty as COM1: a burst while busy, sustained receive, output (and the door's screens to
    a CP437 caller beside a UTF-8 one, --charset utf8), an idle key request
    (a 115200 bit/s line moves 11,520 bytes a second)" \
-  python3 "$root/bench/serial_line.py" "$build/bench/serial_bench"
+  python_with_harness "$root/bench/serial_line.py" "$build/bench/serial_bench"
 
 step "An idle remote door at the menu (the caller on a pty as COM1)" \
-  python3 "$root/bench/serial_idle_door.py" "$build/reeltrove" "$IDLE_SECONDS"
+  python_with_harness "$root/bench/serial_idle_door.py" "$build/reeltrove" "$IDLE_SECONDS"
 
 step "The sysop's watch: an idle door with a watcher, and a flooding caller with a stalled watcher" \
-  python3 "$root/bench/watch_door.py" "$build/reeltrove" "$IDLE_SECONDS"
+  python_with_harness "$root/bench/watch_door.py" "$build/reeltrove" "$IDLE_SECONDS"
 
 step "The sysop's watch out of descriptors: a door under prlimit --nofile=40 with 100 idle watch connections" \
-  python3 "$root/bench/watch_descriptors.py" "$build/reeltrove" "$node" "$IDLE_SECONDS"
+  python_with_harness "$root/bench/watch_descriptors.py" "$build/reeltrove" "$node" "$IDLE_SECONDS"
 
 step "Each caller's line, the sysop's screen headless: an idle door at the menu, and output non-stop" \
-  python3 "$root/bench/transport_door.py" "$build/reeltrove" "$IDLE_SECONDS"
+  python_with_harness "$root/bench/transport_door.py" "$build/reeltrove" "$IDLE_SECONDS"
 
 step "The figures beside their peers (ratio: ours / the peer's; medians of paired runs)" \
-  python3 "$root/bench/figures.py" table "$BENCH_TABLE"
+  python_with_harness "$root/bench/figures.py" table "$BENCH_TABLE"

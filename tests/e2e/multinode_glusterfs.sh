@@ -103,9 +103,11 @@ for number in 1 2; do
   ln -s "$work/m$number/board" "$work/machine$number/door"
 done
 
-PYTHONPATH="$here" python3 - "$build" "$work" <<'PYTHON'
+bash "$here/../harness/python.bash" - "$build" "$work" <<'PYTHON'
 import os, random, re, signal, subprocess, sys, threading, time
-from remote_node import MENU_PROMPT, RemoteCall, lay_out_node
+from harness.calls import RemoteCall
+from harness.nodes import lay_out_node
+from harness.texts import FILE_NAME_PROMPT, MENU_PROMPT, VOLUME_PROMPT
 
 build, work = sys.argv[1], sys.argv[2]
 NODES_EACH, REQUESTS_EACH = 4, 12
@@ -113,7 +115,7 @@ machines = [os.path.join(work, f"machine{number}") for number in (1, 2)]
 board = [os.path.join(machine, "door") for machine in machines]  # one directory, seen through each mount
 nodes = [(machine, number) for number in range(1, NODES_EACH + 1) for machine in machines]
 for at, (machine, number) in enumerate(nodes):
-    lay_out_node(machine, f"Caller {at + 1}", number)
+    lay_out_node(machine, number, f"Caller {at + 1}")
 with open(os.path.join(board[0], "DIR3"), "wb") as f:
     for number in range(len(nodes) * REQUESTS_EACH):
         f.write(b"F%04d.ZIP   %6d  01-02-93  file %d\r\n" % (number, number, number))
@@ -160,25 +162,25 @@ runner.start()
 confirmed, asked = set(), set()
 def one_call(at):
     machine, number = nodes[at]
-    call = RemoteCall(f"{at + 1}", os.path.join(build, "reeltrove"), machine, number)
-    call.wait_for(MENU_PROMPT)
+    call = RemoteCall(f"{at + 1}", os.path.join(build, "reeltrove"), machine, number, caller=f"Caller {at + 1}")
+    call.expect(MENU_PROMPT)
     for k in range(REQUESTS_EACH):
         file_number = at * REQUESTS_EACH + k
         call.type(b"R")
-        call.wait_for(b"Select Volume -> ", k + 1)
+        call.expect(VOLUME_PROMPT, k + 1)
         call.type(b"3")
-        call.wait_for(b"Input FULL Filaname ->", k + 1)
+        call.expect(FILE_NAME_PROMPT, k + 1)
         call.type(b"f%04d.zip\r" % file_number)
-        call.wait_for(b"(Y/N)", k + 1)
+        call.expect(b"(Y/N)", k + 1)
         asked.add(file_number)
         call.type(b"Y")
         if k == REQUESTS_EACH - 1:
-            time.sleep(rng.uniform(0, 0.03))  # the last one killed around its append
+            call.pump(rng.uniform(0, 0.03))  # the last one killed around its append
             break
-        call.wait_for(MENU_PROMPT, k + 2)
+        call.expect(MENU_PROMPT, k + 2)
         confirmed.add(file_number)
     call.kill()
-    if call.received().count(MENU_PROMPT) >= REQUESTS_EACH + 1:
+    if call.received.count(MENU_PROMPT) >= REQUESTS_EACH + 1:
         confirmed.add(file_number)
 calls = [threading.Thread(target=one_call, args=(at,)) for at in range(len(nodes))]
 for thread in calls:

@@ -6,6 +6,7 @@
 set -u
 
 door="$(cd "$1" && pwd)/reeltrove"
+here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -50,12 +51,11 @@ run_door "$work/bbs/node1/reeltrove.cfg"
 expect "no DOOR.SYS" "reeltrove: DOOR.SYS not found or read-only: $work/bbs/node1/door.sys
 $mark ERROR: ${node_shown}DOOR.SYS not found!"
 
-# DOOR.SYS as GAP describes it: port, speed, data bits, node, locked rate, four switches, name,
-# city, two phones, password, security level, calls, last call, seconds and minutes left,
-# graphics mode.
+# DOOR.SYS as the harness writes it (tests/harness/nodes.py): a local call (COM0:) of Grace Hopper at
+# 2400 with the rate locked at 19200; the security level $1 and the minutes left $2.
 door_sys() {
-  crlf COM0: 2400 8 1 19200 Y Y Y N "Grace Hopper" "Arlington, VA" "703 555-0142" "703 555-0143" COBOL \
-    "$1" 212 03/09/93 5400 "$2" GR 24 N
+  bash "$here/../harness/python.bash" -m harness.nodes door-sys --port COM0: --speed 2400 --locked 19200 \
+    --name "Grace Hopper" --security "$1" --minutes "$2"
 }
 door_sys many 90 >"$work/bbs/node1/door.sys"
 run_door "$work/bbs/node1/reeltrove.cfg"

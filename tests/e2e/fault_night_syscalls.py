@@ -1,0 +1,179 @@
+"""The built night runner killed (SIGKILL) before each of its system calls in turn, then run again
+normally: every request ends restored or queued once, none is queued twice, and at most the
+request that was running is carried out again. The queue holds three requests, the second of
+which always fails (no such member), so the walk crosses a put-back between two restores.
+
+strace counts its injections per system call, so the Nth call of the run is reached as the kth
+call of its own name: a reference run gives the sequence of names. The walk starts at the run's
+first look at its own files (dusklog.log); before it the runner has touched nothing in the
+directory. Calls that only map or unmap memory are passed over: their number varies from run to
+run with the sanitizer's allocator, and a kill before one leaves the files as a kill before the
+next call does. Runs whose files end up alike after the kill are run again only once.
+Argument: the build directory (dusktrove and TAPE are in it)."""
+import collections
+import concurrent.futures
+import hashlib
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tarfile
+
+from harness.work import build_directory, work_directory
+
+# The interpreter notes each command's start, around the real shell.
+INTERPRETER = """#!/bin/sh
+printf '%s %s\\n' "$WALK_RUN" "$2" >>commands.log
+exec /bin/sh -c "$2"
+"""
+build = build_directory()
+runner = os.path.join(build, "dusktrove")
+os.environ["PATH"] = build + ":" + os.environ["PATH"]
+work = None  # the test's directory, set below
+fixture = None
+# No leak check under ptrace (LeakSanitizer cannot run there).
+env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")  # COMSPEC: the fixture's interpreter, set below
+record = lambda i: f"3\r\n{f'FILE{i}.BIN':<12}\r\nCaller {i}\r\n{'*' * 24}\r\n".encode()
+
+def fresh(name):
+    directory = os.path.join(work, name)
+    shutil.copytree(fixture, directory, symlinks=True)
+    return directory
+
+def run(directory, tag, prefix=()):
+    """A run of the night runner in the directory; its process group is ended with it."""
+    process = subprocess.Popen([*prefix, runner], cwd=directory, env=dict(env, WALK_RUN=tag),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               start_new_session=True)
+    _, stderr = process.communicate(timeout=60)
+    try:  # the command the killed runner was waiting for dies with it
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    return process.returncode, stderr.decode(errors="replace")
+
+def starts(directory):
+    path = os.path.join(directory, "commands.log")
+    counts = collections.Counter()
+    if os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                counts[re.search(r"FILE\d", line).group()] += 1
+    return counts
+
+def state(directory):
+    """What a follow-up run's result depends on: the queue files, the log of commands, the targets."""
+    digest = hashlib.sha256()
+    for name in ("flagfile", "flagfile.run", "flagfile.don", "flagfile.dnw", "commands.log"):
+        path = os.path.join(directory, name)
+        digest.update(name.encode() + (open(path, "rb").read() if os.path.exists(path) else b"-"))
+    for name in sorted(os.listdir(os.path.join(directory, "RESTORE"))):
+        with open(os.path.join(directory, "RESTORE", name), "rb") as f:
+            digest.update(name.encode() + hashlib.sha256(f.read()).digest())
+    return digest.hexdigest()
+
+def invariant(directory, baseline):
+    """Why the directory breaks the guarantee after a kill and a normal run; None when it keeps it."""
+    for i in (1, 3):
+        target = os.path.join(directory, "RESTORE", f"FILE{i}.BIN")
+        source = os.path.join(fixture, "src", "files", f"FILE{i}.BIN")
+        if not os.path.exists(target) or open(target, "rb").read() != open(source, "rb").read():
+            return f"FILE{i}.BIN is not restored whole"
+    with open(os.path.join(directory, "flagfile"), "rb") as f:
+        queue = f.read()
+    if queue != record(2):
+        return f"flagfile is not the failed request once: {queue!r}"
+    for leftover in ("flagfile.run", "flagfile.don", "flagfile.dnw"):
+        if os.path.exists(os.path.join(directory, leftover)):
+            return f"{leftover} is still there"
+    counts = starts(directory)
+    again = {name: counts[name] - baseline[name] for name in counts if counts[name] > baseline[name]}
+    if sum(again.values()) > 1:
+        return f"carried out again beyond the one in progress: {dict(again)}"
+    return None
+
+def lay_out_fixture():
+    """The fixture every run starts from: a volume of two files, the queue of three requests (the
+    second asks for a member the volume lacks), the configurations and the interpreter."""
+    os.makedirs(os.path.join(fixture, "src", "files"))
+    os.makedirs(os.path.join(fixture, "RESTORE"))
+    for i in (1, 3):
+        with open(os.path.join(fixture, "src", "files", f"FILE{i}.BIN"), "wb") as f:
+            f.write(os.urandom(20000 + i))
+    with tarfile.open(os.path.join(fixture, "vol3.tar"), "w", format=tarfile.GNU_FORMAT) as tar:
+        tar.add(os.path.join(fixture, "src", "files"), arcname="files")
+    with open(os.path.join(fixture, "tape.cfg"), "w") as f:
+        f.write("3 vol3.tar\n")
+    with open(os.path.join(fixture, "dusktrov.cfg"), "wb") as f:
+        f.write(b"C:\\FILES\\\r\nRESTORE\\\r\nYES\r\n")
+    with open(os.path.join(fixture, "flagfile"), "wb") as f:
+        f.write(b"".join(record(i) for i in (1, 2, 3)))
+    with open(os.path.join(fixture, "interpreter"), "w") as f:
+        f.write(INTERPRETER)
+    os.chmod(os.path.join(fixture, "interpreter"), 0o755)
+
+
+def kill_at(point):
+    number, name, nth = point
+    directory = fresh(f"point{number}")
+    trace = os.path.join(directory, "kill.trace")
+    run(directory, "run", ("strace", "-qq", "-o", trace, "-e", f"trace={name}",
+                           "-e", f"inject={name}:signal=KILL:when={nth}"))
+    with open(trace) as f:
+        killed = "killed by SIGKILL" in f.read()
+    return number, name, directory, killed
+
+def main():
+    lay_out_fixture()
+    # The reference: a run and a follow-up run, unkilled, and the run's system calls by name.
+    reference = fresh("reference")
+    code, stderr = run(reference, "run", ("strace", "-qq", "-o", os.path.join(work, "reference.trace")))
+    if code != 1:
+        sys.exit(f"fault_night_syscalls: the reference run ended with {code}: {stderr}")
+    run(reference, "follow-up")
+    baseline = starts(reference)
+    problem = invariant(reference, baseline)
+    if problem:
+        sys.exit(f"fault_night_syscalls: the reference runs: {problem}")
+    with open(os.path.join(work, "reference.trace")) as f:
+        calls = [m.group(1) for m in (re.match(r"(\w+)\(", line) for line in f) if m]
+    first = next(i for i, line in enumerate(open(os.path.join(work, "reference.trace"))) if "dusklog.log" in line)
+    memory = {"mmap", "munmap", "mprotect", "mremap", "madvise", "brk"}
+    seen = collections.Counter()
+    points = []
+    for index, name in enumerate(calls):
+        seen[name] += 1
+        if index >= first and name not in memory:
+            points.append((index + 1, name, seen[name]))
+
+    outcomes = {}
+    checked = 0
+    missed = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+        for number, name, directory, killed in pool.map(kill_at, points):
+            if not killed:
+                missed.append(f"{number} ({name})")
+            key = state(directory)
+            if key not in outcomes:
+                run(directory, "follow-up")
+                outcomes[key] = invariant(directory, baseline)
+                checked += 1
+                if outcomes[key]:
+                    sys.exit(f"fault_night_syscalls: killed before system call {number} ({name}), then run again: "
+                             f"{outcomes[key]}")
+            shutil.rmtree(directory)
+    if missed:
+        sys.exit(f"fault_night_syscalls: the run did not reach these system calls of the reference run: {missed}")
+    print(f"fault_night_syscalls: killed before each of {len(points)} system calls (of {len(calls)}, from the first "
+          f"on its files, memory mappings passed over), "
+          f"{checked} different states run again: every request restored or queued once, none queued twice, "
+          f"at most the one in progress carried out again")
+
+
+if __name__ == "__main__":
+    with work_directory() as work:
+        fixture = os.path.join(work, "fixture")
+        env["COMSPEC"] = os.path.join(fixture, "interpreter")
+        main()

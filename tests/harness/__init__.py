@@ -1,0 +1,7 @@
+"""The harness under every end-to-end test (tests/e2e/*.py) and every benchmark script (bench/*.py):
+channels (the one loop that reads ptys and sockets, and the one bounded wait), programs (a program
+on a pty), nodes (a board's layout and its drop files), calls (a caller and the door serving them,
+with the sysop's terminal and watchers), local_call, emulated_call and screens (terminal emulators,
+python3-pyte), texts (what the door shows), process_cpu, door_listener (a host that passes a socket)
+and work (a test's directory). Run its users through python.bash, which picks a python that has pyte
+and puts the harness on the path."""
