@@ -46,8 +46,12 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# Configured with the prefix, so that the installed units name the programs and the answer
+# configuration where they are installed.
+install: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREELTROVE_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --install $(BUILD)
 
 # The Debian package, built with debhelper from a clean copy of the tree into build/package and
 # checked with lintian; `make test` runs its test too.

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   if (verdict.kind != Kind::kRunDoor) {
     return reeltrove::ShowCommandLineVerdict(verdict);
   }
-  pc::linux_host::LinuxMachine machine(reeltrove::DoorOptions().Stdio);
+  pc::linux_host::LinuxMachine machine(reeltrove::DoorOptions().Stdio, reeltrove::DoorOptions().SocketHandle);
   const int exitCode = reeltrove::RunDoorProgram();
   machine.Shutdown();
   return exitCode;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Lays out the examples a sysop starts from (a door working directory and two nodes) from
-# examples/ in the source tree: the DOS text files get their CR LF line ends, the tiny tape
-# volume is made from examples/volume/, and its catalogue DIR1 with the TAPE given.
+# Lays out the examples a sysop starts from (a door working directory, two nodes and the door
+# under xinetd and inetd) from examples/ in the source tree: the DOS text files get their CR LF
+# line ends, the tiny tape volume is made from examples/volume/, and its catalogue DIR1 with the
+# TAPE given.
 # Usage: scripts/make-examples.sh TAPE OUTPUT_DIR
 # The output is the same for the same sources (fixed dates and owners), as a package wants.
 set -euo pipefail
@@ -18,8 +19,9 @@ dos_text() {  # from, to
 }
 
 rm -rf "$out.new"
-mkdir -p "$out.new/door/volumes" "$out.new/node1" "$out.new/node2"
+mkdir -p "$out.new/door/volumes" "$out.new/node1" "$out.new/node2" "$out.new/super-server"
 cp "$source/README" "$out.new/README"
+cp "$source/super-server/xinetd.reeltrove" "$source/super-server/inetd.conf" "$out.new/super-server/"
 cp "$source/door/tape.cfg" "$out.new/door/tape.cfg"
 for file in door/dusktrov.cfg door/volume.ans door/volume.asc node1/reeltrove.cfg node1/DOOR.SYS \
             node2/reeltrove.cfg node2/DOOR32.SYS; do

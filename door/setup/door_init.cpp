@@ -2,6 +2,7 @@
 
 #include "door/caller_info.h"
 #include "door/io/serial_driver.h"
+#include "door/setup/answered_call.h"
 #include "door/setup/caller_line_choice.h"
 #include "door/setup/door_config.h"
 #include "door/setup/door_options.h"
@@ -96,7 +97,12 @@ void DoorInit() {
   pc::AddExitProc(DoorExit);  // first, so that every way out from here on runs it
   if (pc::Video().mode == pc::kMonoTextMode) CallerInfo.VideoSegment = kMonoVideoSegment;
   WarnWhenRoot();
-  ReadDoorConfig();
+  const bool answering = DoorOptions().Answer;
+  if (answering) {
+    PrepareAnsweredCall();
+  } else {
+    ReadDoorConfig();
+  }
   AnnounceDoorNode();
   ChooseCallerLine();
   TakeFirstName();
@@ -106,6 +112,11 @@ void DoorInit() {
   TakeStartTime();
   SetUpLocalScreen();
   DrawStatusLine(true);
+  if (answering) {
+    CompleteAnsweredCall();  // on the open line: the caller's name, and the call from the node's DOOR32.SYS
+    TakeFirstName();
+    DrawStatusLine(true);
+  }
 }
 
 }  // namespace reeltrove

@@ -115,6 +115,8 @@ constexpr DoorOption kDoorOptions[] = {
     {{"node", pc::OptionValue::kRequired}, "N", "the node's number, when the drop file gives none", TakeNode},
     {{"drop-file", pc::OptionValue::kRequired}, "PATH",
      "the drop file, in place of CONFIG; its name says the BBS", TakeDropFile},
+    {{"answer"}, "", "no BBS: a node of its own, the caller's name asked",
+     [](Values& v, std::string_view) -> Refusal { v.Answer = true; return std::nullopt; }},
     {{"who"}, "", "lists the running doors and ends",
      [](Values& v, std::string_view) -> Refusal { v.WhoAsked = true; return std::nullopt; }},
     {{"watch", pc::OptionValue::kOptional, NamesANode}, "NODE",
@@ -168,6 +170,7 @@ bool TransportNamed() { return options.Stdio || options.SocketHandle >= 0 || !op
 std::string DoorUsage() {
   std::string usage = "usage: " + std::string(kProgramName) + " [OPTION]... CONFIG [LOCAL]\n"
                       "  or:  " + std::string(kProgramName) + " [OPTION]... --drop-file PATH\n"
+                      "  or:  " + std::string(kProgramName) + " --answer [OPTION]... ANSWER_CONFIG\n"
                       "Runs the door for one caller: CONFIG is the node's configuration file;\n"
                       "LOCAL takes the caller's name at the local keyboard, not from the drop file.\n";
   for (const DoorOption& option : kDoorOptions) {
@@ -199,6 +202,9 @@ CommandLineVerdict TakeCommandLine(const std::vector<std::string>& words) {
   if (Refusal refusal = CheckTransports(options)) return Refused(*refusal);
   if (!options.DropFile.empty() && !parsed.operands.empty()) {
     return Refused("--drop-file takes the place of CONFIG [LOCAL]: give one or the other");
+  }
+  if (options.Answer && !options.DropFile.empty()) {
+    return Refused("--answer writes the node's own drop file: --drop-file may not be given with it");
   }
   SetCommandLine(std::move(parsed.operands));
   return {};

@@ -24,6 +24,7 @@ struct DoorOptionValues {
   bool NoShell = false;       // --no-shell: Alt-D does nothing
   std::string Node;           // --node N: the node's name when the drop file gives none
   std::string DropFile;       // --drop-file PATH: the drop file, in place of a configuration file
+  bool Answer = false;        // --answer: no BBS; the door numbers its node and asks the caller's name
   bool WhoAsked = false;      // --who: list the running doors
   bool WatchAsked = false;    // --watch [NODE]: watch a running door
   std::string WatchNode;      // its node; empty for the only one running

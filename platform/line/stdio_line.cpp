@@ -35,6 +35,8 @@ int RetryingTcsetattr(int fd, const termios& settings) {
 
 bool StdioLine::StderrIsTheCallers() { return SameFile(kStderr, kStdin) || SameFile(kStderr, kStdout); }
 
+bool StdioLine::StderrIs(int fd) { return fd >= 0 && SameFile(kStderr, fd); }
+
 std::unique_ptr<StdioLine> StdioLine::Open(SerialHardware& hardware, int com, std::function<void()> onReceive,
                                            Filters filters, std::string* reason) {
   auto line = std::unique_ptr<StdioLine>(new StdioLine(hardware, com, std::move(onReceive), std::move(filters)));

@@ -23,6 +23,8 @@ class StdioLine : public HostLine {
   // True when stderr leads to the caller too (the same tty, pipe or file as stdin or stdout): what
   // the door reports for the sysop must then not go there.
   static bool StderrIsTheCallers();
+  // True when stderr leads where fd does (a caller's socket on stderr too, as inetd hands it over).
+  static bool StderrIs(int fd);
 
  private:
   StdioLine(SerialHardware& hardware, int com, std::function<void()> onReceive, Filters filters)

@@ -47,6 +47,18 @@ void ReportWatchProblem(std::vector<std::string>& laterReports, CursesDisplay* t
   laterReports.push_back(text);
 }
 
+// What the sysop should know although the screen is served (it goes by another name) goes to the
+// system log, and to the sysop: headless to the log report; on a terminal on the row below the
+// screen when it has one, never over the status rows.
+void ReportWatchNote(CursesDisplay* terminal, const std::string& text) {
+  SystemLog(LogPriority::kNotice, text);
+  if (terminal == nullptr) {
+    ReportToLog(text);
+    return;
+  }
+  terminal->StandNote(text);
+}
+
 }  // namespace
 
 struct LinuxMachine::Devices {
@@ -60,8 +72,9 @@ struct LinuxMachine::Devices {
   LinuxSerialHardware serial{[this] { clock.Wake(); }};
   // A run-time error's report waits until the terminal is the shell's again, below the last screen.
   std::vector<std::string> errorReports;
+  bool stderrIsTheCallers = false;  // then nothing for the sysop goes there
   WatchServer watch{[this](const std::string& text) { ReportWatchProblem(errorReports, terminal.get(), text); },
-                    [this] { clock.Wake(); }};
+                    [this] { clock.Wake(); }, [this](const std::string& text) { ReportWatchNote(terminal.get(), text); }};
   std::unique_ptr<WatchedDisplay> watchedDisplay;
   std::unique_ptr<WatchedKeyboard> watchedKeyboard;
 };
@@ -102,11 +115,13 @@ int TerminalRows(const std::vector<std::string>& lines, int columns) {
 
 }  // namespace
 
-LinuxMachine::LinuxMachine(bool callerOnStdio) : devices_(std::make_unique<Devices>()) {
+LinuxMachine::LinuxMachine(bool callerOnStdio, int callerSocket) : devices_(std::make_unique<Devices>()) {
   ResetPlatform();
   SetUpTerminalLocale();
   InstallUtf8LogReport();
-  if (callerOnStdio && StdioLine::StderrIsTheCallers()) SetLogReport([](std::string_view) {});
+  devices_->stderrIsTheCallers =
+      (callerOnStdio && StdioLine::StderrIsTheCallers()) || StdioLine::StderrIs(callerSocket);
+  if (devices_->stderrIsTheCallers) SetLogReport([](std::string_view) {});
   InstallSyslogSink();
   if (!callerOnStdio) devices_->terminal = CursesDisplay::Open();
   Machine machine{&devices_->headlessDisplay, &devices_->headlessKeyboard, &devices_->clock, &devices_->process};
@@ -148,7 +163,9 @@ void LinuxMachine::Shutdown() {
   SetErrorReport(nullptr);
   RemoveSyslogSink();
   for (const std::string& report : held) ReportToLog(report);  // the screen is gone: they go out
-  for (const std::string& report : devices_->errorReports) std::fprintf(stderr, "%s\n", report.c_str());
+  if (!devices_->stderrIsTheCallers) {
+    for (const std::string& report : devices_->errorReports) std::fprintf(stderr, "%s\n", report.c_str());
+  }
   devices_->errorReports.clear();
 }
 

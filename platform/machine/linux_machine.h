@@ -9,8 +9,10 @@ class LinuxMachine {
  public:
   // callerOnStdio: stdin and stdout are the caller's line, not the sysop's terminal: the machine is
   // then headless, and what it reports for the sysop goes to stderr only when stderr is not the
-  // caller's line too.
-  explicit LinuxMachine(bool callerOnStdio = false);
+  // caller's line too. callerSocket: the caller's socket the host passed (-1 for none); what the
+  // machine reports goes to stderr only when stderr is not that socket (inetd hands it over on
+  // stdin, stdout and stderr).
+  explicit LinuxMachine(bool callerOnStdio = false, int callerSocket = -1);
   ~LinuxMachine();
   LinuxMachine(const LinuxMachine&) = delete;
   LinuxMachine& operator=(const LinuxMachine&) = delete;

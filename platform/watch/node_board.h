@@ -24,10 +24,21 @@ struct NodeDetails {
   bool chat = false;
 };
 
+// A node number taken for this program alone while it runs, for a program that numbers its node
+// itself (no BBS did).
+struct NodeClaim {
+  std::int32_t number = 0;  // 0 when none was taken
+  std::string directory;    // the node's own directory, for its drop file
+  std::string problem;      // why none was taken
+};
+
 // The host's board of running nodes.
 class NodeBoard {
  public:
   virtual ~NodeBoard() = default;
+  // Takes the lowest node number from first to last that no other running program holds, given
+  // back when this program ends, however it ends.
+  virtual NodeClaim ClaimNode(std::int32_t first, std::int32_t last);
   // Puts this program's node on the board under its name ("" names it by its process id);
   // describe is called from the program's own thread whenever the board wants fresh details.
   virtual void Announce(std::string_view name, std::function<NodeDetails()> describe) = 0;
@@ -35,5 +46,7 @@ class NodeBoard {
 
 // Announces the node on the installed machine's board; nothing when the machine has none.
 void AnnounceNode(std::string_view name, std::function<NodeDetails()> describe);
+// Claims a node number on the installed machine's board; a machine without one numbers no nodes.
+NodeClaim ClaimNode(std::int32_t first, std::int32_t last);
 
 }  // namespace pc

@@ -34,6 +34,8 @@ constexpr std::size_t kReadChunk = 4096;
 constexpr std::size_t kMostReadAtOnce = 65536;
 constexpr std::size_t kMostKeysWaiting = 128;
 constexpr std::size_t kMostNameLength = 64;
+// How many doors may share a node's name (node7, node7-2, ... node7-9).
+constexpr int kMostSameNames = 9;
 constexpr mode_t kSocketMode = 0600;
 
 constexpr std::string_view kAltDNote = "Alt-D (drop to DOS) needs the node's own keyboard: from a watch it does nothing.";
@@ -100,8 +102,9 @@ struct WatchServer::Client {
   }
 };
 
-WatchServer::WatchServer(std::function<void(const std::string&)> report, std::function<void()> wake)
-    : report_(std::move(report)), wake_(std::move(wake)) {}
+WatchServer::WatchServer(std::function<void(const std::string&)> report, std::function<void()> wake,
+                         std::function<void(const std::string&)> note)
+    : report_(std::move(report)), wake_(std::move(wake)), note_(std::move(note)) {}
 
 WatchServer::~WatchServer() { Close(Video()); }
 
@@ -114,7 +117,7 @@ void WatchServer::Announce(std::string_view name, std::function<NodeDetails()> d
     report_(directory.problem + " The door goes on without the watch.");
     return;
   }
-  if (!Bind(directory.path + "/" + name_)) return;
+  if (!BindFreeName(directory.path)) return;
   eventFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (eventFd_ < 0 || ::listen(listenFd_, kListenBacklog) != 0) {
     report_("Cannot serve the watch of " + watch::NodeLabel(name_) + ": " + std::strerror(errno) + ".");
@@ -127,34 +130,56 @@ void WatchServer::Announce(std::string_view name, std::function<NodeDetails()> d
   thread_ = std::thread([this] { Serve(); });
 }
 
-bool WatchServer::Bind(const std::string& path) {
+bool WatchServer::BindFreeName(const std::string& directory) {
+  const std::string wanted = name_;
+  for (int same = 1; same <= kMostSameNames; ++same) {
+    name_ = same == 1 ? wanted : wanted + "-" + std::to_string(same);
+    const BindResult result = Bind(directory + "/" + name_);
+    if (result == BindResult::kFailed) return false;
+    if (result == BindResult::kBound) {
+      if (same > 1 && note_) {
+        note_("Another running door serves " + watch::NodeLabel(wanted) + ": this one is watched as " +
+              watch::NodeLabel(name_) + ".");
+      }
+      return true;
+    }
+  }
+  report_("Running doors serve " + watch::NodeLabel(wanted) + " and " + std::to_string(kMostSameNames - 1) +
+          " more of its names: this one goes on without the watch.");
+  return false;
+}
+
+WatchServer::BindResult WatchServer::Bind(const std::string& path) {
   sockaddr_un address{};
   if (!FillAddress(path, address)) {
     report_("The watch socket's path " + path + " is too long: the door goes on without the watch.");
-    return false;
+    return BindResult::kFailed;
   }
   listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listenFd_ < 0) return false;
+  if (listenFd_ < 0) return BindResult::kFailed;
   const auto bind = [&] { return ::bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address); };
   int result = bind();
+  bool served = false;
   if (result != 0 && errno == EADDRINUSE) {
     struct stat found {};
     if (SomeoneListens(address)) {
-      report_("Another running door serves " + watch::NodeLabel(name_) + " at " + path + ": this one goes on without the watch.");
+      served = true;
     } else if (::lstat(path.c_str(), &found) == 0 && S_ISSOCK(found.st_mode)) {
       ::unlink(path.c_str());  // left by a door that was killed
       result = bind();
     }
   }
   if (result != 0) {
-    if (errno != EADDRINUSE) report_("Cannot serve the watch at " + path + ": " + std::strerror(errno) + ".");
+    const int error = errno;
     ::close(listenFd_);
     listenFd_ = -1;
-    return false;
+    if (served) return BindResult::kServedByAnother;
+    report_("Cannot serve the watch at " + path + ": " + std::strerror(error) + ".");
+    return BindResult::kFailed;
   }
   socketPath_ = path;
   ::chmod(path.c_str(), kSocketMode);
-  return true;
+  return BindResult::kBound;
 }
 
 void WatchServer::Capture(const VideoHardware& video) {
@@ -203,6 +228,7 @@ void WatchServer::Close(const VideoHardware& lastScreen) {
   listenFd_ = eventFd_ = -1;
   if (!socketPath_.empty()) ::unlink(socketPath_.c_str());
   socketPath_.clear();
+  numbers_.Release();  // after the socket has gone, so that the next door on the number gets its name
 }
 
 void WatchServer::Signal() {

@@ -12,8 +12,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/watch/watch_protocol.h"
 #include "platform/watch/node_board.h"
+#include "platform/watch/node_claim.h"
+#include "platform/watch/watch_protocol.h"
 
 namespace pc::linux_host {
 
@@ -24,14 +25,21 @@ class WatchServer : public NodeBoard {
   static constexpr std::chrono::milliseconds kAcceptPause{250};
 
   // report takes, once and on the program's thread, the reason the screen cannot be served;
-  // wake is called from the server's thread when a watcher's key has come.
-  WatchServer(std::function<void(const std::string&)> report, std::function<void()> wake);
+  // wake is called from the server's thread when a watcher's key has come; note takes, on the
+  // program's thread, what the sysop should know although the screen is served (the node's name
+  // was taken, so it is served under another).
+  WatchServer(std::function<void(const std::string&)> report, std::function<void()> wake,
+              std::function<void(const std::string&)> note = nullptr);
   ~WatchServer() override;
   WatchServer(const WatchServer&) = delete;
   WatchServer& operator=(const WatchServer&) = delete;
 
   // Opens the node's socket and starts serving (once; a second announcement is ignored).
+  // Under the node's name, or when another running door serves that name, the first of NAME-2,
+  // NAME-3, ... that none does.
   void Announce(std::string_view name, std::function<NodeDetails()> describe) override;
+  // A node number of this door's own, held until Close or the program's end.
+  NodeClaim ClaimNode(std::int32_t first, std::int32_t last) override { return numbers_.Take(first, last); }
 
   // The screen as it is now, from the program's thread: taken at most a few dozen times a
   // second, and the node's details about once a second.
@@ -44,7 +52,7 @@ class WatchServer : public NodeBoard {
   bool Watched() const { return watchers_.load() > 0; }
 
   // Sends the last screen and the end to every watcher (waiting a moment at most), then closes
-  // every connection and removes the socket.
+  // every connection, removes the socket and gives the node number back.
   void Close(const VideoHardware& lastScreen);
 
   // The socket's path while it is served; empty otherwise.
@@ -61,9 +69,12 @@ class WatchServer : public NodeBoard {
   // The server's thread's own: its connections, what it serves them, and what it waits on.
   struct Serving;
 
-  // Binds the socket at its path, replacing one left by a door that was killed; false (and the
+  // Binds the socket under the first of the node's names that no running door serves.
+  bool BindFreeName(const std::string& directory);
+  enum class BindResult { kBound, kServedByAnother, kFailed };
+  // Binds the socket at its path, replacing one left by a door that was killed; kFailed (and the
   // reason reported) when it cannot.
-  bool Bind(const std::string& path);
+  BindResult Bind(const std::string& path);
   // The server's thread: turn after turn of waiting, accepting, reading, sending and dropping,
   // until Close; then the goodbyes.
   void Serve();
@@ -97,9 +108,11 @@ class WatchServer : public NodeBoard {
 
   std::function<void(const std::string&)> report_;
   std::function<void()> wake_;
+  std::function<void(const std::string&)> note_;
   std::function<NodeDetails()> describe_;
   std::string name_;
   std::string socketPath_;
+  NodeNumbers numbers_;
   int listenFd_ = -1;
   int eventFd_ = -1;
   std::thread thread_;

@@ -2,7 +2,8 @@
 # The Debian package as a sysop gets it: built with Debian's tools from a clean copy of the tree,
 # lintian without an error or a warning, the files a sysop expects in it, its programs run from
 # the unpacked package, its man pages render without a warning and agree with --help, its
-# systemd units verify and the install enables none of them. The version is the same in the
+# systemd units (the night run's and the door's socket and service) verify and the install
+# enables none of them. The version is the same in the
 # code, the build and debian/changelog.
 # $1: the build directory (unused: the package is built afresh from the sources).
 set -u
@@ -48,12 +49,19 @@ for file in /usr/bin/reeltrove /usr/bin/dusktrove /usr/bin/TAPE \
             /usr/share/doc/reeltrove/examples/door/dusktrov.cfg /usr/share/doc/reeltrove/examples/door/volumes/vol1.tar \
             /usr/share/doc/reeltrove/examples/door/volume.ans /usr/share/doc/reeltrove/examples/door/volume.asc \
             /usr/share/doc/reeltrove/examples/node1/reeltrove.cfg /usr/share/doc/reeltrove/examples/node1/DOOR.SYS \
-            /usr/share/doc/reeltrove/examples/node2/reeltrove.cfg /usr/share/doc/reeltrove/examples/node2/DOOR32.SYS; do
+            /usr/share/doc/reeltrove/examples/node2/reeltrove.cfg /usr/share/doc/reeltrove/examples/node2/DOOR32.SYS \
+            /usr/share/doc/reeltrove/examples/super-server/xinetd.reeltrove \
+            /usr/share/doc/reeltrove/examples/super-server/inetd.conf /etc/reeltrove/answer.cfg; do
   grep -qxF "$file" "$work/contents" || fail "the package lacks $file"
 done
 unit_dir=$(grep -E '/systemd/system/dusktrove\.service$' "$work/contents" | xargs -r dirname)
 [ -n "$unit_dir" ] || fail "the package lacks dusktrove.service"
-grep -qxF "$unit_dir/dusktrove.timer" "$work/contents" || fail "the package lacks dusktrove.timer"
+for unit in dusktrove.timer reeltrove.socket reeltrove@.service; do
+  grep -qxF "$unit_dir/$unit" "$work/contents" || fail "the package lacks $unit"
+done
+dpkg-deb -e "$deb" "$work/conffiles-of"
+grep -qxF /etc/reeltrove/answer.cfg "$work/conffiles-of/conffiles" || fail "answer.cfg is not a conffile"
+rm -rf "$work/conffiles-of"
 dpkg-deb -f "$deb" Depends | grep -q 'libarchive' || fail "Depends lacks the libraries (\${shlibs:Depends})"
 
 # --- The install enables and starts no unit: the maintainer scripts only keep a sysop's own
@@ -108,11 +116,13 @@ done
 printf '[Service]\nType=oneshot\nExecStart=/bin/true\n' >"$work/probe.service"
 if command -v systemd-analyze >/dev/null && systemd-analyze verify --man=no "$work/probe.service" >/dev/null 2>&1; then
   mkdir "$work/units"
-  cp "$unpacked$unit_dir/dusktrove.service" "$unpacked$unit_dir/dusktrove.timer" "$work/units/"
+  cp "$unpacked$unit_dir"/{dusktrove.service,dusktrove.timer,reeltrove.socket,reeltrove@.service} "$work/units/"
   grep -qx 'ExecStart=/usr/bin/dusktrove' "$work/units/dusktrove.service" || fail "dusktrove.service does not run /usr/bin/dusktrove"
-  # The unpacked dusktrove stands in for the installed one.
-  sed -i "s|^ExecStart=/usr/bin/|ExecStart=$unpacked/usr/bin/|" "$work/units/dusktrove.service"
-  verify=$(systemd-analyze verify --man=no "$work/units/dusktrove.service" "$work/units/dusktrove.timer" 2>&1) ||
+  grep -qx 'ExecStart=/usr/bin/reeltrove --answer --socket 0 --telnet --charset auto --no-shell /etc/reeltrove/answer.cfg' \
+    "$work/units/reeltrove@.service" || fail "reeltrove@.service does not run /usr/bin/reeltrove on /etc/reeltrove/answer.cfg"
+  # The unpacked programs stand in for the installed ones.
+  sed -i "s|^ExecStart=/usr/bin/|ExecStart=$unpacked/usr/bin/|" "$work/units/dusktrove.service" "$work/units/reeltrove@.service"
+  verify=$(systemd-analyze verify --man=no "$work"/units/{dusktrove.service,dusktrove.timer,reeltrove.socket,reeltrove@.service} 2>&1) ||
     fail "systemd-analyze verify failed"
   [ -z "$verify" ] || fail "systemd-analyze verify: $verify"
 else

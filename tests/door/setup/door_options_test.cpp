@@ -117,6 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const DoorOptionValues& o) { EXPECT_EQ(o.DropFile, "DORINFO2.DEF"); }},
         CommandLineCase{"DropFileWithAConfigToo", {"--drop-file", "/n/DOOR.SYS", "n.cfg"}, Kind::kRefused, {},
                         "reeltrove: --drop-file takes the place of CONFIG [LOCAL]: give one or the other", Nothing},
+        CommandLineCase{"AnswerWithItsConfig", {"--answer", "--socket", "0", "answer.cfg"}, Kind::kRunDoor,
+                        {"answer.cfg"}, "", [](const DoorOptionValues& o) { EXPECT_TRUE(o.Answer); }},
+        CommandLineCase{"AnswerWithADropFile", {"--answer", "--drop-file", "/n/DOOR32.SYS"}, Kind::kRefused, {},
+                        "reeltrove: --answer writes the node's own drop file: --drop-file may not be given with it",
+                        Nothing},
         CommandLineCase{"DropFileOfNoKnownName", {"--drop-file", "/n/door.txt"}, Kind::kRefused, {},
                         "reeltrove: option '--drop-file' takes the path of a DOOR32.SYS, DOOR.SYS, DORINFOn.DEF, "
                         "PCBOARD.SYS, SFDOORS.DAT, CALLINFO.BBS or TRITEL.SYS, not '/n/door.txt'",
