@@ -30,9 +30,13 @@ VOLUME_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "
 LOCK = "/run/lock/reeltrove-glusterfs-test.lock"
 LOCK_SECONDS = 240
 NODES_EACH, REQUESTS_EACH = 4, 12
-# The interpreter stands in for TAPE: it notes, with the night run's pid, each restore it starts and ends.
-INTERPRETER = ('#!/bin/sh\nprintf "start %s %s\\n" "$PPID" "$2" >> restored.log\n'
-               'printf "end %s %s\\n" "$PPID" "$2" >> restored.log\n')
+# The interpreter stands in for TAPE: it notes, with the night run's pid, each restore it starts and
+# ends, each note a file of its own named by the run, the time and its own pid. (Appends to one log
+# from both mounts would be the test's own unlocked sharing: a write still in flight from a killed
+# run could land over the next run's, which is not the queue's fault.)
+INTERPRETER = ('#!/bin/sh\nmkdir -p restored.d\n'
+               'printf "start %s %s\\n" "$PPID" "$2" > "restored.d/$PPID.$(date +%s%N).$$.start"\n'
+               'printf "end %s %s\\n" "$PPID" "$2" > "restored.d/$PPID.$(date +%s%N).$$.end"\n')
 RESTORE_LINE = rb"(start|end) (\d+) 'TAPE' 'restore' 'C:\\FILES\\F(\d{4})\.ZIP' 'RESTORE\\F\3\.ZIP' '/V=3' > 'TLOG.LOG'\n"
 
 
@@ -192,24 +196,35 @@ class Day:
             self.confirmed.add(file_number)
 
 
+def restore_notes(door):
+    """The interpreter's notes in the order each run made them; a note a kill left empty was never made."""
+    notes = os.path.join(door, "restored.d")
+    names = os.listdir(notes) if os.path.isdir(notes) else []
+    order = sorted(names, key=lambda name: tuple(int(part) for part in name.split(".")[:2]))
+    for name in order:
+        with open(os.path.join(notes, name), "rb") as f:
+            line = f.read()
+        if line:
+            yield line
+
+
 def check(board, day):
     door = board.doors[0]
     left = [name for name in ("flagfile", "flagfile.run") if os.path.exists(os.path.join(door, name))
             and os.path.getsize(os.path.join(door, name)) > 0]
     starts, ends, last_started = {}, set(), {}
-    garbled = 0
-    with open(os.path.join(door, "restored.log"), "rb") as f:
-        for line in f:
-            match = re.fullmatch(RESTORE_LINE, line)
-            if not match:
-                garbled += 1
-                continue
-            kind, pid, number = match.group(1), int(match.group(2)), int(match.group(3))
-            if kind == b"start":
-                starts.setdefault(number, []).append(pid)
-                last_started[pid] = number
-            else:
-                ends.add(number)
+    garbled = []
+    for line in restore_notes(door):
+        match = re.fullmatch(RESTORE_LINE, line)
+        if not match:
+            garbled.append(line)
+            continue
+        kind, pid, number = match.group(1), int(match.group(2)), int(match.group(3))
+        if kind == b"start":
+            starts.setdefault(number, []).append(pid)
+            last_started[pid] = number
+        else:
+            ends.add(number)
     # A killed run may have been doing one request (or have done it, but not yet noted so): that one
     # may be carried out again. Any other second time is a request queued twice.
     in_progress = [last_started[pid] for pid in day.killed_runs if pid in last_started]
@@ -217,11 +232,11 @@ def check(board, day):
     lost = sorted(day.confirmed - ends)
     unasked = sorted(set(starts) - day.asked)
     print(f"{NAME}: {len(board.nodes)} doors on 2 mounts, {len(day.confirmed)} requests confirmed, "
-          f"{len(ends & day.confirmed)} of them restored, {len(lost)} lost, {garbled} garbled, {twice} queued twice, "
+          f"{len(ends & day.confirmed)} of them restored, {len(lost)} lost, {len(garbled)} garbled, {twice} queued twice, "
           f"{len(set(starts) - day.confirmed)} unconfirmed restored; {len(day.runs)} night runs, "
           f"{len(day.killed_runs)} killed, {len(day.failures)} failed")
     if lost or garbled or twice or unasked or left or day.failures:
-        fail(f"lost {lost}, garbled {garbled}, twice {twice}, unasked {unasked}, left {left}, "
+        fail(f"lost {lost}, garbled {garbled[:3]!r}, twice {twice}, unasked {unasked}, left {left}, "
              f"failed night runs said {day.failures[:3]!r}")
 
 

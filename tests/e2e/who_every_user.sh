@@ -4,10 +4,15 @@
 # $1: the build directory (the door is $1/reeltrove).
 set -u
 
-door="$(cd "$1" && pwd)/reeltrove"
+built="$(cd "$1" && pwd)/reeltrove"
 [ "$(id -u)" -eq 0 ] || { echo "who_every_user: needs root to run a door as another user; skipped"; exit 0; }
 work="$(mktemp -d)"
 chmod 755 "$work"
+# The other user may not reach the build tree (a checkout under a private directory): the door it
+# runs is a copy in the test's own directory, which it can.
+door="$work/reeltrove"
+cp "$built" "$door"
+chmod 755 "$door"
 user=nobody
 node="who$$"  # a name of this run's own: other runs may have doors of that user meanwhile
 pid=""
