@@ -1,7 +1,7 @@
 #include "door/call_time.h"
 
 #include "door/caller_info.h"
-#include "platform/clock/clock.h"
+#include "pc/clock/clock.h"
 
 namespace reeltrove {
 

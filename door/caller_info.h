@@ -3,7 +3,7 @@
 // caller may stay, where the drop file lies, and the switches the sysop facilities share.
 #include <cstdint>
 
-#include "platform/text/short_text.h"
+#include "pc/text/short_text.h"
 
 namespace reeltrove {
 

@@ -9,11 +9,11 @@
 #include "door/io/line_input.h"
 #include "door/sysop/status_line.h"
 #include "door/volume_keys.h"
-#include "platform/clock/clock.h"
-#include "platform/screen/console.h"
-#include "platform/dos/dos_file.h"
-#include "platform/screen/pc_colour.h"
-#include "platform/log/system_log.h"
+#include "pc/clock/clock.h"
+#include "pc/screen/console.h"
+#include "pc/dos/dos_file.h"
+#include "pc/screen/pc_colour.h"
+#include "pc/log/system_log.h"
 
 namespace reeltrove {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The menu's catalogue functions: the volume index and catalogues, restore requests, flagged files.
-#include "platform/text/short_text.h"
+#include "pc/text/short_text.h"
 
 namespace reeltrove {
 

@@ -1,7 +1,7 @@
 #include "door/catalogue_lookup.h"
 
 #include "door/upper_case.h"
-#include "platform/dos/text_file.h"
+#include "pc/dos/text_file.h"
 
 namespace reeltrove {
 

@@ -2,7 +2,7 @@
 // The look-up of a typed file name in a volume's catalogue.
 #include <string_view>
 
-#include "platform/text/short_text.h"
+#include "pc/text/short_text.h"
 
 namespace reeltrove {
 

@@ -1,6 +1,6 @@
 #include "door/flag_queue.h"
 
-#include "platform/dos/shared_append.h"
+#include "pc/dos/shared_append.h"
 
 namespace reeltrove {
 

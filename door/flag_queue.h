@@ -6,7 +6,7 @@
 // exclusive lock on the file, so no record is ever interleaved with another or lost.
 #include <string_view>
 
-#include "platform/dos/flag_record.h"
+#include "pc/dos/flag_record.h"
 
 namespace reeltrove {
 

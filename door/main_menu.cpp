@@ -6,9 +6,9 @@
 #include "door/catalogue.h"
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
-#include "platform/clock/clock.h"
-#include "platform/program/halt.h"
-#include "platform/screen/pc_colour.h"
+#include "pc/clock/clock.h"
+#include "pc/program/halt.h"
+#include "pc/screen/pc_colour.h"
 
 namespace reeltrove {
 

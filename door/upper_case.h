@@ -2,7 +2,7 @@
 // The door's upper-casing: a to z become A to Z and nothing else changes.
 #include <string_view>
 
-#include "platform/text/short_text.h"
+#include "pc/text/short_text.h"
 
 namespace reeltrove {
 

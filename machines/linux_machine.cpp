@@ -1,4 +1,4 @@
-#include "platform/machine/linux_machine.h"
+#include "machines/linux_machine.h"
 
 #include <signal.h>
 
@@ -9,26 +9,26 @@
 #include <string>
 #include <vector>
 
-#include "platform/program/halt.h"
-#include "platform/screen/curses_display.h"
-#include "platform/keyboard/curses_keyboard.h"
-#include "platform/screen/headless_devices.h"
-#include "platform/process/linux_process.h"
-#include "platform/serial/linux_serial.h"
-#include "platform/program/signal_handlers.h"
-#include "platform/line/stdio_line.h"
-#include "platform/log/syslog_sink.h"
-#include "platform/clock/system_clock.h"
-#include "platform/screen/terminal_locale.h"
-#include "platform/log/utf8_log.h"
-#include "platform/watch/watch_server.h"
-#include "platform/watch/watched_devices.h"
-#include "platform/log/log_report.h"
-#include "platform/machine/machine.h"
-#include "platform/machine/platform_reset.h"
-#include "platform/log/system_log.h"
-#include "platform/program/termination.h"
-#include "platform/screen/video.h"
+#include "pc/program/halt.h"
+#include "pc/screen/curses_display.h"
+#include "pc/keyboard/curses_keyboard.h"
+#include "pc/screen/headless_devices.h"
+#include "pc/process/linux_process.h"
+#include "host/line/linux_serial.h"
+#include "pc/program/signal_handlers.h"
+#include "host/line/stdio_line.h"
+#include "pc/log/syslog_sink.h"
+#include "pc/clock/system_clock.h"
+#include "pc/screen/terminal_locale.h"
+#include "pc/log/utf8_log.h"
+#include "host/watch/watch_server.h"
+#include "host/watch/watched_devices.h"
+#include "pc/log/log_report.h"
+#include "pc/machine/machine.h"
+#include "machines/platform_reset.h"
+#include "pc/log/system_log.h"
+#include "pc/program/termination.h"
+#include "pc/screen/video.h"
 
 namespace pc::linux_host {
 

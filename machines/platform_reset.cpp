@@ -1,10 +1,10 @@
-#include "platform/machine/platform_reset.h"
+#include "machines/platform_reset.h"
 
-#include "platform/screen/console.h"
-#include "platform/program/halt.h"
-#include "platform/keyboard/keyboard.h"
-#include "platform/program/termination.h"
-#include "platform/screen/video.h"
+#include "pc/screen/console.h"
+#include "pc/program/halt.h"
+#include "pc/keyboard/keyboard.h"
+#include "pc/program/termination.h"
+#include "pc/screen/video.h"
 
 namespace pc {
 

@@ -1,10 +1,10 @@
-#include "platform/machine/sim_machine.h"
+#include "machines/sim_machine.h"
 
 #include <string>
 
-#include "platform/machine/machine.h"
-#include "platform/machine/platform_reset.h"
-#include "platform/screen/video.h"
+#include "pc/machine/machine.h"
+#include "machines/platform_reset.h"
+#include "pc/screen/video.h"
 
 namespace pc::sim {
 

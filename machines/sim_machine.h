@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/machine/devices.h"
-#include "platform/program/handlers.h"
-#include "platform/serial/serial_hardware.h"
-#include "platform/process/sim_process.h"
-#include "platform/serial/sim_serial_line.h"
-#include "platform/screen/video.h"
+#include "pc/machine/devices.h"
+#include "pc/program/handlers.h"
+#include "pc/serial/serial_hardware.h"
+#include "pc/process/sim_process.h"
+#include "pc/serial/sim_serial_line.h"
+#include "pc/screen/video.h"
 
 namespace pc::sim {
 

@@ -1,6 +1,6 @@
 #include "night/command_line.h"
 
-#include "platform/program/version.h"
+#include "pc/program/version.h"
 
 namespace dusktrove {
 

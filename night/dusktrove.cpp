@@ -1,8 +1,8 @@
 #include "night/dusktrove.h"
 
 #include "night/night_run.h"
-#include "platform/program/halt.h"
-#include "platform/machine/platform_reset.h"
+#include "pc/program/halt.h"
+#include "machines/platform_reset.h"
 
 namespace dusktrove {
 

@@ -1,6 +1,6 @@
 #include "night/file_bytes.h"
 
-#include "platform/dos/dos_file.h"
+#include "pc/dos/dos_file.h"
 
 namespace dusktrove {
 

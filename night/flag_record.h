@@ -1,7 +1,7 @@
 #pragma once
 // The restore requests of "flagfile" as the night runner reads them and puts them back; the
-// record's layout is the doors' and the runner's one (platform/dos/flag_record.h).
-#include "platform/dos/flag_record.h"
+// record's layout is the doors' and the runner's one (pc/dos/flag_record.h).
+#include "pc/dos/flag_record.h"
 
 namespace dusktrove {
 

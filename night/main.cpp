@@ -5,7 +5,7 @@
 
 #include "night/command_line.h"
 #include "night/dusktrove.h"
-#include "platform/machine/linux_machine.h"
+#include "machines/linux_machine.h"
 
 int main(int argc, char** argv) {
   // --help, --version and an option dusktrove does not have are answered before anything of a run

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/dos/dos_file.h"
-#include "platform/log/system_log.h"
-#include "platform/dos/text_file.h"
+#include "pc/dos/dos_file.h"
+#include "pc/log/system_log.h"
+#include "pc/dos/text_file.h"
 
 namespace dusktrove {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The night runner's configuration, "dusktrov.cfg": three lines, each taken whole.
-#include "platform/text/short_text.h"
+#include "pc/text/short_text.h"
 
 namespace dusktrove {
 

@@ -13,14 +13,14 @@
 #include "night/restore_failure.h"
 #include "night/run_log.h"
 #include "night/write_failures.h"
-#include "platform/dos/dos_file.h"
-#include "platform/dos/file_lock.h"
-#include "platform/program/halt.h"
-#include "platform/program/handlers.h"
-#include "platform/process/process.h"
-#include "platform/log/system_log.h"
-#include "platform/program/termination.h"
-#include "platform/dos/text_file.h"
+#include "pc/dos/dos_file.h"
+#include "pc/dos/file_lock.h"
+#include "pc/program/halt.h"
+#include "pc/program/handlers.h"
+#include "pc/process/process.h"
+#include "pc/log/system_log.h"
+#include "pc/program/termination.h"
+#include "pc/dos/text_file.h"
 
 namespace dusktrove {
 

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/clock/clock.h"
-#include "platform/screen/console.h"
-#include "platform/dos/dos_file.h"
-#include "platform/machine/machine.h"
-#include "platform/screen/pc_colour.h"
-#include "platform/screen/video.h"
+#include "pc/clock/clock.h"
+#include "pc/screen/console.h"
+#include "pc/dos/dos_file.h"
+#include "pc/machine/machine.h"
+#include "pc/screen/pc_colour.h"
+#include "pc/screen/video.h"
 
 namespace dusktrove {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/dos/dos_file.h"
-#include "platform/dos/text_file.h"
+#include "pc/dos/dos_file.h"
+#include "pc/dos/text_file.h"
 
 namespace dusktrove {
 

@@ -3,9 +3,9 @@
 #include "night/file_bytes.h"
 #include "night/progress_mark.h"
 #include "night/request_queue.h"
-#include "platform/dos/dos_file.h"
-#include "platform/dos/shared_append.h"
-#include "platform/dos/text_file.h"
+#include "pc/dos/dos_file.h"
+#include "pc/dos/shared_append.h"
+#include "pc/dos/text_file.h"
 
 namespace dusktrove {
 

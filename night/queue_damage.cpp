@@ -1,10 +1,10 @@
 #include "night/queue_damage.h"
 
 #include "night/file_bytes.h"
-#include "platform/dos/dos_file.h"
-#include "platform/dos/flag_record.h"
-#include "platform/dos/shared_append.h"
-#include "platform/text/ascii.h"
+#include "pc/dos/dos_file.h"
+#include "pc/dos/flag_record.h"
+#include "pc/dos/shared_append.h"
+#include "pc/text/ascii.h"
 
 namespace dusktrove {
 

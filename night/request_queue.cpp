@@ -1,7 +1,7 @@
 #include "night/request_queue.h"
 
 #include "night/progress_mark.h"
-#include "platform/dos/file_lock.h"
+#include "pc/dos/file_lock.h"
 
 namespace dusktrove {
 

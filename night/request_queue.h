@@ -1,8 +1,8 @@
 #pragma once
 // The request queue: "flagfile", which doors append to, and the work file the night runner
 // takes it over as, so that requests appended during a run wait for the next one.
-#include "platform/dos/dos_file.h"
-#include "platform/dos/flag_record.h"
+#include "pc/dos/dos_file.h"
+#include "pc/dos/flag_record.h"
 
 namespace dusktrove {
 

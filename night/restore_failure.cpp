@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/clock/clock.h"
-#include "platform/dos/dos_file.h"
-#include "platform/dos/text_file.h"
+#include "pc/clock/clock.h"
+#include "pc/dos/dos_file.h"
+#include "pc/dos/text_file.h"
 
 namespace dusktrove {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "night/flag_record.h"
-#include "platform/process/process.h"
+#include "pc/process/process.h"
 
 namespace dusktrove {
 

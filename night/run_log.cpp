@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/dos/text_file.h"
+#include "pc/dos/text_file.h"
 
 namespace dusktrove {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/log/system_log.h"
-#include "platform/program/halt.h"
+#include "pc/log/system_log.h"
+#include "pc/program/halt.h"
 
 namespace dusktrove {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/log/system_log.h"
+#include "pc/log/system_log.h"
 #include "tape/gzip_access_file.h"
 #include "tape/gzip_access_points.h"
 #include "tape/member_name.h"

@@ -1,7 +1,7 @@
 // TAPE: the tape utility.
 #include <iostream>
 
-#include "platform/log/syslog_sink.h"
+#include "pc/log/syslog_sink.h"
 #include "tape/tape.h"
 
 int main(int argc, char** argv) {

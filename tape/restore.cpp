@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "platform/dos/dos_file.h"
-#include "platform/log/system_log.h"
+#include "pc/dos/dos_file.h"
+#include "pc/log/system_log.h"
 #include "tape/gzip_access_file.h"
 #include "tape/member_name.h"
 #include "tape/target_file.h"

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/dos/dos_file.h"
-#include "platform/log/system_log.h"
-#include "platform/program/version.h"
+#include "pc/dos/dos_file.h"
+#include "pc/log/system_log.h"
+#include "pc/program/version.h"
 #include "tape/catalog.h"
 #include "tape/file_stream.h"
 #include "tape/history.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/text/ascii.h"
-#include "platform/screen/console.h"
-#include "platform/screen/video.h"
+#include "pc/text/ascii.h"
+#include "pc/screen/console.h"
+#include "pc/screen/video.h"
 
 namespace reeltrove {
 

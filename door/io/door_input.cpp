@@ -6,12 +6,12 @@
 #include "door/io/serial_driver.h"
 #include "door/sysop/status_line.h"
 #include "door/sysop/sysop_keys.h"
-#include "platform/clock/clock.h"
-#include "platform/program/halt.h"
-#include "platform/keyboard/keyboard.h"
-#include "platform/screen/pc_colour.h"
-#include "platform/log/system_log.h"
-#include "platform/text/ascii.h"
+#include "pc/clock/clock.h"
+#include "pc/program/halt.h"
+#include "pc/keyboard/keyboard.h"
+#include "pc/screen/pc_colour.h"
+#include "pc/log/system_log.h"
+#include "pc/text/ascii.h"
 
 namespace reeltrove {
 

@@ -7,10 +7,10 @@
 #include "door/io/ansi_interpreter.h"
 #include "door/io/serial_driver.h"
 #include "door/sysop/status_line.h"
-#include "platform/text/ascii.h"
-#include "platform/screen/console.h"
-#include "platform/screen/pc_colour.h"
-#include "platform/screen/video.h"
+#include "pc/text/ascii.h"
+#include "pc/screen/console.h"
+#include "pc/screen/pc_colour.h"
+#include "pc/screen/video.h"
 
 namespace reeltrove {
 

@@ -2,7 +2,7 @@
 
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
-#include "platform/text/ascii.h"
+#include "pc/text/ascii.h"
 
 namespace reeltrove {
 

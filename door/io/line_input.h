@@ -1,7 +1,7 @@
 #pragma once
 // One line typed by the caller (or the sysop), echoed to both sides, with Backspace as the only
 // editing key.
-#include "platform/text/short_text.h"
+#include "pc/text/short_text.h"
 
 namespace reeltrove {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/machine/interrupts.h"
+#include "pc/serial/interrupts.h"
 
 namespace reeltrove {
 

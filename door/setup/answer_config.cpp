@@ -1,7 +1,7 @@
 #include "door/setup/answer_config.h"
 
 #include "door/setup/startup_failure.h"
-#include "platform/dos/text_file.h"
+#include "pc/dos/text_file.h"
 
 namespace reeltrove {
 

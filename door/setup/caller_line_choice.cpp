@@ -7,11 +7,11 @@
 #include "door/io/door_input.h"
 #include "door/setup/door_options.h"
 #include "door/setup/startup_failure.h"
-#include "platform/line_filters/caller_keys_filter.h"
-#include "platform/line_filters/charset_filter.h"
-#include "platform/line/descriptor_kind.h"
-#include "platform/line_filters/telnet_filter.h"
-#include "platform/serial/serial_hardware.h"
+#include "host/line_filters/caller_keys_filter.h"
+#include "host/line_filters/charset_filter.h"
+#include "host/line/descriptor_kind.h"
+#include "host/line_filters/telnet_filter.h"
+#include "pc/serial/serial_hardware.h"
 
 namespace reeltrove {
 

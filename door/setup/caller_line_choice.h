@@ -4,7 +4,7 @@
 // name as ever. With the telnet filter when --telnet asks for it.
 #include <string_view>
 
-#include "platform/line/caller_line.h"
+#include "pc/serial/caller_line.h"
 
 namespace reeltrove {
 

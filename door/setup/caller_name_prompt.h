@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/text/short_text.h"
+#include "pc/text/short_text.h"
 
 namespace reeltrove {
 

@@ -8,7 +8,7 @@
 #include "door/setup/drop_file.h"
 #include "door/setup/node_number.h"
 #include "door/setup/startup_failure.h"
-#include "platform/line/descriptor_kind.h"
+#include "host/line/descriptor_kind.h"
 
 namespace reeltrove {
 

@@ -10,14 +10,14 @@
 #include "door/setup/startup_failure.h"
 #include "door/sysop/door_exit.h"
 #include "door/sysop/status_line.h"
-#include "platform/clock/clock.h"
-#include "platform/screen/console.h"
-#include "platform/program/halt.h"
-#include "platform/log/log_report.h"
-#include "platform/process/process.h"
-#include "platform/log/system_log.h"
-#include "platform/screen/video.h"
-#include "platform/serial/serial_hardware.h"
+#include "pc/clock/clock.h"
+#include "pc/screen/console.h"
+#include "pc/program/halt.h"
+#include "pc/log/log_report.h"
+#include "pc/process/process.h"
+#include "pc/log/system_log.h"
+#include "pc/screen/video.h"
+#include "pc/serial/serial_hardware.h"
 
 namespace reeltrove {
 

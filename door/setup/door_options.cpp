@@ -7,8 +7,8 @@
 
 #include "door/setup/door_config.h"
 #include "door/setup/door_init.h"
-#include "platform/program/command_options.h"
-#include "platform/program/version.h"
+#include "pc/program/command_options.h"
+#include "pc/program/version.h"
 
 namespace reeltrove {
 

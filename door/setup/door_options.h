@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_filters/charset_filter.h"
+#include "host/line_filters/charset_filter.h"
 
 namespace reeltrove {
 

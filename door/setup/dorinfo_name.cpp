@@ -7,7 +7,7 @@
 #include "door/setup/drop_file.h"
 #include "door/setup/file_exists.h"
 #include "door/upper_case.h"
-#include "platform/dos/find_files.h"
+#include "pc/dos/find_files.h"
 
 namespace reeltrove {
 

@@ -4,9 +4,9 @@
 #include "door/setup/file_exists.h"
 #include "door/setup/startup_failure.h"
 #include "door/upper_case.h"
-#include "platform/dos/dos_file.h"
-#include "platform/log/log_report.h"
-#include "platform/log/system_log.h"
+#include "pc/dos/dos_file.h"
+#include "pc/log/log_report.h"
+#include "pc/log/system_log.h"
 
 namespace reeltrove {
 

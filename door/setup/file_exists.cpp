@@ -1,7 +1,7 @@
 #include "door/setup/file_exists.h"
 
-#include "platform/dos/dos_file.h"
-#include "platform/dos/file_attributes.h"
+#include "pc/dos/dos_file.h"
+#include "pc/dos/file_attributes.h"
 
 namespace reeltrove {
 

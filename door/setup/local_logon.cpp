@@ -5,11 +5,11 @@
 
 #include "door/caller_info.h"
 #include "door/setup/startup_failure.h"
-#include "platform/text/ascii.h"
-#include "platform/clock/clock.h"
-#include "platform/screen/console.h"
-#include "platform/program/halt.h"
-#include "platform/keyboard/keyboard.h"
+#include "pc/text/ascii.h"
+#include "pc/clock/clock.h"
+#include "pc/screen/console.h"
+#include "pc/program/halt.h"
+#include "pc/keyboard/keyboard.h"
 
 namespace reeltrove {
 

@@ -6,7 +6,7 @@
 #include "door/caller_info.h"
 #include "door/setup/door_options.h"
 #include "door/setup/node_number.h"
-#include "platform/watch/node_board.h"
+#include "host/watch/node_board.h"
 
 namespace reeltrove {
 

@@ -9,8 +9,8 @@
 #include "door/setup/drop_file.h"
 #include "door/setup/file_exists.h"
 #include "door/setup/startup_failure.h"
-#include "platform/dos/dos_file.h"
-#include "platform/dos/text_file.h"
+#include "pc/dos/dos_file.h"
+#include "pc/dos/text_file.h"
 
 namespace reeltrove {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The PCBoard drop file: the one PCBOARD.SYS record of the call and the caller's record in USERS.
-#include "platform/text/short_text.h"
+#include "pc/text/short_text.h"
 
 namespace reeltrove {
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "door/setup/caller_line_choice.h"
-#include "platform/screen/console.h"
-#include "platform/program/halt.h"
-#include "platform/log/log_report.h"
-#include "platform/log/system_log.h"
+#include "pc/screen/console.h"
+#include "pc/program/halt.h"
+#include "pc/log/log_report.h"
+#include "pc/log/system_log.h"
 
 namespace reeltrove {
 

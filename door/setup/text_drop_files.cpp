@@ -5,7 +5,7 @@
 #include "door/caller_info.h"
 #include "door/setup/dorinfo_name.h"
 #include "door/setup/drop_file.h"
-#include "platform/dos/text_file.h"
+#include "pc/dos/text_file.h"
 
 namespace reeltrove {
 

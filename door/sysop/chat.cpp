@@ -11,12 +11,12 @@
 #include "door/sysop/screen_copy.h"
 #include "door/sysop/screen_return.h"
 #include "door/sysop/status_line.h"
-#include "platform/text/ascii.h"
-#include "platform/clock/clock.h"
-#include "platform/screen/console.h"
-#include "platform/program/halt.h"
-#include "platform/keyboard/keyboard.h"
-#include "platform/screen/pc_colour.h"
+#include "pc/text/ascii.h"
+#include "pc/clock/clock.h"
+#include "pc/screen/console.h"
+#include "pc/program/halt.h"
+#include "pc/keyboard/keyboard.h"
+#include "pc/screen/pc_colour.h"
 
 namespace reeltrove {
 

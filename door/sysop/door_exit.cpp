@@ -2,8 +2,8 @@
 
 #include "door/io/door_output.h"
 #include "door/io/serial_driver.h"
-#include "platform/screen/console.h"
-#include "platform/screen/pc_colour.h"
+#include "pc/screen/console.h"
+#include "pc/screen/pc_colour.h"
 
 namespace reeltrove {
 

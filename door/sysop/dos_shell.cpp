@@ -5,14 +5,14 @@
 #include "door/io/door_output.h"
 #include "door/sysop/screen_copy.h"
 #include "door/sysop/screen_return.h"
-#include "platform/clock/clock.h"
-#include "platform/screen/console.h"
-#include "platform/dos/current_directory.h"
-#include "platform/dos/dos_file.h"
-#include "platform/program/halt.h"
-#include "platform/program/handlers.h"
-#include "platform/screen/pc_colour.h"
-#include "platform/process/process.h"
+#include "pc/clock/clock.h"
+#include "pc/screen/console.h"
+#include "pc/dos/current_directory.h"
+#include "pc/dos/dos_file.h"
+#include "pc/program/halt.h"
+#include "pc/program/handlers.h"
+#include "pc/screen/pc_colour.h"
+#include "pc/process/process.h"
 
 namespace reeltrove {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/screen/video.h"
+#include "pc/screen/video.h"
 
 namespace reeltrove {
 

@@ -1,7 +1,7 @@
 #include "door/sysop/screen_return.h"
 
 #include "door/io/door_output.h"
-#include "platform/screen/console.h"
+#include "pc/screen/console.h"
 
 namespace reeltrove {
 

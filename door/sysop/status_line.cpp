@@ -7,9 +7,9 @@
 #include "door/call_time.h"
 #include "door/caller_info.h"
 #include "door/setup/door_options.h"
-#include "platform/screen/console.h"
-#include "platform/process/process.h"
-#include "platform/screen/video.h"
+#include "pc/screen/console.h"
+#include "pc/process/process.h"
+#include "pc/screen/video.h"
 
 namespace reeltrove {
 

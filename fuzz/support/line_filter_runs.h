@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/line_filters/line_filter.h"
+#include "pc/serial/line_filter.h"
 
 namespace fuzz {
 

@@ -5,8 +5,8 @@
 #include "door/reeltrove.h"
 #include "door/setup/door_init.h"
 #include "night/dusktrove.h"
-#include "platform/program/halt.h"
-#include "platform/log/log_report.h"
+#include "pc/program/halt.h"
+#include "pc/log/log_report.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/scratch_directory.h"
 

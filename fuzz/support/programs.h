@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/sim_machine.h"
+#include "machines/sim_machine.h"
 
 namespace fuzz {
 

@@ -4,7 +4,7 @@
 #include "door/io/ansi_interpreter.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/programs.h"
-#include "platform/screen/console.h"
+#include "pc/screen/console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

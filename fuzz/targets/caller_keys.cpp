@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "fuzz/support/fuzz_input.h"
-#include "platform/line_filters/caller_keys_filter.h"
+#include "host/line_filters/caller_keys_filter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

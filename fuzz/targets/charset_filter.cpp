@@ -6,7 +6,7 @@
 
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/line_filter_runs.h"
-#include "platform/line_filters/charset_filter.h"
+#include "host/line_filters/charset_filter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -6,8 +6,8 @@
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/programs.h"
 #include "fuzz/support/scratch_directory.h"
-#include "platform/clock/clock.h"
-#include "platform/screen/console.h"
+#include "pc/clock/clock.h"
+#include "pc/screen/console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::ScratchRun scratch;

@@ -3,7 +3,7 @@
 // reaches the caller whole, each 0xFF doubled; what the caller sends is never longer than it was.
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/line_filter_runs.h"
-#include "platform/line_filters/telnet_filter.h"
+#include "host/line_filters/telnet_filter.h"
 
 namespace {
 

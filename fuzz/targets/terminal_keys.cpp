@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/keyboard/key_reader.h"
+#include "pc/keyboard/key_reader.h"
 
 namespace {
 

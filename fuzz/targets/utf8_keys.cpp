@@ -2,7 +2,7 @@
 // first byte says how many bytes each read carries (1 to 16). Each key comes of at least one byte,
 // and reads split anywhere give the keys the whole text gives.
 #include "fuzz/support/fuzz_input.h"
-#include "platform/line_filters/utf8_key_decoder.h"
+#include "host/line_filters/utf8_key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

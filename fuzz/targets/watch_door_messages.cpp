@@ -17,9 +17,9 @@
 
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/watch_stream.h"
-#include "platform/watch/watch_protocol.h"
-#include "platform/watch/watch_server.h"
-#include "platform/keyboard/scan_codes.h"
+#include "host/watch/watch_protocol.h"
+#include "host/watch/watch_server.h"
+#include "pc/keyboard/scan_codes.h"
 
 namespace watch = pc::linux_host::watch;
 

@@ -8,7 +8,7 @@
 
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/watch_stream.h"
-#include "platform/watch/watch_protocol.h"
+#include "host/watch/watch_protocol.h"
 
 namespace watch = pc::linux_host::watch;
 

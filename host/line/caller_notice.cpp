@@ -1,4 +1,4 @@
-#include "platform/line/caller_notice.h"
+#include "host/line/caller_notice.h"
 
 #include <poll.h>
 #include <pthread.h>
@@ -10,8 +10,8 @@
 #include <chrono>
 #include <string>
 
-#include "platform/line/descriptor_kind.h"
-#include "platform/line/socket_line.h"
+#include "host/line/descriptor_kind.h"
+#include "host/line/socket_line.h"
 
 namespace pc::linux_host {
 

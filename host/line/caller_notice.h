@@ -4,7 +4,7 @@
 // a silent close.
 #include <string_view>
 
-#include "platform/line/caller_line.h"
+#include "pc/serial/caller_line.h"
 
 namespace pc::linux_host {
 

@@ -1,4 +1,4 @@
-#include "platform/line/descriptor_kind.h"
+#include "host/line/descriptor_kind.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/line/host_line.h"
+#include "host/line/host_line.h"
 
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -10,7 +10,7 @@
 #include <chrono>
 #include <span>
 
-#include "platform/text/ascii.h"
+#include "pc/text/ascii.h"
 
 namespace pc::linux_host {
 

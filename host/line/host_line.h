@@ -27,10 +27,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/line/caller_line.h"
-#include "platform/line_filters/line_filter.h"
-#include "platform/serial/serial_hardware.h"
-#include "platform/serial/uart_8250.h"
+#include "pc/serial/caller_line.h"
+#include "pc/serial/line_filter.h"
+#include "pc/serial/serial_hardware.h"
+#include "pc/serial/uart_8250.h"
 
 namespace pc::linux_host {
 

@@ -1,4 +1,4 @@
-#include "platform/serial/linux_serial.h"
+#include "host/line/linux_serial.h"
 
 #include <sys/stat.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos_file.h"
-#include "platform/line/caller_notice.h"
-#include "platform/line/socket_line.h"
-#include "platform/line/stdio_line.h"
+#include "pc/dos/dos_file.h"
+#include "host/line/caller_notice.h"
+#include "host/line/socket_line.h"
+#include "host/line/stdio_line.h"
 
 namespace pc::linux_host {
 

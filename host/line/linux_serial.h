@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/line/tty_line.h"
-#include "platform/serial/serial_hardware.h"
+#include "host/line/tty_line.h"
+#include "pc/serial/serial_hardware.h"
 
 namespace pc::linux_host {
 

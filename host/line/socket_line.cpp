@@ -1,4 +1,4 @@
-#include "platform/line/socket_line.h"
+#include "host/line/socket_line.h"
 
 #include <fcntl.h>
 #include <netdb.h>

@@ -1,4 +1,4 @@
-#include "platform/line/stdio_line.h"
+#include "host/line/stdio_line.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

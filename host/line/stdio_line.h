@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/line/host_line.h"
+#include "host/line/host_line.h"
 
 namespace pc::linux_host {
 

@@ -1,4 +1,4 @@
-#include "platform/line/tty_line.h"
+#include "host/line/tty_line.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/line/tty_speed.h"
-#include "platform/log/log_report.h"
-#include "platform/log/system_log.h"
+#include "host/line/tty_speed.h"
+#include "pc/log/log_report.h"
+#include "pc/log/system_log.h"
 
 namespace pc::linux_host {
 

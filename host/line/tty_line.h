@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/line/host_line.h"
+#include "host/line/host_line.h"
 
 namespace pc::linux_host {
 

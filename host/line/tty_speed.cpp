@@ -1,4 +1,4 @@
-#include "platform/line/tty_speed.h"
+#include "host/line/tty_speed.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>

@@ -1,6 +1,6 @@
-#include "platform/line_filters/caller_keys_filter.h"
+#include "host/line_filters/caller_keys_filter.h"
 
-#include "platform/text/ascii.h"
+#include "pc/text/ascii.h"
 
 namespace pc {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/line_filters/line_clock.h"
-#include "platform/line_filters/line_filter.h"
+#include "host/line_filters/line_clock.h"
+#include "pc/serial/line_filter.h"
 
 namespace pc {
 

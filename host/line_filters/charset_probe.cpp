@@ -1,4 +1,4 @@
-#include "platform/line_filters/charset_probe.h"
+#include "host/line_filters/charset_probe.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "platform/line_filters/line_clock.h"
+#include "host/line_filters/line_clock.h"
 
 #include <chrono>
 

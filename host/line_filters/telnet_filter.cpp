@@ -1,4 +1,4 @@
-#include "platform/line_filters/telnet_filter.h"
+#include "host/line_filters/telnet_filter.h"
 
 namespace pc {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/line_filters/line_filter.h"
+#include "pc/serial/line_filter.h"
 
 namespace pc {
 

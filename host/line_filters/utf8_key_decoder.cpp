@@ -1,10 +1,10 @@
-#include "platform/line_filters/utf8_key_decoder.h"
+#include "host/line_filters/utf8_key_decoder.h"
 
 #include <array>
 #include <optional>
 
-#include "platform/text/ascii.h"
-#include "platform/text/cp437.h"
+#include "pc/text/ascii.h"
+#include "pc/text/cp437.h"
 
 namespace pc {
 

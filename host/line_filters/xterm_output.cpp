@@ -1,10 +1,10 @@
-#include "platform/line_filters/xterm_output.h"
+#include "host/line_filters/xterm_output.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/text/ascii.h"
-#include "platform/text/cp437.h"
+#include "pc/text/ascii.h"
+#include "pc/text/cp437.h"
 
 namespace pc {
 

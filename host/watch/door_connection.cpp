@@ -1,4 +1,4 @@
-#include "platform/watch/door_connection.h"
+#include "host/watch/door_connection.h"
 
 #include <dirent.h>
 #include <poll.h>

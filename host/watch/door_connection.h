@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/watch/watch_protocol.h"
+#include "host/watch/watch_protocol.h"
 
 namespace pc::linux_host {
 

@@ -1,6 +1,6 @@
-#include "platform/watch/node_board.h"
+#include "host/watch/node_board.h"
 
-#include "platform/machine/machine.h"
+#include "pc/machine/machine.h"
 
 namespace pc {
 

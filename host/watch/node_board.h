@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/keyboard/scan_codes.h"
+#include "pc/keyboard/scan_codes.h"
 
 namespace pc {
 

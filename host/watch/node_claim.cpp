@@ -1,4 +1,4 @@
-#include "platform/watch/node_claim.h"
+#include "host/watch/node_claim.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/watch/run_directory.h"
+#include "host/watch/run_directory.h"
 
 namespace pc::linux_host {
 

@@ -5,7 +5,7 @@
 // stays taken by a door that is gone. The lock file itself stays; it is the lock that counts.
 #include <cstdint>
 
-#include "platform/watch/node_board.h"
+#include "host/watch/node_board.h"
 
 namespace pc::linux_host {
 

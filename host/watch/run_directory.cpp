@@ -1,4 +1,4 @@
-#include "platform/watch/run_directory.h"
+#include "host/watch/run_directory.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

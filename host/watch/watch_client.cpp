@@ -1,4 +1,4 @@
-#include "platform/watch/watch_client.h"
+#include "host/watch/watch_client.h"
 
 #include <poll.h>
 #include <pwd.h>
@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard/keyboard.h"
-#include "platform/screen/curses_display.h"
-#include "platform/keyboard/curses_keyboard.h"
-#include "platform/watch/door_connection.h"
-#include "platform/watch/run_directory.h"
-#include "platform/screen/terminal_locale.h"
-#include "platform/watch/node_board.h"
-#include "platform/screen/video.h"
+#include "pc/keyboard/keyboard.h"
+#include "pc/screen/curses_display.h"
+#include "pc/keyboard/curses_keyboard.h"
+#include "host/watch/door_connection.h"
+#include "host/watch/run_directory.h"
+#include "pc/screen/terminal_locale.h"
+#include "host/watch/node_board.h"
+#include "pc/screen/video.h"
 
 namespace pc::linux_host {
 

@@ -1,4 +1,4 @@
-#include "platform/watch/watch_protocol.h"
+#include "host/watch/watch_protocol.h"
 
 #include <algorithm>
 

@@ -28,8 +28,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine/devices.h"
-#include "platform/screen/video.h"
+#include "pc/machine/devices.h"
+#include "pc/screen/video.h"
 
 namespace pc::linux_host::watch {
 

@@ -1,4 +1,4 @@
-#include "platform/watch/watch_server.h"
+#include "host/watch/watch_server.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -12,9 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/text/cp437.h"
-#include "platform/keyboard/keyboard.h"
-#include "platform/watch/run_directory.h"
+#include "pc/text/cp437.h"
+#include "pc/keyboard/keyboard.h"
+#include "host/watch/run_directory.h"
 
 namespace pc::linux_host {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/watch/node_board.h"
-#include "platform/watch/node_claim.h"
-#include "platform/watch/watch_protocol.h"
+#include "host/watch/node_board.h"
+#include "host/watch/node_claim.h"
+#include "host/watch/watch_protocol.h"
 
 namespace pc::linux_host {
 

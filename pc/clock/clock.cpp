@@ -1,8 +1,8 @@
-#include "platform/clock/clock.h"
+#include "pc/clock/clock.h"
 
-#include "platform/machine/machine.h"
-#include "platform/program/termination.h"
-#include "platform/screen/video.h"
+#include "pc/machine/machine.h"
+#include "pc/program/termination.h"
+#include "pc/screen/video.h"
 
 namespace pc {
 

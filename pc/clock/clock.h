@@ -3,7 +3,7 @@
 // that lets a busy wait rest.
 #include <cstdint>
 
-#include "platform/machine/devices.h"
+#include "pc/machine/devices.h"
 
 namespace pc {
 

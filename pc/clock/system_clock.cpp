@@ -1,4 +1,4 @@
-#include "platform/clock/system_clock.h"
+#include "pc/clock/system_clock.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

@@ -1,11 +1,11 @@
-#include "platform/dos/current_directory.h"
+#include "pc/dos/current_directory.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
 
-#include "platform/dos/dos_file.h"
+#include "pc/dos/dos_file.h"
 
 namespace pc::dos {
 

@@ -1,4 +1,4 @@
-#include "platform/dos/dos_file.h"
+#include "pc/dos/dos_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,8 +1,8 @@
-#include "platform/dos/file_attributes.h"
+#include "pc/dos/file_attributes.h"
 
 #include <sys/stat.h>
 
-#include "platform/dos/dos_file.h"
+#include "pc/dos/dos_file.h"
 
 namespace pc::dos {
 

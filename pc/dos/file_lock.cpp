@@ -1,4 +1,4 @@
-#include "platform/dos/file_lock.h"
+#include "pc/dos/file_lock.h"
 
 #include <dirent.h>
 #include <sys/file.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/clock/clock.h"
-#include "platform/program/termination.h"
+#include "pc/clock/clock.h"
+#include "pc/program/termination.h"
 
 namespace pc::dos {
 

@@ -12,7 +12,7 @@
 // check would pass on the file it was meant to catch. A directory listing is the server's.
 #include <string_view>
 
-#include "platform/dos/dos_file.h"
+#include "pc/dos/dos_file.h"
 
 namespace pc::dos {
 

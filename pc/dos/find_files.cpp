@@ -1,11 +1,11 @@
-#include "platform/dos/find_files.h"
+#include "pc/dos/find_files.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 
-#include "platform/dos/dos_file.h"
+#include "pc/dos/dos_file.h"
 
 namespace pc::dos {
 

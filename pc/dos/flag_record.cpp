@@ -1,4 +1,4 @@
-#include "platform/dos/flag_record.h"
+#include "pc/dos/flag_record.h"
 
 #include <string_view>
 

@@ -4,8 +4,8 @@
 // separator of 24 asterisks.
 #include <string>
 
-#include "platform/dos/text_file.h"
-#include "platform/text/short_text.h"
+#include "pc/dos/text_file.h"
+#include "pc/text/short_text.h"
 
 namespace pc {
 

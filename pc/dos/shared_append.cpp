@@ -1,9 +1,9 @@
-#include "platform/dos/shared_append.h"
+#include "pc/dos/shared_append.h"
 
 #include <utility>
 
-#include "platform/dos/dos_file.h"
-#include "platform/dos/file_lock.h"
+#include "pc/dos/dos_file.h"
+#include "pc/dos/file_lock.h"
 
 namespace pc {
 

@@ -7,7 +7,7 @@
 // never holds part of a record.
 #include <string_view>
 
-#include "platform/dos/text_file.h"
+#include "pc/dos/text_file.h"
 
 namespace pc {
 

@@ -1,12 +1,12 @@
-#include "platform/dos/text_file.h"
+#include "pc/dos/text_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
 
-#include "platform/text/ascii.h"
-#include "platform/text/line_start_search.h"
+#include "pc/text/ascii.h"
+#include "pc/text/line_start_search.h"
 
 namespace pc {
 

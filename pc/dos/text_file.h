@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos/dos_file.h"
-#include "platform/text/short_text.h"
+#include "pc/dos/dos_file.h"
+#include "pc/text/short_text.h"
 
 namespace pc {
 

@@ -1,10 +1,10 @@
-#include "platform/keyboard/curses_keyboard.h"
+#include "pc/keyboard/curses_keyboard.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <poll.h>
 
-#include "platform/screen/curses_display.h"
+#include "pc/screen/curses_display.h"
 
 namespace pc::linux_host {
 

@@ -1,4 +1,4 @@
-#include "platform/keyboard/key_decoding.h"
+#include "pc/keyboard/key_decoding.h"
 
 #include <curses.h>
 
@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/text/ascii.h"
-#include "platform/text/cp437.h"
-#include "platform/keyboard/scan_codes.h"
+#include "pc/text/ascii.h"
+#include "pc/text/cp437.h"
+#include "pc/keyboard/scan_codes.h"
 
 namespace pc::linux_host {
 

@@ -1,11 +1,11 @@
-#include "platform/keyboard/key_reader.h"
+#include "pc/keyboard/key_reader.h"
 
 #include <curses.h>
 
 #include <string>
 
-#include "platform/text/ascii.h"
-#include "platform/keyboard/key_decoding.h"
+#include "pc/text/ascii.h"
+#include "pc/keyboard/key_decoding.h"
 
 namespace pc::linux_host {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/machine/devices.h"
+#include "pc/machine/devices.h"
 
 namespace pc::linux_host {
 

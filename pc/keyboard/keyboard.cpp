@@ -1,9 +1,9 @@
-#include "platform/keyboard/keyboard.h"
+#include "pc/keyboard/keyboard.h"
 
 #include <optional>
 
-#include "platform/clock/clock.h"
-#include "platform/machine/machine.h"
+#include "pc/clock/clock.h"
+#include "pc/machine/machine.h"
 
 namespace pc {
 

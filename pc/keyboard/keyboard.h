@@ -3,7 +3,7 @@
 // scan code for an extended key.
 #include <cstdint>
 
-#include "platform/keyboard/scan_codes.h"
+#include "pc/keyboard/scan_codes.h"
 
 namespace pc {
 

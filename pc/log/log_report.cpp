@@ -1,9 +1,9 @@
-#include "platform/log/log_report.h"
+#include "pc/log/log_report.h"
 
 #include <cstdio>
 #include <utility>
 
-#include "platform/machine/machine.h"
+#include "pc/machine/machine.h"
 
 namespace pc {
 

@@ -1,11 +1,11 @@
-#include "platform/log/syslog_sink.h"
+#include "pc/log/syslog_sink.h"
 
 #include <syslog.h>
 
 #include <string>
 
-#include "platform/text/cp437.h"
-#include "platform/log/system_log.h"
+#include "pc/text/cp437.h"
+#include "pc/log/system_log.h"
 
 namespace pc::linux_host {
 

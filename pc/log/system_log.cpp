@@ -1,4 +1,4 @@
-#include "platform/log/system_log.h"
+#include "pc/log/system_log.h"
 
 #include <utility>
 

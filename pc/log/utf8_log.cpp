@@ -1,11 +1,11 @@
-#include "platform/log/utf8_log.h"
+#include "pc/log/utf8_log.h"
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "platform/text/cp437.h"
-#include "platform/log/log_report.h"
+#include "pc/text/cp437.h"
+#include "pc/log/log_report.h"
 
 namespace pc::linux_host {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The devices a machine is made of. Each has a Linux implementation and a simulated one for tests,
-// beside its shared logic in the folder of its device (platform/serial, platform/screen, ...).
+// beside its shared logic in the folder of its device (pc/serial, pc/screen, ...).
 #include <cstdint>
 
 namespace pc {

@@ -1,4 +1,4 @@
-#include "platform/machine/machine.h"
+#include "pc/machine/machine.h"
 
 namespace pc {
 

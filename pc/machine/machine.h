@@ -1,6 +1,6 @@
 #pragma once
 // The machine a program runs on: the devices that main (Linux) or a test (simulated) installs.
-#include "platform/machine/devices.h"
+#include "pc/machine/devices.h"
 
 namespace pc {
 

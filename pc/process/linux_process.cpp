@@ -1,4 +1,4 @@
-#include "platform/process/linux_process.h"
+#include "pc/process/linux_process.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/dos/dos_file.h"
-#include "platform/machine/linux_machine.h"
+#include "pc/dos/dos_file.h"
+#include "machines/linux_machine.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Linux process device: runs a host program with the arguments an argument text becomes,
 // and waits for it, the way a DOS program's Exec hands the machine to its child.
-#include "platform/process/process.h"
+#include "pc/process/process.h"
 
 namespace pc::linux_host {
 

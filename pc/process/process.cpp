@@ -1,10 +1,10 @@
-#include "platform/process/process.h"
+#include "pc/process/process.h"
 
 #include <cctype>
 
-#include "platform/clock/clock.h"
-#include "platform/dos/dos_file.h"
-#include "platform/machine/machine.h"
+#include "pc/clock/clock.h"
+#include "pc/dos/dos_file.h"
+#include "pc/machine/machine.h"
 
 extern char** environ;
 

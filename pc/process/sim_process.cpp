@@ -1,4 +1,4 @@
-#include "platform/process/sim_process.h"
+#include "pc/process/sim_process.h"
 
 namespace pc::sim {
 

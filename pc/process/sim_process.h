@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/process/process.h"
+#include "pc/process/process.h"
 
 namespace pc::sim {
 

@@ -1,4 +1,4 @@
-#include "platform/program/command_options.h"
+#include "pc/program/command_options.h"
 
 #include <getopt.h>
 

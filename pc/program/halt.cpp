@@ -1,4 +1,4 @@
-#include "platform/program/halt.h"
+#include "pc/program/halt.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,6 +1,6 @@
-#include "platform/program/handlers.h"
+#include "pc/program/handlers.h"
 
-#include "platform/machine/machine.h"
+#include "pc/machine/machine.h"
 
 namespace pc {
 

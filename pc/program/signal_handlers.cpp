@@ -1,4 +1,4 @@
-#include "platform/program/signal_handlers.h"
+#include "pc/program/signal_handlers.h"
 
 namespace pc::linux_host {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <csignal>
 
-#include "platform/program/handlers.h"
+#include "pc/program/handlers.h"
 
 namespace pc::linux_host {
 

@@ -1,9 +1,9 @@
-#include "platform/program/termination.h"
+#include "pc/program/termination.h"
 
 #include <atomic>
 
-#include "platform/program/halt.h"
-#include "platform/log/system_log.h"
+#include "pc/program/halt.h"
+#include "pc/log/system_log.h"
 
 namespace pc {
 

@@ -1,10 +1,10 @@
-#include "platform/screen/console.h"
+#include "pc/screen/console.h"
 
 #include <cstring>
 
-#include "platform/text/ascii.h"
-#include "platform/machine/machine.h"
-#include "platform/screen/video.h"
+#include "pc/text/ascii.h"
+#include "pc/machine/machine.h"
+#include "pc/screen/video.h"
 
 namespace pc::console {
 

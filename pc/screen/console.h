@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/screen/video.h"
+#include "pc/screen/video.h"
 
 namespace pc::console {
 

@@ -1,4 +1,4 @@
-#include "platform/screen/curses_display.h"
+#include "pc/screen/curses_display.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/text/cp437.h"
+#include "pc/text/cp437.h"
 
 namespace pc::linux_host {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine/devices.h"
-#include "platform/screen/terminal_note.h"
-#include "platform/screen/video.h"
+#include "pc/machine/devices.h"
+#include "pc/screen/terminal_note.h"
+#include "pc/screen/video.h"
 
 struct screen;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The screen and keyboard of a program run without a terminal (by a BBS with its output sent to
 // a log, say): nobody sees the cells and no key ever comes.
-#include "platform/machine/devices.h"
+#include "pc/machine/devices.h"
 
 namespace pc::linux_host {
 

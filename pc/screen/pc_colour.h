@@ -3,7 +3,7 @@
 // A background from 8 up sets the attribute's blink bit on the colour below 8.
 #include <cstdint>
 
-#include "platform/screen/video.h"
+#include "pc/screen/video.h"
 
 namespace pc::colour {
 

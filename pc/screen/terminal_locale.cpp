@@ -1,4 +1,4 @@
-#include "platform/screen/terminal_locale.h"
+#include "pc/screen/terminal_locale.h"
 
 #include <langinfo.h>
 

@@ -1,11 +1,11 @@
-#include "platform/screen/terminal_note.h"
+#include "pc/screen/terminal_note.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
 #include <algorithm>
 
-#include "platform/screen/video.h"
+#include "pc/screen/video.h"
 
 namespace pc::linux_host {
 

@@ -1,4 +1,4 @@
-#include "platform/screen/video.h"
+#include "pc/screen/video.h"
 
 namespace pc {
 

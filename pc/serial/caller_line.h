@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_filters/line_filter.h"
+#include "pc/serial/line_filter.h"
 
 namespace pc {
 

@@ -1,7 +1,7 @@
-#include "platform/machine/interrupts.h"
+#include "pc/serial/interrupts.h"
 
-#include "platform/machine/machine.h"
-#include "platform/serial/serial_hardware.h"
+#include "pc/machine/machine.h"
+#include "pc/serial/serial_hardware.h"
 
 namespace pc {
 

@@ -1,7 +1,7 @@
-#include "platform/machine/io_ports.h"
+#include "pc/serial/io_ports.h"
 
-#include "platform/machine/machine.h"
-#include "platform/serial/serial_hardware.h"
+#include "pc/machine/machine.h"
+#include "pc/serial/serial_hardware.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "platform/machine/pic_8259.h"
+#include "pc/serial/pic_8259.h"
 
 namespace pc {
 

@@ -1,8 +1,8 @@
-#include "platform/serial/serial_hardware.h"
+#include "pc/serial/serial_hardware.h"
 
-#include "platform/clock/clock.h"
-#include "platform/machine/machine.h"
-#include "platform/program/termination.h"
+#include "pc/clock/clock.h"
+#include "pc/machine/machine.h"
+#include "pc/program/termination.h"
 
 namespace pc {
 

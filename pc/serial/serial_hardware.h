@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/line/caller_line.h"
-#include "platform/machine/interrupts.h"
-#include "platform/machine/pic_8259.h"
-#include "platform/serial/uart_8250.h"
+#include "pc/serial/caller_line.h"
+#include "pc/serial/interrupts.h"
+#include "pc/serial/pic_8259.h"
+#include "pc/serial/uart_8250.h"
 
 namespace pc {
 

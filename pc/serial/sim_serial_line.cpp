@@ -1,8 +1,8 @@
-#include "platform/serial/sim_serial_line.h"
+#include "pc/serial/sim_serial_line.h"
 
 #include <array>
 
-#include "platform/machine/sim_machine.h"
+#include "machines/sim_machine.h"
 
 namespace pc::sim {
 

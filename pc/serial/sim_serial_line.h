@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/serial/serial_hardware.h"
-#include "platform/serial/uart_8250.h"
+#include "pc/serial/serial_hardware.h"
+#include "pc/serial/uart_8250.h"
 
 namespace pc::sim {
 

@@ -1,4 +1,4 @@
-#include "platform/serial/uart_8250.h"
+#include "pc/serial/uart_8250.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "platform/text/cp437.h"
+#include "pc/text/cp437.h"
 
 #include <array>
 

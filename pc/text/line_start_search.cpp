@@ -1,4 +1,4 @@
-#include "platform/text/line_start_search.h"
+#include "pc/text/line_start_search.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "door/call_fixture.h"
 #include "door/io/door_io_fixture.h"
 #include "door/volume_keys.h"
-#include "platform/machine/sim_machine.h"
+#include "machines/sim_machine.h"
 #include "support/flagfile_record.h"
 #include "support/system_log_capture.h"
 

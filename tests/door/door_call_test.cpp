@@ -7,7 +7,7 @@
 #include "door/call_fixture.h"
 #include "door/caller_bytes.h"
 #include "door/reeltrove.h"
-#include "platform/machine/sim_machine.h"
+#include "machines/sim_machine.h"
 
 namespace reeltrove::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "door/caller_info.h"
 #include "door/io/serial_driver.h"
 #include "door/reeltrove.h"
-#include "platform/machine/sim_machine.h"
+#include "machines/sim_machine.h"
 
 namespace reeltrove::testing {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos_file.h"
-#include "platform/dos/file_lock.h"
+#include "pc/dos/dos_file.h"
+#include "pc/dos/file_lock.h"
 #include "support/flagfile_record.h"
 #include "support/temp_directory.h"
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "door/io/serial_driver.h"
-#include "platform/machine/interrupts.h"
-#include "platform/machine/io_ports.h"
-#include "platform/serial/serial_hardware.h"
-#include "platform/serial/sim_serial_line.h"
-#include "platform/serial/uart_8250.h"
+#include "pc/serial/interrupts.h"
+#include "pc/serial/io_ports.h"
+#include "pc/serial/serial_hardware.h"
+#include "pc/serial/sim_serial_line.h"
+#include "pc/serial/uart_8250.h"
 
 namespace reeltrove::testing {
 

@@ -2,7 +2,7 @@
 // ring, and the flow control and time limit of sending.
 #include <gtest/gtest.h>
 
-#include "platform/keyboard/keyboard.h"
+#include "pc/keyboard/keyboard.h"
 
 #include <string>
 #include <vector>
@@ -10,10 +10,10 @@
 #include "door/io/serial_driver.h"
 #include "door/port_state.h"
 #include "door/reeltrove.h"
-#include "platform/clock/clock.h"
-#include "platform/machine/interrupts.h"
-#include "platform/machine/io_ports.h"
-#include "platform/machine/sim_machine.h"
+#include "pc/clock/clock.h"
+#include "pc/serial/interrupts.h"
+#include "pc/serial/io_ports.h"
+#include "machines/sim_machine.h"
 #include "support/case_name.h"
 
 namespace reeltrove::testing {

@@ -19,12 +19,12 @@ fail() {
 }
 
 # --- One version, in every place that states it.
-code_version=$(sed -n 's/.*kProductVersion\[\] = "\(.*\)";/\1/p' "$root/platform/program/version.h")
+code_version=$(sed -n 's/.*kProductVersion\[\] = "\(.*\)";/\1/p' "$root/pc/program/version.h")
 cmake_version=$(sed -n 's/^project(ReelTrove VERSION \([^ ]*\) .*/\1/p' "$root/CMakeLists.txt")
 package_version=$(cd "$root" && dpkg-parsechangelog -S Version)
-[ -n "$code_version" ] || fail "no kProductVersion in platform/program/version.h"
-[ "$cmake_version" = "$code_version" ] || fail "CMakeLists.txt says $cmake_version, platform/program/version.h $code_version"
-[ "$package_version" = "$code_version" ] || fail "debian/changelog says $package_version, platform/program/version.h $code_version"
+[ -n "$code_version" ] || fail "no kProductVersion in pc/program/version.h"
+[ "$cmake_version" = "$code_version" ] || fail "CMakeLists.txt says $cmake_version, pc/program/version.h $code_version"
+[ "$package_version" = "$code_version" ] || fail "debian/changelog says $package_version, pc/program/version.h $code_version"
 
 # --- The build, and lintian.
 if ! "$root/scripts/build-package.sh" "$work/out" "$(nproc)" >"$work/build.out" 2>&1; then

@@ -1,17 +1,17 @@
 // A fresh program starts from the platform's start values, whatever the last one left behind.
-#include "platform/machine/platform_reset.h"
+#include "machines/platform_reset.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/clock/clock.h"
-#include "platform/screen/console.h"
-#include "platform/program/halt.h"
-#include "platform/keyboard/keyboard.h"
-#include "platform/keyboard/scan_codes.h"
-#include "platform/machine/sim_machine.h"
-#include "platform/program/termination.h"
+#include "pc/clock/clock.h"
+#include "pc/screen/console.h"
+#include "pc/program/halt.h"
+#include "pc/keyboard/keyboard.h"
+#include "pc/keyboard/scan_codes.h"
+#include "machines/sim_machine.h"
+#include "pc/program/termination.h"
 
 namespace pc {
 namespace {

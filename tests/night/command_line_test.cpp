@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/program/version.h"
+#include "pc/program/version.h"
 
 namespace dusktrove::testing {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "night/dusktrove.h"
-#include "platform/process/process.h"
-#include "platform/machine/sim_machine.h"
-#include "platform/program/halt.h"
+#include "pc/process/process.h"
+#include "machines/sim_machine.h"
+#include "pc/program/halt.h"
 #include "support/flagfile_record.h"
 #include "support/system_log_capture.h"
 #include "support/temp_directory.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "night_fixture.h"
-#include "platform/screen/console.h"
+#include "pc/screen/console.h"
 #include "support/case_name.h"
 
 namespace dusktrove::testing {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "night_fixture.h"
-#include "platform/program/halt.h"
+#include "pc/program/halt.h"
 
 namespace dusktrove::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The cells of the runner's screen while a request is restored: the blue window of columns 20 to
 // 65, rows 7 to 20, on a black screen, each row in its colour.
 #include "night_fixture.h"
-#include "platform/screen/video.h"
+#include "pc/screen/video.h"
 
 namespace dusktrove::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "night_fixture.h"
-#include "platform/program/halt.h"
+#include "pc/program/halt.h"
 #include "support/system_log_capture.h"
 
 namespace dusktrove::testing {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log/system_log.h"
+#include "pc/log/system_log.h"
 
 namespace testsupport {
 

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <streambuf>
 
-#include "platform/program/version.h"
+#include "pc/program/version.h"
 #include "support/case_name.h"
 #include "tape_fixture.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log/system_log.h"
+#include "pc/log/system_log.h"
 #include "tape/tape.h"
 #include "support/temp_directory.h"
 

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "door/call_fixture.h"
-#include "platform/program/halt.h"
-#include "platform/keyboard/keyboard.h"
-#include "platform/machine/sim_machine.h"
+#include "pc/program/halt.h"
+#include "pc/keyboard/keyboard.h"
+#include "machines/sim_machine.h"
 #include "support/case_name.h"
 
 namespace reeltrove::testing {

@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "door/door_fixture.h"
-#include "platform/clock/clock.h"
-#include "platform/screen/console.h"
-#include "platform/program/halt.h"
+#include "pc/clock/clock.h"
+#include "pc/screen/console.h"
+#include "pc/program/halt.h"
 #include "support/temp_directory.h"
 
 namespace reeltrove::testing {

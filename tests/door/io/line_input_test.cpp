@@ -8,7 +8,7 @@
 
 #include "door/io/door_input.h"
 #include "door/io/door_io_fixture.h"
-#include "platform/machine/sim_machine.h"
+#include "machines/sim_machine.h"
 
 namespace reeltrove::testing {
 namespace {

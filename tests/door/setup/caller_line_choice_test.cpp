@@ -11,10 +11,10 @@
 #include "door/io/door_input.h"
 #include "door/setup/door_options.h"
 #include "door/setup/setup_fixture.h"
-#include "platform/line_filters/caller_keys_filter.h"
-#include "platform/line_filters/charset_filter.h"
-#include "platform/line_filters/telnet_filter.h"
-#include "platform/text/ascii.h"
+#include "host/line_filters/caller_keys_filter.h"
+#include "host/line_filters/charset_filter.h"
+#include "host/line_filters/telnet_filter.h"
+#include "pc/text/ascii.h"
 
 namespace reeltrove::testing {
 namespace {

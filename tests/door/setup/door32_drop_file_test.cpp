@@ -18,8 +18,8 @@
 #include "door/setup/door_options.h"
 #include "door/setup/node_number.h"
 #include "door/setup/setup_fixture.h"
-#include "platform/line_filters/charset_filter.h"
-#include "platform/line_filters/telnet_filter.h"
+#include "host/line_filters/charset_filter.h"
+#include "host/line_filters/telnet_filter.h"
 #include "support/case_name.h"
 
 namespace reeltrove::testing {

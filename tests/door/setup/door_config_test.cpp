@@ -10,8 +10,8 @@
 #include "door/setup/startup_failure.h"
 #include "door/setup/setup_fixture.h"
 #include "door/upper_case.h"
-#include "platform/keyboard/keyboard.h"
-#include "platform/serial/serial_hardware.h"
+#include "pc/keyboard/keyboard.h"
+#include "pc/serial/serial_hardware.h"
 #include "support/case_name.h"
 
 namespace reeltrove::testing {

@@ -9,8 +9,8 @@
 
 #include "door/io/serial_driver.h"
 #include "door/setup/setup_fixture.h"
-#include "platform/screen/console.h"
-#include "platform/screen/video.h"
+#include "pc/screen/console.h"
+#include "pc/screen/video.h"
 #include "support/system_log_capture.h"
 
 namespace reeltrove::testing {

@@ -6,7 +6,7 @@
 
 #include "door/door_fixture.h"
 #include "door/setup/door_init.h"
-#include "platform/watch/node_board.h"
+#include "host/watch/node_board.h"
 #include "support/case_name.h"
 
 namespace reeltrove::testing {

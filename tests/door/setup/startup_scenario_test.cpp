@@ -10,8 +10,8 @@
 #include "door/reeltrove.h"
 #include "door/setup/door_init.h"
 #include "door/setup/setup_fixture.h"
-#include "platform/keyboard/keyboard.h"
-#include "platform/serial/sim_serial_line.h"
+#include "pc/keyboard/keyboard.h"
+#include "pc/serial/sim_serial_line.h"
 
 namespace reeltrove::testing {
 namespace {

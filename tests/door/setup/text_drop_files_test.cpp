@@ -14,7 +14,7 @@
 #include "door/setup/caller_fields.h"
 #include "door/setup/file_exists.h"
 #include "door/setup/setup_fixture.h"
-#include "platform/log/log_report.h"
+#include "pc/log/log_report.h"
 #include "support/case_name.h"
 #include "support/system_log_capture.h"
 

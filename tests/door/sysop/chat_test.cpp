@@ -15,11 +15,11 @@
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
 #include "door/sysop/status_line.h"
-#include "platform/screen/console.h"
-#include "platform/program/halt.h"
-#include "platform/keyboard/keyboard.h"
-#include "platform/machine/sim_machine.h"
-#include "platform/screen/video.h"
+#include "pc/screen/console.h"
+#include "pc/program/halt.h"
+#include "pc/keyboard/keyboard.h"
+#include "machines/sim_machine.h"
+#include "pc/screen/video.h"
 #include "support/case_name.h"
 
 namespace reeltrove::testing {

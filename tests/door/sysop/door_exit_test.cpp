@@ -15,11 +15,11 @@
 #include "door/call_fixture.h"
 #include "door/port_state.h"
 #include "door/setup/door_init.h"
-#include "platform/screen/console.h"
-#include "platform/program/halt.h"
-#include "platform/keyboard/keyboard.h"
-#include "platform/machine/sim_machine.h"
-#include "platform/screen/video.h"
+#include "pc/screen/console.h"
+#include "pc/program/halt.h"
+#include "pc/keyboard/keyboard.h"
+#include "machines/sim_machine.h"
+#include "pc/screen/video.h"
 #include "support/system_log_capture.h"
 
 namespace reeltrove::testing {

@@ -18,12 +18,12 @@
 #include "door/setup/door_options.h"
 #include "door/sysop/door_exit.h"
 #include "door/sysop/status_line.h"
-#include "platform/screen/console.h"
-#include "platform/dos/current_directory.h"
-#include "platform/dos/dos_file.h"
-#include "platform/program/halt.h"
-#include "platform/keyboard/keyboard.h"
-#include "platform/machine/sim_machine.h"
+#include "pc/screen/console.h"
+#include "pc/dos/current_directory.h"
+#include "pc/dos/dos_file.h"
+#include "pc/program/halt.h"
+#include "pc/keyboard/keyboard.h"
+#include "machines/sim_machine.h"
 #include "support/temp_directory.h"
 
 namespace reeltrove::testing {

@@ -4,7 +4,7 @@
 #include "door/door_fixture.h"
 #include "door/io/door_output.h"
 #include "door/sysop/status_line.h"
-#include "platform/screen/console.h"
+#include "pc/screen/console.h"
 
 namespace reeltrove::testing {
 

@@ -8,9 +8,9 @@
 
 #include "door/door_fixture.h"
 #include "door/io/door_output.h"
-#include "platform/screen/console.h"
-#include "platform/machine/sim_machine.h"
-#include "platform/screen/video.h"
+#include "pc/screen/console.h"
+#include "machines/sim_machine.h"
+#include "pc/screen/video.h"
 
 namespace reeltrove::testing {
 namespace {

@@ -8,10 +8,10 @@
 #include "door/door_fixture.h"
 #include "door/io/door_input.h"
 #include "door/setup/door_options.h"
-#include "platform/screen/console.h"
-#include "platform/keyboard/keyboard.h"
-#include "platform/machine/sim_machine.h"
-#include "platform/screen/video.h"
+#include "pc/screen/console.h"
+#include "pc/keyboard/keyboard.h"
+#include "machines/sim_machine.h"
+#include "pc/screen/video.h"
 
 namespace reeltrove::testing {
 namespace {

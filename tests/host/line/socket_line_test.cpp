@@ -2,7 +2,7 @@
 // the door makes, bytes both ways through the shared receive thread and the interrupt, the peer's
 // close and reset as a lost carrier, a refused connection, and the filters between the UART and
 // the line (telnet, and a further filter added in one call, in its place in the stack).
-#include "platform/line/socket_line.h"
+#include "host/line/socket_line.h"
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -19,11 +19,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/machine/interrupts.h"
-#include "platform/serial/com1_collector.h"
-#include "platform/machine/machine.h"
-#include "platform/serial/serial_hardware.h"
-#include "platform/line_filters/telnet_filter.h"
+#include "pc/serial/interrupts.h"
+#include "pc/serial/com1_collector.h"
+#include "pc/machine/machine.h"
+#include "pc/serial/serial_hardware.h"
+#include "host/line_filters/telnet_filter.h"
 
 namespace pc::linux_host::testing {
 namespace {

@@ -21,16 +21,16 @@
 #include <thread>
 #include <vector>
 
-#include "platform/line_filters/charset_filter.h"
-#include "platform/machine/interrupts.h"
-#include "platform/serial/com1_collector.h"
-#include "platform/line/tty_line.h"
-#include "platform/line/tty_speed.h"
-#include "platform/log/log_report.h"
-#include "platform/machine/machine.h"
-#include "platform/serial/serial_hardware.h"
-#include "platform/line_filters/telnet_filter.h"
-#include "platform/log/system_log.h"
+#include "host/line_filters/charset_filter.h"
+#include "pc/serial/interrupts.h"
+#include "pc/serial/com1_collector.h"
+#include "host/line/tty_line.h"
+#include "host/line/tty_speed.h"
+#include "pc/log/log_report.h"
+#include "pc/machine/machine.h"
+#include "pc/serial/serial_hardware.h"
+#include "host/line_filters/telnet_filter.h"
+#include "pc/log/system_log.h"
 
 namespace pc::linux_host::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The caller-keys filter as a table: what a terminal of today sends (whole, and again one byte at a
 // time, as a slow line splits it) against the keys that reach the UART; then the wait that tells a
 // key's own bytes from the next key, on a clock the test moves.
-#include "platform/line_filters/caller_keys_filter.h"
+#include "host/line_filters/caller_keys_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The caller's charset on the line: cp437 untouched, utf8 both ways, and auto's probe with a scripted
 // clock and scripted answers: the verdict, the clean-up, the door's output held until then, and the
 // answers never taken as keys.
-#include "platform/line_filters/charset_filter.h"
+#include "host/line_filters/charset_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The telnet filter as tables: what the caller's client sends (whole, and again one byte at a
 // time) against what reaches the UART and what the door answers; the offers at the start; and the
 // doubling of 0xFF on the way out.
-#include "platform/line_filters/telnet_filter.h"
+#include "host/line_filters/telnet_filter.h"
 
 #include <gtest/gtest.h>
 

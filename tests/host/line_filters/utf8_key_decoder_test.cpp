@@ -1,13 +1,13 @@
 // A UTF-8 caller's keys as the door reads them: CP437 codes, "?" for what CP437 lacks, malformed and
 // truncated sequences dropped without holding up later keys, characters split across reads.
-#include "platform/line_filters/utf8_key_decoder.h"
+#include "host/line_filters/utf8_key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/text/cp437.h"
+#include "pc/text/cp437.h"
 
 namespace pc {
 namespace {

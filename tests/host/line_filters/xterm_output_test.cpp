@@ -1,14 +1,14 @@
 // The door's bytes as a UTF-8 xterm is sent them: each upper-half byte as the UTF-8 of its CP437 glyph,
 // escape sequences and control bytes unchanged, and the mends that make an xterm show the door's
 // screens as its ANSI.SYS-style local screen does.
-#include "platform/line_filters/xterm_output.h"
+#include "host/line_filters/xterm_output.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/text/cp437.h"
+#include "pc/text/cp437.h"
 
 namespace pc {
 namespace {

@@ -1,7 +1,7 @@
 // Node numbers taken in the run directory: the lowest one no running door holds, held while the
 // claim lasts (any other open of the lock is refused, as another door's is), given back at the end;
 // a range with none free says so.
-#include "platform/watch/node_claim.h"
+#include "host/watch/node_claim.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

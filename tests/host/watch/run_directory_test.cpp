@@ -1,6 +1,6 @@
 // The run directory is made as tmux makes its own, and used only when it is the user's own
 // directory with no access for group or others.
-#include "platform/watch/run_directory.h"
+#include "host/watch/run_directory.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // The messages between a door and its watchers: a stream cut anywhere reads back whole, the
 // changed cells carry a screen from one frame to the next, and payloads of the wrong form are
 // refused instead of read past their end.
-#include "platform/watch/watch_protocol.h"
+#include "host/watch/watch_protocol.h"
 
 #include <gtest/gtest.h>
 

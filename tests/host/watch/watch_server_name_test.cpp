@@ -2,7 +2,7 @@
 // that one, the first of NAME-2, NAME-3, ... that none does, with a note saying so (never a
 // report that the door goes without the watch); a socket left by a killed door is taken over
 // under the node's own name.
-#include "platform/watch/watch_server.h"
+#include "host/watch/watch_server.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/screen/video.h"
+#include "pc/screen/video.h"
 #include "support/temp_directory.h"
 
 namespace pc::linux_host {

@@ -3,7 +3,7 @@
 // most once a pause (it does not spin on a socket that stays ready), and takes it once
 // descriptors are free again. The server's accept calls are counted on their way to the C library: the test
 // program links with --wrap=accept4 (tests/CMakeLists.txt).
-#include "platform/watch/watch_server.h"
+#include "host/watch/watch_server.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

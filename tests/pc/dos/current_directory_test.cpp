@@ -1,11 +1,11 @@
 // The current directory got and changed, and the DOS errors of a directory that cannot be entered.
-#include "platform/dos/current_directory.h"
+#include "pc/dos/current_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "platform/dos/dos_file.h"
+#include "pc/dos/dos_file.h"
 #include "support/temp_directory.h"
 
 namespace {

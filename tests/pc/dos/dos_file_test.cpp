@@ -1,5 +1,5 @@
 // DOS names on the host: drive prefixes, backslashes, letter case, and the errors told apart.
-#include "platform/dos/dos_file.h"
+#include "pc/dos/dos_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The read-only mark is the file's write permission bits, whoever runs the program.
-#include "platform/dos/file_attributes.h"
+#include "pc/dos/file_attributes.h"
 
 #include <gtest/gtest.h>
 

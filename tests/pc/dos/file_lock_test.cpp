@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/dos/dos_file.h"
-#include "platform/dos/file_lock.h"
+#include "pc/dos/dos_file.h"
+#include "pc/dos/file_lock.h"
 #include "support/temp_directory.h"
 
 namespace pc::dos {

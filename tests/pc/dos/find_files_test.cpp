@@ -1,5 +1,5 @@
 // DOS wildcards over names, and the search of a directory for the regular files that fit.
-#include "platform/dos/find_files.h"
+#include "pc/dos/find_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Text files as the DOS run-time library has them: line ends, Ctrl-Z, the 255-character cut,
 // numbers across lines, errors that stick, and appending over an end marker.
-#include "platform/dos/text_file.h"
+#include "pc/dos/text_file.h"
 
 #include <gtest/gtest.h>
 

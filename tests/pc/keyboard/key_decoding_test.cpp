@@ -1,5 +1,5 @@
 // Keys from the sysop's terminal, as ncurses decodes them, into what the PC keyboard gives.
-#include "platform/keyboard/key_decoding.h"
+#include "pc/keyboard/key_decoding.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>

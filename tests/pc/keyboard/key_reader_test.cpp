@@ -1,6 +1,6 @@
 // The stateful key reader, read by read: ESC alone, Alt keys, control sequences whole, cut short
 // by the escape delay or broken by a byte they cannot hold, and key codes among them.
-#include "platform/keyboard/key_reader.h"
+#include "pc/keyboard/key_reader.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/ascii.h"
-#include "platform/keyboard/scan_codes.h"
+#include "pc/text/ascii.h"
+#include "pc/keyboard/scan_codes.h"
 
 namespace pc::linux_host {
 namespace {

@@ -1,10 +1,10 @@
 // Reports for the log: they go to stderr only when nobody sees the local screen.
-#include "platform/log/log_report.h"
+#include "pc/log/log_report.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/machine/machine.h"
-#include "platform/machine/sim_machine.h"
+#include "pc/machine/machine.h"
+#include "machines/sim_machine.h"
 
 namespace pc {
 namespace {

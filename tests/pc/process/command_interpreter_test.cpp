@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "platform/process/process.h"
+#include "pc/process/process.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // How a program ends: its exit code, its exit procedures once (last added first), and the run-time
 // error report after them, whatever ended it.
-#include "platform/program/halt.h"
+#include "pc/program/halt.h"
 
 #include <gtest/gtest.h>
 

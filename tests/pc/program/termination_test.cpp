@@ -1,11 +1,11 @@
 // A termination asked for from outside ends the program at its next wait, exit procedures and all.
-#include "platform/program/termination.h"
+#include "pc/program/termination.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/clock/clock.h"
-#include "platform/program/halt.h"
-#include "platform/machine/sim_machine.h"
+#include "pc/clock/clock.h"
+#include "pc/program/halt.h"
+#include "machines/sim_machine.h"
 
 namespace pc {
 namespace {

@@ -1,11 +1,11 @@
 // The console on the cells: writing, wrap and scroll inside the window, the control characters,
 // clearing, and cursor positions outside the window refused.
-#include "platform/screen/console.h"
+#include "pc/screen/console.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/machine/sim_machine.h"
-#include "platform/screen/video.h"
+#include "machines/sim_machine.h"
+#include "pc/screen/video.h"
 
 namespace pc::console {
 namespace {

@@ -1,6 +1,6 @@
 // How the PC's attribute bytes become ncurses colour pairs and attributes on terminals of 16
 // colours, of 8 colours and 64 pairs (xterm, linux, screen), and of none.
-#include "platform/screen/curses_display.h"
+#include "pc/screen/curses_display.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/machine/machine.h"
-#include "platform/serial/serial_hardware.h"
+#include "pc/machine/machine.h"
+#include "pc/serial/serial_hardware.h"
 
 namespace pc::linux_host::testing {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/interrupts.h"
-#include "platform/machine/io_ports.h"
-#include "platform/machine/sim_machine.h"
+#include "pc/serial/interrupts.h"
+#include "pc/serial/io_ports.h"
+#include "machines/sim_machine.h"
 
 namespace pc::testing {
 namespace {

@@ -1,5 +1,5 @@
 // The CP437 glyphs the sysop's terminal shows for video memory, and typed characters back to CP437.
-#include "platform/text/cp437.h"
+#include "pc/text/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // that reading every line with ReadLine and comparing would find, whatever the line ends (CR LF,
 // a lone CR, a lone LF inside a line), the end marker, the 255-character cut, letter case, and
 // wherever the buffer's chunks happen to fall.
-#include "platform/dos/text_file.h"
+#include "pc/dos/text_file.h"
 
 #include <gtest/gtest.h>
 
