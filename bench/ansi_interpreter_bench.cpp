@@ -8,8 +8,8 @@
 #include "door/io/ansi_interpreter.h"
 #include "door/io/door_output.h"
 #include "door/reeltrove.h"
-#include "pc/screen/console.h"
 #include "machines/sim_machine.h"
+#include "pc/screen/console.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 #include "door/caller_info.h"
 #include "door/io/door_input.h"
 #include "door/io/serial_driver.h"
-#include "host/line_filters/charset_filter.h"
-#include "pc/clock/clock.h"
 #include "host/line/linux_serial.h"
+#include "host/line_filters/charset_filter.h"
+#include "host/line_filters/xterm_output.h"
+#include "pc/clock/clock.h"
 #include "pc/clock/system_clock.h"
 #include "pc/machine/machine.h"
-#include "host/line_filters/xterm_output.h"
 
 namespace {
 

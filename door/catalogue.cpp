@@ -10,10 +10,10 @@
 #include "door/sysop/status_line.h"
 #include "door/volume_keys.h"
 #include "pc/clock/clock.h"
-#include "pc/screen/console.h"
 #include "pc/dos/dos_file.h"
-#include "pc/screen/pc_colour.h"
 #include "pc/log/system_log.h"
+#include "pc/screen/console.h"
+#include "pc/screen/pc_colour.h"
 
 namespace reeltrove {
 

@@ -4,8 +4,8 @@
 
 #include "door/reeltrove.h"
 #include "door/setup/door_options.h"
-#include "machines/linux_machine.h"
 #include "host/watch/watch_client.h"
+#include "machines/linux_machine.h"
 
 int main(int argc, char** argv) {
   // The command line first, before the machine takes the terminal: --help, --version and a refused

@@ -13,8 +13,8 @@
 #include "door/sysop/chat.h"
 #include "door/sysop/dos_shell.h"
 #include "door/sysop/status_line.h"
-#include "pc/program/halt.h"
 #include "machines/platform_reset.h"
+#include "pc/program/halt.h"
 
 namespace reeltrove {
 

@@ -9,25 +9,25 @@
 #include <string>
 #include <vector>
 
-#include "pc/program/halt.h"
-#include "pc/screen/curses_display.h"
-#include "pc/keyboard/curses_keyboard.h"
-#include "pc/screen/headless_devices.h"
-#include "pc/process/linux_process.h"
 #include "host/line/linux_serial.h"
-#include "pc/program/signal_handlers.h"
 #include "host/line/stdio_line.h"
-#include "pc/log/syslog_sink.h"
-#include "pc/clock/system_clock.h"
-#include "pc/screen/terminal_locale.h"
-#include "pc/log/utf8_log.h"
 #include "host/watch/watch_server.h"
 #include "host/watch/watched_devices.h"
-#include "pc/log/log_report.h"
-#include "pc/machine/machine.h"
 #include "machines/platform_reset.h"
+#include "pc/clock/system_clock.h"
+#include "pc/keyboard/curses_keyboard.h"
+#include "pc/log/log_report.h"
+#include "pc/log/syslog_sink.h"
 #include "pc/log/system_log.h"
+#include "pc/log/utf8_log.h"
+#include "pc/machine/machine.h"
+#include "pc/process/linux_process.h"
+#include "pc/program/halt.h"
+#include "pc/program/signal_handlers.h"
 #include "pc/program/termination.h"
+#include "pc/screen/curses_display.h"
+#include "pc/screen/headless_devices.h"
+#include "pc/screen/terminal_locale.h"
 #include "pc/screen/video.h"
 
 namespace pc::linux_host {
@@ -67,7 +67,9 @@ struct LinuxMachine::Devices {
   std::unique_ptr<CursesKeyboard> terminalKeyboard;
   HeadlessDisplay headlessDisplay;
   HeadlessKeyboard headlessKeyboard;
-  LinuxProcess process;
+  LinuxProcess process{TerminalHandOver{[this] { if (terminal) terminal->Suspend(); },
+                                         [this] { if (terminal) terminal->Resume(); },
+                                         [this] { if (terminal) terminal->RepaintAll(); }}};
   SignalHandlers handlers;
   LinuxSerialHardware serial{[this] { clock.Wake(); }};
   // A run-time error's report waits until the terminal is the shell's again, below the last screen.
@@ -97,9 +99,8 @@ void InstallTerminationHandlers() {
   for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) ::sigaction(signalNumber, &action, nullptr);
 }
 
-// The installed machine's clock and terminal, for the free functions below.
+// The installed machine's clock, for WakeRests.
 std::atomic<SystemClock*> installedClock{nullptr};
-CursesDisplay* installedTerminal = nullptr;
 
 // The terminal rows lines of text take at a width, each line wrapped at its edge; a character is
 // counted by its first byte, so that UTF-8 takes no more room than it shows.
@@ -140,7 +141,6 @@ LinuxMachine::LinuxMachine(bool callerOnStdio, int callerSocket) : devices_(std:
   machine.serial = &devices_->serial;
   machine.nodes = &devices_->watch;
   InstallMachine(machine);
-  installedTerminal = devices_->terminal.get();
   installedClock = &devices_->clock;
   InstallTerminationHandlers();
   SetErrorReport([devices = devices_.get()](const std::string& text) { devices->errorReports.push_back(text); });
@@ -151,7 +151,6 @@ LinuxMachine::~LinuxMachine() { Shutdown(); }
 void LinuxMachine::Shutdown() {
   if (installedClock == &devices_->clock) {
     installedClock = nullptr;
-    installedTerminal = nullptr;
   }
   // What was held for the sysop while the screen showed goes out below the last screen, with the
   // cursor put where it scrolls nothing away.
@@ -171,18 +170,6 @@ void LinuxMachine::Shutdown() {
 
 void WakeRests() {
   if (SystemClock* clock = installedClock) clock->Wake();
-}
-
-void SuspendTerminal() {
-  if (installedTerminal != nullptr) installedTerminal->Suspend();
-}
-
-void ResumeTerminal() {
-  if (installedTerminal != nullptr) installedTerminal->Resume();
-}
-
-void RepaintTerminal() {
-  if (installedTerminal != nullptr) installedTerminal->RepaintAll();
 }
 
 }  // namespace pc::linux_host

@@ -30,13 +30,4 @@ class LinuxMachine {
 // at once. Safe from any thread: a receive thread calls it when it has received a character.
 void WakeRests();
 
-// Gives the sysop's terminal back in its normal mode for an interactive child program, and takes
-// it again afterwards with the whole screen repainted. Nothing happens without a terminal.
-void SuspendTerminal();
-void ResumeTerminal();
-
-// Has the whole sysop's screen painted again at the next wait: a child that shared the terminal
-// may have written over it.
-void RepaintTerminal();
-
 }  // namespace pc::linux_host

@@ -1,9 +1,9 @@
 #include "machines/platform_reset.h"
 
-#include "pc/screen/console.h"
-#include "pc/program/halt.h"
 #include "pc/keyboard/keyboard.h"
+#include "pc/program/halt.h"
 #include "pc/program/termination.h"
+#include "pc/screen/console.h"
 #include "pc/screen/video.h"
 
 namespace pc {

@@ -1,8 +1,8 @@
 #include "night/dusktrove.h"
 
+#include "machines/platform_reset.h"
 #include "night/night_run.h"
 #include "pc/program/halt.h"
-#include "machines/platform_reset.h"
 
 namespace dusktrove {
 

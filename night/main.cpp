@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "machines/linux_machine.h"
 #include "night/command_line.h"
 #include "night/dusktrove.h"
-#include "machines/linux_machine.h"
 
 int main(int argc, char** argv) {
   // --help, --version and an option dusktrove does not have are answered before anything of a run

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "pc/dos/dos_file.h"
-#include "pc/log/system_log.h"
 #include "pc/dos/text_file.h"
+#include "pc/log/system_log.h"
 
 namespace dusktrove {
 

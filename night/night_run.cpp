@@ -15,12 +15,12 @@
 #include "night/write_failures.h"
 #include "pc/dos/dos_file.h"
 #include "pc/dos/file_lock.h"
+#include "pc/dos/text_file.h"
+#include "pc/log/system_log.h"
+#include "pc/process/process.h"
 #include "pc/program/halt.h"
 #include "pc/program/handlers.h"
-#include "pc/process/process.h"
-#include "pc/log/system_log.h"
 #include "pc/program/termination.h"
-#include "pc/dos/text_file.h"
 
 namespace dusktrove {
 

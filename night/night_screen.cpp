@@ -4,9 +4,9 @@
 #include <string>
 
 #include "pc/clock/clock.h"
-#include "pc/screen/console.h"
 #include "pc/dos/dos_file.h"
 #include "pc/machine/machine.h"
+#include "pc/screen/console.h"
 #include "pc/screen/pc_colour.h"
 #include "pc/screen/video.h"
 

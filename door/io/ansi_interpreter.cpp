@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "pc/text/ascii.h"
 #include "pc/screen/console.h"
 #include "pc/screen/video.h"
+#include "pc/text/ascii.h"
 
 namespace reeltrove {
 

@@ -7,10 +7,10 @@
 #include "door/sysop/status_line.h"
 #include "door/sysop/sysop_keys.h"
 #include "pc/clock/clock.h"
-#include "pc/program/halt.h"
 #include "pc/keyboard/keyboard.h"
-#include "pc/screen/pc_colour.h"
 #include "pc/log/system_log.h"
+#include "pc/program/halt.h"
+#include "pc/screen/pc_colour.h"
 #include "pc/text/ascii.h"
 
 namespace reeltrove {

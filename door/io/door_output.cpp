@@ -7,10 +7,10 @@
 #include "door/io/ansi_interpreter.h"
 #include "door/io/serial_driver.h"
 #include "door/sysop/status_line.h"
-#include "pc/text/ascii.h"
 #include "pc/screen/console.h"
 #include "pc/screen/pc_colour.h"
 #include "pc/screen/video.h"
+#include "pc/text/ascii.h"
 
 namespace reeltrove {
 

@@ -5,11 +5,11 @@
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
 #include "door/upper_case.h"
-#include "pc/text/ascii.h"
 #include "pc/clock/clock.h"
+#include "pc/dos/text_file.h"
 #include "pc/program/halt.h"
 #include "pc/screen/pc_colour.h"
-#include "pc/dos/text_file.h"
+#include "pc/text/ascii.h"
 
 namespace reeltrove {
 

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "door/caller_info.h"
-#include "pc/text/ascii.h"
 #include "pc/clock/clock.h"
 #include "pc/dos/dos_file.h"
-#include "pc/serial/io_ports.h"
 #include "pc/keyboard/keyboard.h"
+#include "pc/serial/io_ports.h"
 #include "pc/serial/pic_8259.h"
 #include "pc/serial/serial_hardware.h"
 #include "pc/serial/uart_8250.h"
+#include "pc/text/ascii.h"
 
 namespace reeltrove {
 

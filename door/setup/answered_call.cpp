@@ -11,9 +11,9 @@
 #include "door/setup/door_options.h"
 #include "door/setup/node_number.h"
 #include "door/setup/startup_failure.h"
+#include "host/watch/node_board.h"
 #include "pc/dos/dos_file.h"
 #include "pc/dos/text_file.h"
-#include "host/watch/node_board.h"
 
 namespace reeltrove {
 

@@ -7,9 +7,9 @@
 #include "door/io/door_input.h"
 #include "door/setup/door_options.h"
 #include "door/setup/startup_failure.h"
+#include "host/line/descriptor_kind.h"
 #include "host/line_filters/caller_keys_filter.h"
 #include "host/line_filters/charset_filter.h"
-#include "host/line/descriptor_kind.h"
 #include "host/line_filters/telnet_filter.h"
 #include "pc/serial/serial_hardware.h"
 

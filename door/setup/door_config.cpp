@@ -11,9 +11,9 @@
 #include "door/setup/startup_failure.h"
 #include "door/setup/text_drop_files.h"
 #include "door/upper_case.h"
-#include "pc/screen/console.h"
 #include "pc/dos/find_files.h"
 #include "pc/dos/text_file.h"
+#include "pc/screen/console.h"
 
 namespace reeltrove {
 

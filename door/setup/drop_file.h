@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "pc/text/short_text.h"
 #include "pc/dos/text_file.h"
+#include "pc/text/short_text.h"
 
 namespace reeltrove {
 

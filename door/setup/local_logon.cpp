@@ -5,11 +5,11 @@
 
 #include "door/caller_info.h"
 #include "door/setup/startup_failure.h"
-#include "pc/text/ascii.h"
 #include "pc/clock/clock.h"
-#include "pc/screen/console.h"
-#include "pc/program/halt.h"
 #include "pc/keyboard/keyboard.h"
+#include "pc/program/halt.h"
+#include "pc/screen/console.h"
+#include "pc/text/ascii.h"
 
 namespace reeltrove {
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "door/setup/caller_line_choice.h"
-#include "pc/screen/console.h"
-#include "pc/program/halt.h"
 #include "pc/log/log_report.h"
 #include "pc/log/system_log.h"
+#include "pc/program/halt.h"
+#include "pc/screen/console.h"
 
 namespace reeltrove {
 

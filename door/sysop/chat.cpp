@@ -11,12 +11,12 @@
 #include "door/sysop/screen_copy.h"
 #include "door/sysop/screen_return.h"
 #include "door/sysop/status_line.h"
-#include "pc/text/ascii.h"
 #include "pc/clock/clock.h"
-#include "pc/screen/console.h"
-#include "pc/program/halt.h"
 #include "pc/keyboard/keyboard.h"
+#include "pc/program/halt.h"
+#include "pc/screen/console.h"
 #include "pc/screen/pc_colour.h"
+#include "pc/text/ascii.h"
 
 namespace reeltrove {
 

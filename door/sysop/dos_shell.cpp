@@ -6,13 +6,13 @@
 #include "door/sysop/screen_copy.h"
 #include "door/sysop/screen_return.h"
 #include "pc/clock/clock.h"
-#include "pc/screen/console.h"
 #include "pc/dos/current_directory.h"
 #include "pc/dos/dos_file.h"
+#include "pc/process/process.h"
 #include "pc/program/halt.h"
 #include "pc/program/handlers.h"
+#include "pc/screen/console.h"
 #include "pc/screen/pc_colour.h"
-#include "pc/process/process.h"
 
 namespace reeltrove {
 

@@ -7,8 +7,8 @@
 #include "door/call_time.h"
 #include "door/caller_info.h"
 #include "door/setup/door_options.h"
-#include "pc/screen/console.h"
 #include "pc/process/process.h"
+#include "pc/screen/console.h"
 #include "pc/screen/video.h"
 
 namespace reeltrove {

@@ -5,9 +5,9 @@
 #include "door/sysop/chat.h"
 #include "door/sysop/dos_shell.h"
 #include "door/sysop/status_line.h"
-#include "pc/program/halt.h"
 #include "pc/keyboard/keyboard.h"
 #include "pc/log/system_log.h"
+#include "pc/program/halt.h"
 
 namespace reeltrove {
 

@@ -4,11 +4,11 @@
 
 #include "door/reeltrove.h"
 #include "door/setup/door_init.h"
-#include "night/dusktrove.h"
-#include "pc/program/halt.h"
-#include "pc/log/log_report.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/scratch_directory.h"
+#include "night/dusktrove.h"
+#include "pc/log/log_report.h"
+#include "pc/program/halt.h"
 
 namespace fuzz {
 

@@ -3,8 +3,8 @@
 // taking the error. A line never holds more than 255 characters.
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/scratch_directory.h"
-#include "pc/text/short_text.h"
 #include "pc/dos/text_file.h"
+#include "pc/text/short_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::ScratchRun scratch;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos/dos_file.h"
 #include "host/line/caller_notice.h"
 #include "host/line/socket_line.h"
 #include "host/line/stdio_line.h"
+#include "pc/dos/dos_file.h"
 
 namespace pc::linux_host {
 

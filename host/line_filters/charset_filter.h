@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "host/line_filters/line_clock.h"
-#include "pc/serial/line_filter.h"
 #include "host/line_filters/charset_probe.h"
+#include "host/line_filters/line_clock.h"
 #include "host/line_filters/utf8_key_decoder.h"
 #include "host/line_filters/xterm_output.h"
+#include "pc/serial/line_filter.h"
 
 namespace pc {
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "host/watch/door_connection.h"
+#include "host/watch/node_board.h"
+#include "host/watch/run_directory.h"
+#include "pc/keyboard/curses_keyboard.h"
 #include "pc/keyboard/keyboard.h"
 #include "pc/screen/curses_display.h"
-#include "pc/keyboard/curses_keyboard.h"
-#include "host/watch/door_connection.h"
-#include "host/watch/run_directory.h"
 #include "pc/screen/terminal_locale.h"
-#include "host/watch/node_board.h"
 #include "pc/screen/video.h"
 
 namespace pc::linux_host {

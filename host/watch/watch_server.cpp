@@ -12,9 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/text/cp437.h"
-#include "pc/keyboard/keyboard.h"
 #include "host/watch/run_directory.h"
+#include "pc/keyboard/keyboard.h"
+#include "pc/text/cp437.h"
 
 namespace pc::linux_host {
 

@@ -2,8 +2,8 @@
 // The local screen and keyboard with the watch beside them: the screen goes to the terminal (or
 // nowhere, headless) and to the watch server; the keys come from the terminal and from every
 // watcher, as the sysop's own.
-#include "pc/machine/devices.h"
 #include "host/watch/watch_server.h"
+#include "pc/machine/devices.h"
 
 namespace pc::linux_host {
 

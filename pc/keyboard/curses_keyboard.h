@@ -1,7 +1,7 @@
 #pragma once
 // The sysop's keyboard through ncurses: each key the terminal sends, as the PC's BIOS gives it.
-#include "pc/machine/devices.h"
 #include "pc/keyboard/key_reader.h"
+#include "pc/machine/devices.h"
 
 namespace pc::linux_host {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pc/keyboard/scan_codes.h"
 #include "pc/text/ascii.h"
 #include "pc/text/cp437.h"
-#include "pc/keyboard/scan_codes.h"
 
 namespace pc::linux_host {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "pc/text/ascii.h"
 #include "pc/keyboard/key_decoding.h"
+#include "pc/text/ascii.h"
 
 namespace pc::linux_host {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "pc/text/cp437.h"
 #include "pc/log/system_log.h"
+#include "pc/text/cp437.h"
 
 namespace pc::linux_host {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "pc/text/cp437.h"
 #include "pc/log/log_report.h"
+#include "pc/text/cp437.h"
 
 namespace pc::linux_host {
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "pc/dos/dos_file.h"
-#include "machines/linux_machine.h"
 
 extern char** environ;
 
@@ -94,13 +93,13 @@ ExecOutcome LinuxProcess::Run(const std::string& program, const std::string& arg
 
   // An empty argument text runs the program interactively, on the sysop's terminal.
   const bool interactive = argumentText.empty();
-  if (interactive) SuspendTerminal();
+  if (interactive) Do(terminal_.suspend);
   ParentSignalsAside aside;
   ChildAttributes attributes;
   pid_t child = 0;
   const int spawnError = ::posix_spawnp(&child, argv[0], nullptr, attributes.Get(), argv.data(), environ);
   if (spawnError != 0) {
-    if (interactive) ResumeTerminal();
+    if (interactive) Do(terminal_.resume);
     return ExecOutcome{StartError(spawnError), 0};
   }
 
@@ -109,9 +108,9 @@ ExecOutcome LinuxProcess::Run(const std::string& program, const std::string& arg
   while ((waited = static_cast<int>(::waitpid(child, &status, 0))) < 0 && errno == EINTR) {
   }
   if (interactive) {
-    ResumeTerminal();
+    Do(terminal_.resume);
   } else {
-    RepaintTerminal();  // what the child wrote on the terminal goes
+    Do(terminal_.repaint);  // what the child wrote on the terminal goes
   }
   return ExecOutcome{dos::error::kNone, waited < 0 ? 0 : ExitCodeOf(status)};
 }

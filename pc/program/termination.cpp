@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "pc/program/halt.h"
 #include "pc/log/system_log.h"
+#include "pc/program/halt.h"
 
 namespace pc {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "pc/text/ascii.h"
 #include "pc/machine/machine.h"
 #include "pc/screen/video.h"
+#include "pc/text/ascii.h"
 
 namespace pc::console {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "machines/sim_machine.h"
+#include "pc/clock/sim_clock.h"
 
 namespace pc::sim {
 

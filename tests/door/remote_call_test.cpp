@@ -2,8 +2,8 @@
 // goes out on it, and a hang-up ends the call.
 #include <string>
 
-#include "door/io/serial_driver.h"
 #include "call_fixture.h"
+#include "door/io/serial_driver.h"
 
 namespace reeltrove::testing {
 namespace {

@@ -10,10 +10,10 @@
 #include "door/io/serial_driver.h"
 #include "door/port_state.h"
 #include "door/reeltrove.h"
+#include "machines/sim_machine.h"
 #include "pc/clock/clock.h"
 #include "pc/serial/interrupts.h"
 #include "pc/serial/io_ports.h"
-#include "machines/sim_machine.h"
 #include "support/case_name.h"
 
 namespace reeltrove::testing {

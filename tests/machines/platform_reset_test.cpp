@@ -5,13 +5,13 @@
 
 #include <string>
 
+#include "machines/sim_machine.h"
 #include "pc/clock/clock.h"
-#include "pc/screen/console.h"
-#include "pc/program/halt.h"
 #include "pc/keyboard/keyboard.h"
 #include "pc/keyboard/scan_codes.h"
-#include "machines/sim_machine.h"
+#include "pc/program/halt.h"
 #include "pc/program/termination.h"
+#include "pc/screen/console.h"
 
 namespace pc {
 namespace {

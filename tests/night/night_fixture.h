@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "machines/sim_machine.h"
 #include "night/dusktrove.h"
 #include "pc/process/process.h"
-#include "machines/sim_machine.h"
 #include "pc/program/halt.h"
 #include "support/flagfile_record.h"
 #include "support/system_log_capture.h"

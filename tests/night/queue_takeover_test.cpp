@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "night_fixture.h"
-#include "pc/program/halt.h"
 #include "pc/dos/text_file.h"
+#include "pc/program/halt.h"
 
 namespace dusktrove::testing {
 namespace {

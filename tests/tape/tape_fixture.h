@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "pc/log/system_log.h"
-#include "tape/tape.h"
 #include "support/temp_directory.h"
+#include "tape/tape.h"
 
 namespace tape::testing {
 

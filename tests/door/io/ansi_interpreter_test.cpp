@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "door/door_fixture.h"
-#include "pc/screen/console.h"
 #include "machines/sim_machine.h"
+#include "pc/screen/console.h"
 #include "support/case_name.h"
 
 namespace reeltrove::testing {

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "door/call_fixture.h"
-#include "pc/program/halt.h"
-#include "pc/keyboard/keyboard.h"
 #include "machines/sim_machine.h"
+#include "pc/keyboard/keyboard.h"
+#include "pc/program/halt.h"
 #include "support/case_name.h"
 
 namespace reeltrove::testing {

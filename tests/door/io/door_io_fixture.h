@@ -5,8 +5,8 @@
 
 #include "door/door_fixture.h"
 #include "pc/clock/clock.h"
-#include "pc/screen/console.h"
 #include "pc/program/halt.h"
+#include "pc/screen/console.h"
 #include "support/temp_directory.h"
 
 namespace reeltrove::testing {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "door/door_fixture.h"
-#include "pc/screen/console.h"
 #include "machines/sim_machine.h"
+#include "pc/screen/console.h"
 #include "support/case_name.h"
 
 namespace reeltrove::testing {

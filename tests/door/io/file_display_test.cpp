@@ -8,9 +8,9 @@
 
 #include "door/io/door_io_fixture.h"
 #include "door/io/door_output.h"
-#include "pc/screen/console.h"
-#include "pc/dos/dos_file.h"
 #include "machines/sim_machine.h"
+#include "pc/dos/dos_file.h"
+#include "pc/screen/console.h"
 
 namespace reeltrove::testing {
 namespace {

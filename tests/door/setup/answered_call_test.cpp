@@ -12,9 +12,9 @@
 #include "door/setup/door_options.h"
 #include "door/setup/node_number.h"
 #include "door/setup/setup_fixture.h"
-#include "pc/machine/machine.h"
-#include "pc/clock/clock.h"
 #include "host/watch/node_board.h"
+#include "pc/clock/clock.h"
+#include "pc/machine/machine.h"
 #include "support/system_log_capture.h"
 
 namespace reeltrove::testing {

@@ -7,8 +7,8 @@
 
 #include "door/setup/caller_line_choice.h"
 #include "door/setup/door_options.h"
-#include "door/setup/startup_failure.h"
 #include "door/setup/setup_fixture.h"
+#include "door/setup/startup_failure.h"
 #include "door/upper_case.h"
 #include "pc/keyboard/keyboard.h"
 #include "pc/serial/serial_hardware.h"

@@ -7,8 +7,8 @@
 #include "door/door_fixture.h"
 #include "door/setup/door_options.h"
 #include "door/setup/node_number.h"
-#include "pc/machine/machine.h"
 #include "host/watch/node_board.h"
+#include "pc/machine/machine.h"
 
 namespace reeltrove {
 namespace {

@@ -12,10 +12,10 @@
 #include "door/door_fixture.h"
 #include "door/setup/door_config.h"
 #include "door/setup/door_init.h"
-#include "pc/program/halt.h"
+#include "machines/sim_machine.h"
 #include "pc/log/log_report.h"
 #include "pc/machine/machine.h"
-#include "machines/sim_machine.h"
+#include "pc/program/halt.h"
 #include "support/temp_directory.h"
 
 namespace reeltrove::testing {

@@ -15,10 +15,10 @@
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
 #include "door/sysop/status_line.h"
-#include "pc/screen/console.h"
-#include "pc/program/halt.h"
-#include "pc/keyboard/keyboard.h"
 #include "machines/sim_machine.h"
+#include "pc/keyboard/keyboard.h"
+#include "pc/program/halt.h"
+#include "pc/screen/console.h"
 #include "pc/screen/video.h"
 #include "support/case_name.h"
 

@@ -3,8 +3,8 @@
 // local keyboard and a run-time error. Each time it runs once: the caller gets the closing colour
 // once, the status rows are blank, the active window, in light grey, and a remote call's port is
 // handed back with the modem still holding the line.
-#include "door/sysop/door_exit.h"
 #include "door/caller_bytes.h"
+#include "door/sysop/door_exit.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include "door/call_fixture.h"
 #include "door/port_state.h"
 #include "door/setup/door_init.h"
-#include "pc/screen/console.h"
-#include "pc/program/halt.h"
-#include "pc/keyboard/keyboard.h"
 #include "machines/sim_machine.h"
+#include "pc/keyboard/keyboard.h"
+#include "pc/program/halt.h"
+#include "pc/screen/console.h"
 #include "pc/screen/video.h"
 #include "support/system_log_capture.h"
 

@@ -1,8 +1,8 @@
 // The drop to the command interpreter on the simulated machine: the notice to the caller, the
 // local screen the interpreter starts on, the handlers swapped around it, the door's directory
 // and both screens put back, a directory that is gone, and the shell from inside a chat.
-#include "door/sysop/dos_shell.h"
 #include "door/caller_bytes.h"
+#include "door/sysop/dos_shell.h"
 #include "door/sysop/remote_menu_fixture.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +18,12 @@
 #include "door/setup/door_options.h"
 #include "door/sysop/door_exit.h"
 #include "door/sysop/status_line.h"
-#include "pc/screen/console.h"
+#include "machines/sim_machine.h"
 #include "pc/dos/current_directory.h"
 #include "pc/dos/dos_file.h"
-#include "pc/program/halt.h"
 #include "pc/keyboard/keyboard.h"
-#include "machines/sim_machine.h"
+#include "pc/program/halt.h"
+#include "pc/screen/console.h"
 #include "support/temp_directory.h"
 
 namespace reeltrove::testing {

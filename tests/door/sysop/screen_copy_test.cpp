@@ -8,8 +8,8 @@
 
 #include "door/door_fixture.h"
 #include "door/io/door_output.h"
-#include "pc/screen/console.h"
 #include "machines/sim_machine.h"
+#include "pc/screen/console.h"
 #include "pc/screen/video.h"
 
 namespace reeltrove::testing {

@@ -8,9 +8,9 @@
 #include "door/door_fixture.h"
 #include "door/io/door_input.h"
 #include "door/setup/door_options.h"
-#include "pc/screen/console.h"
-#include "pc/keyboard/keyboard.h"
 #include "machines/sim_machine.h"
+#include "pc/keyboard/keyboard.h"
+#include "pc/screen/console.h"
 #include "pc/screen/video.h"
 
 namespace reeltrove::testing {

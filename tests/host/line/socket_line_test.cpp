@@ -19,11 +19,11 @@
 #include <string>
 #include <thread>
 
-#include "pc/serial/interrupts.h"
-#include "pc/serial/com1_collector.h"
-#include "pc/machine/machine.h"
-#include "pc/serial/serial_hardware.h"
 #include "host/line_filters/telnet_filter.h"
+#include "pc/machine/machine.h"
+#include "pc/serial/com1_collector.h"
+#include "pc/serial/interrupts.h"
+#include "pc/serial/serial_hardware.h"
 
 namespace pc::linux_host::testing {
 namespace {

@@ -21,16 +21,16 @@
 #include <thread>
 #include <vector>
 
-#include "host/line_filters/charset_filter.h"
-#include "pc/serial/interrupts.h"
-#include "pc/serial/com1_collector.h"
 #include "host/line/tty_line.h"
 #include "host/line/tty_speed.h"
-#include "pc/log/log_report.h"
-#include "pc/machine/machine.h"
-#include "pc/serial/serial_hardware.h"
+#include "host/line_filters/charset_filter.h"
 #include "host/line_filters/telnet_filter.h"
+#include "pc/log/log_report.h"
 #include "pc/log/system_log.h"
+#include "pc/machine/machine.h"
+#include "pc/serial/com1_collector.h"
+#include "pc/serial/interrupts.h"
+#include "pc/serial/serial_hardware.h"
 
 namespace pc::linux_host::testing {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/text/ascii.h"
 #include "pc/keyboard/scan_codes.h"
+#include "pc/text/ascii.h"
 
 namespace pc::linux_host {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/machine/machine.h"
 #include "machines/sim_machine.h"
+#include "pc/machine/machine.h"
 
 namespace pc {
 namespace {

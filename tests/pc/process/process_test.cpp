@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "machines/sim_machine.h"
 #include "pc/process/linux_process.h"
 #include "pc/process/process.h"
-#include "machines/sim_machine.h"
 #include "support/case_name.h"
 #include "support/temp_directory.h"
 

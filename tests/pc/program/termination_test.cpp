@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "machines/sim_machine.h"
 #include "pc/clock/clock.h"
 #include "pc/program/halt.h"
-#include "machines/sim_machine.h"
 
 namespace pc {
 namespace {

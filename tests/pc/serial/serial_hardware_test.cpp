@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "machines/sim_machine.h"
 #include "pc/serial/interrupts.h"
 #include "pc/serial/io_ports.h"
-#include "machines/sim_machine.h"
 
 namespace pc::testing {
 namespace {
