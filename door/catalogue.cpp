@@ -7,7 +7,7 @@
 #include "door/io/door_output.h"
 #include "door/io/file_display.h"
 #include "door/io/line_input.h"
-#include "door/sysop/status_line.h"
+#include "door/io/status_line.h"
 #include "door/volume_keys.h"
 #include "pc/clock/clock.h"
 #include "pc/dos/dos_file.h"

@@ -5,6 +5,7 @@
 #include "door/caller_info.h"
 #include "door/catalogue.h"
 #include "door/io/ansi_interpreter.h"
+#include "door/io/door_input.h"
 #include "door/io/serial_driver.h"
 #include "door/main_menu.h"
 #include "door/setup/caller_line_choice.h"
@@ -12,7 +13,8 @@
 #include "door/setup/node_number.h"
 #include "door/sysop/chat.h"
 #include "door/sysop/dos_shell.h"
-#include "door/sysop/status_line.h"
+#include "door/sysop/sysop_keys.h"
+#include "door/io/status_line.h"
 #include "machines/platform_reset.h"
 #include "pc/program/halt.h"
 
@@ -26,6 +28,7 @@ int ReelTroveMain(std::vector<std::string> parameters) {
 
 int RunDoorProgram() {
   return pc::RunProgram([] {
+    InstallSysopKeys(RunSysopKey);
     DoorInit();
     RunDoor();
   });
@@ -51,6 +54,7 @@ void ResetDoor() {
   ResetCallerLineChoice();
   SetNodeNumber(0);
   pc::ResetPlatform();
+  InstallSysopKeys(RunSysopKey);
 }
 
 }  // namespace reeltrove

@@ -4,8 +4,7 @@
 #include "door/caller_info.h"
 #include "door/io/door_output.h"
 #include "door/io/serial_driver.h"
-#include "door/sysop/status_line.h"
-#include "door/sysop/sysop_keys.h"
+#include "door/io/status_line.h"
 #include "pc/clock/clock.h"
 #include "pc/keyboard/keyboard.h"
 #include "pc/log/system_log.h"
@@ -24,6 +23,8 @@ constexpr int kInactivityPeriodsAllowed = 3;
 constexpr std::uint32_t kExpiryPauseMs = 1000;
 constexpr std::uint32_t kMsPerHundredth = 10;
 constexpr std::uint32_t kMsPerSecond = 1000;
+
+SysopKeyHandler sysopKeys = nullptr;
 
 [[noreturn]] void Expire(std::string_view message) {
   DoorSetColor(colour::kYellow, colour::kBlack);
@@ -92,8 +93,11 @@ std::uint8_t DoorReadKey() {
 std::uint8_t LocalReadKey() {
   const std::uint8_t key = pc::ReadKey();
   if (key != 0) return key;
-  RunSysopKey(pc::ReadKey());
+  const std::uint8_t scanCode = pc::ReadKey();
+  if (sysopKeys != nullptr) sysopKeys(scanCode);
   return 0;
 }
+
+void InstallSysopKeys(SysopKeyHandler handler) { sysopKeys = handler; }
 
 }  // namespace reeltrove

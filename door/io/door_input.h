@@ -11,6 +11,12 @@ std::uint8_t DoorReadKey();
 // Takes the waiting local key: its character, or 0 after acting on an extended key.
 std::uint8_t LocalReadKey();
 
+// What an extended key of the sysop's keyboard does: the sysop's commands, which stand above the
+// door's input (the chat reads keys itself), so the door installs them as it starts, as a DOS
+// program installs a handler. With none installed the key is dropped.
+using SysopKeyHandler = void (*)(std::uint8_t scanCode);
+void InstallSysopKeys(SysopKeyHandler handler);
+
 // Whether the caller's keys come from a terminal of today, on a line that is not a serial port:
 // there every key without a character (Esc, an arrow, a function key) reaches the door as one ESC
 // (see pc::CallerKeysFilter). Said by the choice of the caller's line; off until then.

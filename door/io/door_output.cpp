@@ -6,7 +6,7 @@
 #include "door/caller_info.h"
 #include "door/io/ansi_interpreter.h"
 #include "door/io/serial_driver.h"
-#include "door/sysop/status_line.h"
+#include "door/io/status_line.h"
 #include "pc/screen/console.h"
 #include "pc/screen/pc_colour.h"
 #include "pc/screen/video.h"

@@ -1,4 +1,4 @@
-#include "door/sysop/status_line.h"
+#include "door/io/status_line.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "door/call_time.h"
 #include "door/caller_info.h"
-#include "door/setup/door_options.h"
+#include "door/door_option_values.h"
 #include "pc/process/process.h"
 #include "pc/screen/console.h"
 #include "pc/screen/video.h"

@@ -9,7 +9,7 @@
 #include "door/setup/node_name.h"
 #include "door/setup/startup_failure.h"
 #include "door/sysop/door_exit.h"
-#include "door/sysop/status_line.h"
+#include "door/io/status_line.h"
 #include "pc/clock/clock.h"
 #include "pc/log/log_report.h"
 #include "pc/log/system_log.h"

@@ -10,7 +10,7 @@
 #include "door/io/serial_driver.h"
 #include "door/sysop/screen_copy.h"
 #include "door/sysop/screen_return.h"
-#include "door/sysop/status_line.h"
+#include "door/io/status_line.h"
 #include "pc/clock/clock.h"
 #include "pc/keyboard/keyboard.h"
 #include "pc/program/halt.h"

@@ -1,5 +1,5 @@
 // The status rows cell by cell in both layouts, the Home key, and the text window left as it was.
-#include "door/sysop/status_line.h"
+#include "door/io/status_line.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "door/door_fixture.h"
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
-#include "door/sysop/status_line.h"
+#include "door/io/status_line.h"
 #include "machines/sim_machine.h"
 #include "pc/keyboard/keyboard.h"
 #include "pc/program/halt.h"

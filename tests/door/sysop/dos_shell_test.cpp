@@ -17,7 +17,7 @@
 #include "door/io/door_output.h"
 #include "door/setup/door_options.h"
 #include "door/sysop/door_exit.h"
-#include "door/sysop/status_line.h"
+#include "door/io/status_line.h"
 #include "machines/sim_machine.h"
 #include "pc/dos/current_directory.h"
 #include "pc/dos/dos_file.h"

@@ -3,7 +3,7 @@
 // the sysop's chat and shell begin in their tests.
 #include "door/door_fixture.h"
 #include "door/io/door_output.h"
-#include "door/sysop/status_line.h"
+#include "door/io/status_line.h"
 #include "pc/screen/console.h"
 
 namespace reeltrove::testing {

@@ -1,12 +1,7 @@
 #pragma once
-// The door's options: what may stand on its command line before the configuration file's name
-// (reeltrove [OPTION]... CONFIG [LOCAL]), or with the drop file's path in its place
-// (reeltrove [OPTION]... --drop-file PATH). Each option is one entry of the table in
-// door_options.cpp: its name, whether it takes a value (none, one, or an optional one such as
-// --watch [NODE], taken from the next word when that word is one), its line of the usage and what
-// it sets here. Adding an option is a field below and one entry there.
+// What the door's options say for this run, as the command line set them (door/setup/door_options.h
+// reads it): every part of the door may ask, and none of them needs the parser to.
 #include <string>
-#include <vector>
 
 #include "host/line_filters/charset_filter.h"
 
@@ -37,21 +32,6 @@ DoorOptionValues& ChangeDoorOptions();
 
 // True when an option names where the caller is (--stdio, --socket or --connect).
 bool TransportNamed();
-
-// What the command line asks for.
-struct CommandLineVerdict {
-  enum class Kind { kRunDoor, kShowHelp, kShowVersion, kRefused, kListDoors, kWatchDoor };
-  Kind kind = Kind::kRunDoor;
-  std::string text;  // the help or version for stdout; the reason and the usage for stderr
-  int exitCode = 0;  // when the door does not run
-};
-
-// Reads the options into DoorOptions() and leaves the words after them (CONFIG [LOCAL]) as the
-// door's command line; with --drop-file there must be none.
-CommandLineVerdict TakeCommandLine(const std::vector<std::string>& words);
-
-// The usage: the command line's form and a line per option.
-std::string DoorUsage();
 
 // Every option off again.
 void ResetDoorOptions();

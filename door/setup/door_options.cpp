@@ -25,8 +25,6 @@ constexpr int kHighestPort = 65535;
 // The drop-file directory and the backslash after it fill at most a 255-character text.
 constexpr std::size_t kLongestDropDirectory = 255;
 
-Values options;
-
 // A whole non-negative decimal number that fits an int.
 std::optional<int> WholeNumber(std::string_view text) {
   int number = 0;
@@ -161,12 +159,6 @@ CommandLineVerdict Refused(const std::string& reason) {
 
 }  // namespace
 
-const DoorOptionValues& DoorOptions() { return options; }
-
-DoorOptionValues& ChangeDoorOptions() { return options; }
-
-bool TransportNamed() { return options.Stdio || options.SocketHandle >= 0 || !options.ConnectTo.empty(); }
-
 std::string DoorUsage() {
   std::string usage = "usage: " + std::string(kProgramName) + " [OPTION]... CONFIG [LOCAL]\n"
                       "  or:  " + std::string(kProgramName) + " [OPTION]... --drop-file PATH\n"
@@ -185,6 +177,7 @@ std::string DoorUsage() {
 
 CommandLineVerdict TakeCommandLine(const std::vector<std::string>& words) {
   ResetDoorOptions();
+  DoorOptionValues& options = ChangeDoorOptions();
   const std::vector<pc::OptionRule> rules = Rules();
   pc::ParsedCommandLine parsed = pc::ParseCommandLine(words, rules);
   if (!parsed.refusal.empty()) return Refused(parsed.refusal);
@@ -209,7 +202,5 @@ CommandLineVerdict TakeCommandLine(const std::vector<std::string>& words) {
   SetCommandLine(std::move(parsed.operands));
   return {};
 }
-
-void ResetDoorOptions() { options = DoorOptionValues{}; }
 
 }  // namespace reeltrove

@@ -1,0 +1,17 @@
+#include "door/door_option_values.h"
+
+namespace reeltrove {
+
+namespace {
+DoorOptionValues options;
+}
+
+const DoorOptionValues& DoorOptions() { return options; }
+
+DoorOptionValues& ChangeDoorOptions() { return options; }
+
+bool TransportNamed() { return options.Stdio || options.SocketHandle >= 0 || !options.ConnectTo.empty(); }
+
+void ResetDoorOptions() { options = DoorOptionValues{}; }
+
+}  // namespace reeltrove
