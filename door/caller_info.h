@@ -40,6 +40,10 @@ struct CallerRecord {
 
 extern CallerRecord CallerInfo;
 
+// A caller on the line, not at the local keyboard: the drop file (or the line the door was given)
+// named a speed; a local logon has none.
+inline bool RemoteCall() { return CallerInfo.BaudRate != 0; }
+
 // Every field back to its default.
 void ResetCallerInfo();
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "night/flag_record.h"
+#include "pc/dos/flag_record.h"
 #include "night/night_config.h"
 #include "night/night_screen.h"
 #include "night/progress_mark.h"
@@ -50,7 +50,7 @@ void NoteIfFailed(int error, const char* fileName) {
 
 // A request that could not go back into the queue stays in the work file, which the run keeps,
 // leaving the requests after it for the next run too; said on stderr and in the system log.
-bool KeepInWorkFile(const FlagRecord& record, const std::string& whyNotBack, RunTally& tally) {
+bool KeepInWorkFile(const pc::FlagRecord& record, const std::string& whyNotBack, RunTally& tally) {
   tally.workFileKept = true;
   const std::string text = DescribeRequest(record) + " could not be put back in " + kFlagFile + " (" + whyNotBack +
                            "); it and the requests after it stay in " + kWorkFile + " for the next run";
@@ -61,7 +61,7 @@ bool KeepInWorkFile(const FlagRecord& record, const std::string& whyNotBack, Run
 
 // A request that was not restored goes back at the end of the queue, so the next run tries it
 // again; the failure log and the system log say why. Returns false when it could not be put back.
-bool SendBack(int position, const FlagRecord& record, const std::string& reason, RunTally& tally) {
+bool SendBack(int position, const pc::FlagRecord& record, const std::string& reason, RunTally& tally) {
   const std::string whyNotBack = PutBack(position, record);
   const std::string fate = whyNotBack.empty() ? std::string("put back in ") + kFlagFile + " for the next run"
                                               : std::string("could NOT be put back in ") + kFlagFile + " (" +
@@ -76,7 +76,7 @@ bool SendBack(int position, const FlagRecord& record, const std::string& reason,
 // One request, the work file's request number position: shown, restored through the command
 // interpreter, logged; one that was not restored is put back in the queue. Returns false when it
 // could not be put back: the walk stops there.
-bool CarryOut(int position, const FlagRecord& record, const NightConfig& config, RunTally& tally) {
+bool CarryOut(int position, const pc::FlagRecord& record, const NightConfig& config, RunTally& tally) {
   // Told to stop, the run ends between two requests; the work file waits for the next run.
   pc::HaltIfTerminationRequested();
   ShowRequestScreen(record, config);
@@ -141,12 +141,12 @@ WalkEnd WorkThroughQueue(const NightConfig& config, RunTally& tally) {
   const Progress progress = ReadProgress();
   int position = 0;
   bool endedByRecord = false;
-  FlagRecord record;
+  pc::FlagRecord record;
   while (!queue.Eof()) {
     // The record that the damage cuts is not carried out: it is kept whole with the rest.
     if (damage.found && position == damage.wholeRecords) break;
-    if (!ReadFlagRecord(queue, record)) break;
-    if (record.Volume == kEndOfRequests) {
+    if (!pc::ReadFlagRecord(queue, record)) break;
+    if (record.Volume == pc::kEndOfRequests) {
       endedByRecord = true;
       break;
     }

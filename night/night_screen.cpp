@@ -61,7 +61,7 @@ void SetUpScreen() {
   pc::console::ClrScr();
 }
 
-void ShowRequestScreen(const FlagRecord& record, const NightConfig& config) {
+void ShowRequestScreen(const pc::FlagRecord& record, const NightConfig& config) {
   const bool single = SingleVolumeMode(config);
   pc::console::ClrScr();
   TextColor(colour::kMagenta);

@@ -2,7 +2,7 @@
 // What the night runner shows: its blue window, the request screen, the closing lines.
 #include <string_view>
 
-#include "night/flag_record.h"
+#include "pc/dos/flag_record.h"
 #include "night/night_config.h"
 
 namespace dusktrove {
@@ -11,7 +11,7 @@ namespace dusktrove {
 void SetUpScreen();
 
 // The window cleared and filled with the request, the paths and the mode.
-void ShowRequestScreen(const FlagRecord& record, const NightConfig& config);
+void ShowRequestScreen(const pc::FlagRecord& record, const NightConfig& config);
 
 // "Run Completed!!" in green on the window's next line.
 void ShowCompletion();

@@ -34,14 +34,14 @@ bool QueueHolds(const std::string& text, std::int64_t queueLength) {
   return false;
 }
 
-std::string Append(const FlagRecord& record) {
-  const int error = pc::AppendWholeRecord(kFlagFile, FlagRecordText(record));
+std::string Append(const pc::FlagRecord& record) {
+  const int error = pc::AppendWholeRecord(kFlagFile, pc::FlagRecordText(record));
   return error == pc::dos::error::kNone ? std::string() : pc::dos::DescribeError(error);
 }
 
 }  // namespace
 
-std::string PutBack(int position, const FlagRecord& record) {
+std::string PutBack(int position, const pc::FlagRecord& record) {
   // Without the mark a crash right after the append would have the request queued twice.
   const int error = MarkProgress(Progress{position, QueueLength()});
   if (error != pc::dos::error::kNone) {
@@ -50,8 +50,8 @@ std::string PutBack(int position, const FlagRecord& record) {
   return Append(record);
 }
 
-std::string FinishPutBack(const FlagRecord& record, std::int64_t queueLength) {
-  if (QueueHolds(FlagRecordText(record), queueLength)) return {};
+std::string FinishPutBack(const pc::FlagRecord& record, std::int64_t queueLength) {
+  if (QueueHolds(pc::FlagRecordText(record), queueLength)) return {};
   return Append(record);
 }
 

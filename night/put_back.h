@@ -6,18 +6,18 @@
 #include <cstdint>
 #include <string>
 
-#include "night/flag_record.h"
+#include "pc/dos/flag_record.h"
 
 namespace dusktrove {
 
 // Puts the failed request, the work file's request number position, back. Returns an empty text
 // when it went back, or why it could not (it then stays in the work file, for the next run).
-std::string PutBack(int position, const FlagRecord& record);
+std::string PutBack(int position, const pc::FlagRecord& record);
 
 // The put-back that a killed run began when "flagfile" was queueLength bytes long: the record is
 // appended unless "flagfile" holds it, at the start of a line, from there on. An identical request
 // that a door queued meanwhile counts as the put-back: the two would restore the same file for
 // the same caller. Returns an empty text when the request is in "flagfile", or why it is not.
-std::string FinishPutBack(const FlagRecord& record, std::int64_t queueLength);
+std::string FinishPutBack(const pc::FlagRecord& record, std::int64_t queueLength);
 
 }  // namespace dusktrove

@@ -12,7 +12,7 @@ constexpr std::string_view kMultiVolumeRedirect = " > TLOG.LOG";
 constexpr std::string_view kSingleVolumeTail = " /V=1 >TLOG.LOG ";
 }  // namespace
 
-std::string RestoreCommand(const NightConfig& config, const FlagRecord& record) {
+std::string RestoreCommand(const NightConfig& config, const pc::FlagRecord& record) {
   std::string command(kRestoreVerb);
   command += config.SourcePath + record.FileName;
   command += kPathSeparator;

@@ -83,11 +83,11 @@ bool RestoredUnrecorded(const pc::ExecOutcome& outcome) {
   return outcome.dosError == pc::dos::error::kNone && outcome.exitCode == kTapeRestoredUnrecorded;
 }
 
-std::string DescribeRequest(const FlagRecord& record) {
+std::string DescribeRequest(const pc::FlagRecord& record) {
   return "volume " + record.Volume + " file \"" + record.FileName + "\" for " + record.UserName;
 }
 
-int LogFailure(const FlagRecord& record, std::string_view reason, std::string_view whatBecameOfIt) {
+int LogFailure(const pc::FlagRecord& record, std::string_view reason, std::string_view whatBecameOfIt) {
   pc::TextWriter log;
   int error = log.OpenAppend(kFailureLog);
   if (error == pc::dos::error::kFileNotFound) error = log.Create(kFailureLog);

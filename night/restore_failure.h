@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "night/flag_record.h"
+#include "pc/dos/flag_record.h"
 #include "pc/process/process.h"
 
 namespace dusktrove {
@@ -22,9 +22,9 @@ bool RestoredUnrecorded(const pc::ExecOutcome& outcome);
 
 // Appends one line for the failed request to the failure log: date and time, the request, the
 // reason and what became of it ("put back in flagfile" or why not). Returns 0 or the DOS error.
-int LogFailure(const FlagRecord& record, std::string_view reason, std::string_view whatBecameOfIt);
+int LogFailure(const pc::FlagRecord& record, std::string_view reason, std::string_view whatBecameOfIt);
 
 // The request in words, for the logs: volume, file name and caller.
-std::string DescribeRequest(const FlagRecord& record);
+std::string DescribeRequest(const pc::FlagRecord& record);
 
 }  // namespace dusktrove

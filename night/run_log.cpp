@@ -24,7 +24,7 @@ int PrepareRunLog() {
   return error == pc::dos::error::kNone ? log.Close() : error;
 }
 
-int LogRequest(const FlagRecord& record) {
+int LogRequest(const pc::FlagRecord& record) {
   pc::TextWriter log;
   const int error = OpenRunLog(log);
   if (error != pc::dos::error::kNone) return error;

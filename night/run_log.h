@@ -1,6 +1,6 @@
 #pragma once
 // The run log "dusklog.log": three lines for each request carried out, never truncated.
-#include "night/flag_record.h"
+#include "pc/dos/flag_record.h"
 
 namespace dusktrove {
 
@@ -10,6 +10,6 @@ inline constexpr char kRunLog[] = "dusklog.log";
 int PrepareRunLog();
 
 // Appends the caller's name, the file name and the volume, as read. Returns 0 or the DOS error.
-int LogRequest(const FlagRecord& record);
+int LogRequest(const pc::FlagRecord& record);
 
 }  // namespace dusktrove

@@ -49,8 +49,6 @@ void WaitPass(InactivityPeriod& period) {
   if (MinutesRemaining() < 1) Expire("Sorry, your time has expired!");
 }
 
-bool RemoteCall() { return CallerInfo.BaudRate != 0; }
-
 // How long a key wait with nothing to read rests: until the clock's next second, when the limits
 // (counted in whole seconds) may have run out. A key, a caller's character, a lost carrier on a
 // line that tells of it, a watcher or a signal ends the rest sooner; a modem's carrier, which only

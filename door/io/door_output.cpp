@@ -32,8 +32,6 @@ std::uint16_t AttributeOf(int foreground, int background) {
   return static_cast<std::uint16_t>(((background << pc::kBackgroundShift) | foreground) & 0xFF);
 }
 
-bool RemoteCall() { return CallerInfo.BaudRate != 0; }
-
 // The local colour only, through the interpreter.
 void LocalSetColor(int foreground, int background) { LocalWrite(AnsiColorCode(AttributeOf(foreground, background))); }
 

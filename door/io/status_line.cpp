@@ -58,7 +58,7 @@ void DrawCallerDetails() {
     WriteAt(2, 2, "Security Level: " + std::to_string(CallerInfo.SecurityLevel));
     WriteAt(33, 2, "[HOME] For Help");
     const std::string speed =
-        CallerInfo.BaudRate != 0 ? "(" + std::to_string(CallerInfo.BaudRate) + ")" : std::string("(LOCAL)");
+        RemoteCall() ? "(" + std::to_string(CallerInfo.BaudRate) + ")" : std::string("(LOCAL)");
     WriteAt(Centred(55, speed), 2, speed);
   } else {
     std::string notice = StatusNotice.substr(0, kNoticeWidth);

@@ -76,7 +76,7 @@ void WarnWhenRoot() {
 void OpenCallerPort() {
   const std::int16_t port = CallerInfo.ComPort;
   const std::string name = "COM" + std::to_string(port);
-  const bool remote = CallerInfo.BaudRate != 0;
+  const bool remote = RemoteCall();
   if (remote && (port < kFirstPort || port > kLastPort)) {
     StartupFailure(std::string(1, kMessageMark) + " ERROR: the drop file names " + name +
                    ", and the door has COM1 to COM4 only!");

@@ -41,8 +41,6 @@ constexpr int kFirstBreakColumn = 2;
 
 ScreenCopy ChatScreenBuffer{};
 
-bool RemoteCall() { return CallerInfo.BaudRate != 0; }
-
 void WriteCharacter(std::uint8_t character) { DoorWrite(std::string(1, static_cast<char>(character))); }
 
 // Writes one typed character to both sides; at the last column the unfinished word is moved to

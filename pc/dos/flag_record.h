@@ -12,6 +12,10 @@ namespace pc {
 // The queue's file name, in the door's working directory.
 inline constexpr char kFlagFile[] = "flagfile";
 
+// The volume line of the record that ends the requests of a queue: what follows it is not read
+// as requests.
+inline constexpr char kEndOfRequests[] = "ERROR";
+
 // The lines of one record, the separator with them.
 inline constexpr int kFlagRecordLines = 4;
 
