@@ -2,8 +2,5 @@
 
 namespace reeltrove {
 
-CallerRecord CallerInfo;
-
-void ResetCallerInfo() { CallerInfo = CallerRecord{}; }
 
 }  // namespace reeltrove

@@ -38,13 +38,11 @@ struct CallerRecord {
   std::uint16_t StartSecond = 0;
 };
 
-extern CallerRecord CallerInfo;
+extern CallerRecord& CallerInfo;  // the call's (door/door_call.h)
 
 // A caller on the line, not at the local keyboard: the drop file (or the line the door was given)
 // named a speed; a local logon has none.
 inline bool RemoteCall() { return CallerInfo.BaudRate != 0; }
 
-// Every field back to its default.
-void ResetCallerInfo();
 
 }  // namespace reeltrove

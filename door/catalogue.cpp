@@ -2,6 +2,7 @@
 
 #include "door/caller_info.h"
 #include "door/catalogue_lookup.h"
+#include "door/door_call.h"
 #include "door/flag_queue.h"
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
@@ -19,7 +20,7 @@ namespace reeltrove {
 
 namespace colour = pc::colour;
 
-pc::ShortText SelectedVolume;
+pc::ShortText& SelectedVolume = TheCall.selectedVolume;
 
 namespace {
 
@@ -132,7 +133,5 @@ void ViewFlaggedFiles() {
   DoorWrite("Press any Key to continue");
   DoorReadKey();
 }
-
-void ResetCatalogue() { SelectedVolume.clear(); }
 
 }  // namespace reeltrove

@@ -6,7 +6,7 @@ namespace reeltrove {
 
 // The catalogue the look-up searches ("DIR1" to "DIR20"); empty until a volume is chosen, then
 // kept for the whole call.
-extern pc::ShortText SelectedVolume;
+extern pc::ShortText& SelectedVolume;  // the call's (door/door_call.h)
 
 // The index of volumes, then the catalogue of the volume the caller picks, until Q.
 void ViewTapeVolumes();
@@ -16,6 +16,5 @@ void RestoreFile();
 void ViewFlaggedFiles();
 
 // No volume chosen yet.
-void ResetCatalogue();
 
 }  // namespace reeltrove

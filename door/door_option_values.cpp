@@ -1,9 +1,10 @@
 #include "door/door_option_values.h"
+#include "door/door_call.h"
 
 namespace reeltrove {
 
 namespace {
-DoorOptionValues options;
+DoorOptionValues& options = TheCall.options;
 }
 
 const DoorOptionValues& DoorOptions() { return options; }

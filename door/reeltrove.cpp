@@ -2,19 +2,11 @@
 
 #include <cstdio>
 
-#include "door/caller_info.h"
-#include "door/catalogue.h"
-#include "door/io/ansi_interpreter.h"
+#include "door/door_call.h"
 #include "door/io/door_input.h"
-#include "door/io/serial_driver.h"
 #include "door/main_menu.h"
-#include "door/setup/caller_line_choice.h"
 #include "door/setup/door_init.h"
-#include "door/setup/node_number.h"
-#include "door/sysop/chat.h"
-#include "door/sysop/dos_shell.h"
 #include "door/sysop/sysop_keys.h"
-#include "door/io/status_line.h"
 #include "machines/platform_reset.h"
 #include "pc/program/halt.h"
 
@@ -42,17 +34,7 @@ int ShowCommandLineVerdict(const CommandLineVerdict& verdict) {
 }
 
 void ResetDoor() {
-  ResetCallerInfo();
-  ResetAnsiInterpreter();
-  ResetSerialDriver();
-  ResetStatusLine();
-  ResetCatalogue();
-  ResetChat();
-  ResetDosShell();
-  SetCommandLine({});
-  ResetDoorOptions();
-  ResetCallerLineChoice();
-  SetNodeNumber(0);
+  ResetCall();
   pc::ResetPlatform();
   InstallSysopKeys(RunSysopKey);
 }

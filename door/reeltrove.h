@@ -18,7 +18,8 @@ int RunDoorProgram();
 // and the usage on stderr) and returns the exit code.
 int ShowCommandLineVerdict(const CommandLineVerdict& verdict);
 
-// Every global of the door back to its start value (a fresh program).
+// The door as a fresh program: the call made afresh (door/door_call.h), the platform reset, the
+// sysop's keys installed.
 void ResetDoor();
 
 }  // namespace reeltrove

@@ -6,6 +6,7 @@
 #include "pc/screen/console.h"
 #include "pc/screen/video.h"
 #include "pc/text/ascii.h"
+#include "door/door_call.h"
 
 namespace reeltrove {
 
@@ -21,9 +22,9 @@ constexpr int kTabWidth = 8;
 // ANSI colour order (red-green-blue) to the PC's (blue-green-red).
 constexpr std::array<std::uint8_t, 8> kPcColourOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
-pc::ShortText AnsiPending;
-std::uint16_t SavedCursorRow = 1;
-std::uint16_t SavedCursorCol = 1;
+pc::ShortText& AnsiPending = TheCall.ansiPending;
+std::uint16_t& SavedCursorRow = TheCall.savedCursorRow;
+std::uint16_t& SavedCursorCol = TheCall.savedCursorCol;
 
 namespace console = pc::console;
 
@@ -261,11 +262,5 @@ void LocalWrite(std::string_view text) {
 }
 
 const pc::ShortText& AnsiPendingText() { return AnsiPending; }
-
-void ResetAnsiInterpreter() {
-  AnsiPending.clear();
-  SavedCursorRow = 1;
-  SavedCursorCol = 1;
-}
 
 }  // namespace reeltrove

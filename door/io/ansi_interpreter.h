@@ -17,7 +17,4 @@ pc::ShortText TakeNumber(const pc::ShortText& text, std::uint16_t& number);
 // The escape sequence pending (for tests and the screen copies).
 const pc::ShortText& AnsiPendingText();
 
-// No sequence pending, saved cursor at column 1, row 1.
-void ResetAnsiInterpreter();
-
 }  // namespace reeltrove

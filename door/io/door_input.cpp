@@ -2,6 +2,7 @@
 
 #include "door/call_time.h"
 #include "door/caller_info.h"
+#include "door/door_call.h"
 #include "door/io/door_output.h"
 #include "door/io/serial_driver.h"
 #include "door/io/status_line.h"
@@ -55,7 +56,7 @@ void WaitPass(InactivityPeriod& period) {
 // shows when the door looks, is looked at every second.
 std::uint32_t MsToNextSecond() { return kMsPerSecond - pc::GetTime().hundredths * kMsPerHundredth; }
 
-bool keysFromTerminal = false;
+bool& keysFromTerminal = TheCall.keysFromTerminal;
 
 }  // namespace
 

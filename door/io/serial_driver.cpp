@@ -19,8 +19,6 @@ namespace reeltrove {
 
 namespace ascii = pc::ascii;
 
-SerialDriverState SerialDriver;
-
 namespace {
 
 using namespace pc::uart;

@@ -4,36 +4,14 @@
 // and XON/XOFF flow control and a time limit of about a second each (with the FIFO on, an empty
 // transmitter takes a FIFO's worth of them in one string output after one such wait), and the
 // carrier-detect line by which the door notices a hang-up.
-#include <array>
-#include <atomic>
 #include <cstdint>
 #include <string_view>
 
-#include "pc/serial/interrupts.h"
+#include "door/serial_driver_state.h"
 
 namespace reeltrove {
 
-constexpr std::uint16_t kReceiveRingSize = 1024;
-constexpr std::uint8_t kNoCharacter = 255;
-
-// The driver's one state. The ring and OutputPaused are shared with the receive handler: only the
-// handler advances RingTail and sets OutputPaused, only ComReadChar advances RingHead.
-struct SerialDriverState {
-  bool PortOpen = false;
-  std::uint16_t PortBase = 0;
-  std::uint8_t PortVector = 0;
-  std::uint8_t PortMaskBit = 0;  // the port's IRQ bit in the 8259 mask
-  pc::InterruptHandler SavedPortVector = nullptr;
-  std::array<std::uint8_t, kReceiveRingSize> ReceiveRing{};
-  std::atomic<std::uint16_t> RingHead = 0;
-  std::atomic<std::uint16_t> RingTail = 0;
-  bool CtsHandshake = true;
-  bool XonXoffHandshake = true;
-  std::atomic<bool> OutputPaused = false;
-  bool TransmitFifoOn = false;  // as ComSetFifo last left it
-};
-
-extern SerialDriverState SerialDriver;
+extern SerialDriverState& SerialDriver;
 
 // Installs the handler and enables reception on COM1 to COM4; anything else, or a port already
 // open, does nothing.

@@ -6,6 +6,7 @@
 
 #include "door/call_time.h"
 #include "door/caller_info.h"
+#include "door/door_call.h"
 #include "door/door_option_values.h"
 #include "pc/process/process.h"
 #include "pc/screen/console.h"
@@ -17,7 +18,7 @@ namespace {
 
 namespace console = pc::console;
 
-constexpr std::uint16_t kCursorShapeUnread = 0xFFFF;
+constexpr std::uint16_t kCursorShapeUnread = DoorCall::kCursorShapeUnread;
 constexpr int kTextWindowBottom = 23;
 constexpr int kStatusTop = 24;
 constexpr int kStatusBottom = 25;
@@ -28,8 +29,8 @@ constexpr std::size_t kNoticeWidth = 63;  // up to the time left
 // The time left has three columns before the row's end: a board's 1440 minutes show as 999.
 constexpr int kMostMinutesShown = 999;
 
-std::uint16_t SavedCursorShape = kCursorShapeUnread;
-std::string StatusNotice;  // shown until the sysop has seen the rows switch to the legend
+std::uint16_t& SavedCursorShape = TheCall.savedCursorShape;
+std::string& StatusNotice = TheCall.statusNotice;  // shown until the sysop has seen the rows switch to the legend
 
 void RememberCursorShape() {
   if (SavedCursorShape == kCursorShapeUnread) SavedCursorShape = pc::GetCursorShape();
@@ -128,11 +129,6 @@ void ShowStatusNotice(std::string_view text) {
 
 void StatusNoticeSeen() {
   if (!CallerInfo.SysopHelpShown) StatusNotice.clear();
-}
-
-void ResetStatusLine() {
-  SavedCursorShape = kCursorShapeUnread;
-  StatusNotice.clear();
 }
 
 }  // namespace reeltrove

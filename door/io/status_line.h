@@ -19,7 +19,4 @@ void ShowStatusNotice(std::string_view text);
 // Called as Home switches the rows: a notice on show has been seen and goes.
 void StatusNoticeSeen();
 
-// The remembered cursor shape and any notice forgotten.
-void ResetStatusLine();
-
 }  // namespace reeltrove

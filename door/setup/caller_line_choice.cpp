@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/caller_info.h"
+#include "door/door_call.h"
 #include "door/io/door_input.h"
 #include "door/setup/door_options.h"
 #include "door/setup/startup_failure.h"
@@ -20,9 +21,9 @@ namespace {
 constexpr std::int16_t kFirstPort = 1;
 constexpr std::int16_t kLastPort = 4;
 
-pc::CallerLine::Kind notedKind = pc::CallerLine::Kind::kComPort;
-int notedDescriptor = -1;
-bool lineTried = false;
+pc::CallerLine::Kind& notedKind = TheCall.notedLineKind;
+int& notedDescriptor = TheCall.notedLineDescriptor;
+bool& lineTried = TheCall.lineTried;
 
 bool PortInRange(std::int16_t port) { return port >= kFirstPort && port <= kLastPort; }
 
@@ -111,12 +112,6 @@ void TellWaitingCaller(std::string_view text) {
     return;
   }
   pc::TellCallerLine(line, text);
-}
-
-void ResetCallerLineChoice() {
-  NoteInheritedLine(pc::CallerLine::Kind::kComPort, -1);
-  lineTried = false;
-  NoteKeysFromTerminal(false);
 }
 
 }  // namespace reeltrove

@@ -24,7 +24,4 @@ constexpr std::int32_t kNominalSpeed = 38400;
 // line has been tried for the call (it then is the port's, or could not be had).
 void TellWaitingCaller(std::string_view text);
 
-// No line noted.
-void ResetCallerLineChoice();
-
 }  // namespace reeltrove

@@ -1,6 +1,7 @@
 #include "door/setup/door_init.h"
 
 #include "door/caller_info.h"
+#include "door/door_call.h"
 #include "door/io/serial_driver.h"
 #include "door/setup/answered_call.h"
 #include "door/setup/caller_line_choice.h"
@@ -30,7 +31,7 @@ constexpr std::int16_t kOneStopBit = 1;
 constexpr std::int16_t kFirstPort = 1;
 constexpr std::int16_t kLastPort = 4;
 
-std::vector<std::string> commandLine;
+std::vector<std::string>& commandLine = TheCall.commandLine;
 
 // The caller's name up to its first space, or all of it.
 void TakeFirstName() {

@@ -1,9 +1,10 @@
 #include "door/setup/node_number.h"
+#include "door/door_call.h"
 
 namespace reeltrove {
 
 namespace {
-std::int32_t nodeNumber = 0;
+std::int32_t& nodeNumber = TheCall.nodeNumber;
 }
 
 std::int32_t NodeNumber() { return nodeNumber; }

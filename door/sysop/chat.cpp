@@ -5,6 +5,7 @@
 
 #include "door/call_time.h"
 #include "door/caller_info.h"
+#include "door/door_call.h"
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
 #include "door/io/serial_driver.h"
@@ -39,7 +40,7 @@ constexpr int kLastColumn = 80;
 constexpr int kWrapColumns = 79;
 constexpr int kFirstBreakColumn = 2;
 
-ScreenCopy ChatScreenBuffer{};
+ScreenCopy& ChatScreenBuffer = TheCall.chatScreen;
 
 void WriteCharacter(std::uint8_t character) { DoorWrite(std::string(1, static_cast<char>(character))); }
 
@@ -158,7 +159,5 @@ void ChatMode() {
   pc::Delay(kEndPauseMs);
   PutScreensBack(ChatScreenBuffer, place);
 }
-
-void ResetChat() { ChatScreenBuffer.fill(0); }
 
 }  // namespace reeltrove

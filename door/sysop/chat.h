@@ -9,7 +9,4 @@ namespace reeltrove {
 // the door instead.
 void ChatMode();
 
-// The chat's saved screen forgotten.
-void ResetChat();
-
 }  // namespace reeltrove

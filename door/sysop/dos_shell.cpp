@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/io/door_output.h"
+#include "door/door_call.h"
 #include "door/sysop/screen_copy.h"
 #include "door/sysop/screen_return.h"
 #include "pc/clock/clock.h"
@@ -23,7 +24,7 @@ namespace console = pc::console;
 constexpr int kNoticeColour = pc::colour::kYellow;
 
 // Separate from the chat's copy, so that a shell started during a chat leaves the chat's alone.
-ScreenCopy ShellScreenBuffer{};
+ScreenCopy& ShellScreenBuffer = TheCall.shellScreen;
 
 // The local screen the interpreter starts on: the text window blank in light grey, with the way
 // back at its top. No colour goes to the caller; the status rows stay as they are.
@@ -59,7 +60,5 @@ void DosShell() {
   console::GotoXY(place.column, place.row);
   PutScreensBack(ShellScreenBuffer, place);
 }
-
-void ResetDosShell() { ShellScreenBuffer.fill(0); }
 
 }  // namespace reeltrove

@@ -8,7 +8,4 @@ namespace reeltrove {
 // again afterwards, the door ends with the DOS error as its exit code.
 void DosShell();
 
-// The shell's saved screen forgotten.
-void ResetDosShell();
-
 }  // namespace reeltrove
