@@ -53,4 +53,18 @@ extern DoorCall TheCall;
 // The call made afresh, every part of it.
 void ResetCall();
 
+// The options of this run (all off until the command line is taken).
+inline const DoorOptionValues& DoorOptions() { return TheCall.options; }
+// For tests that set an option without a command line.
+inline DoorOptionValues& ChangeDoorOptions() { return TheCall.options; }
+
+// True when an option names where the caller is (--stdio, --socket or --connect).
+inline bool TransportNamed() {
+  const DoorOptionValues& o = TheCall.options;
+  return o.Stdio || o.SocketHandle >= 0 || !o.ConnectTo.empty();
+}
+
+// Every option off again.
+inline void ResetDoorOptions() { TheCall.options = DoorOptionValues{}; }
+
 }  // namespace reeltrove

@@ -1,6 +1,7 @@
 #pragma once
 // What the door's options say for this run, as the command line set them (door/setup/door_options.h
-// reads it): every part of the door may ask, and none of them needs the parser to.
+// reads it; door/door_call.h keeps them for the call): every part of the door may ask, and none of
+// them needs the parser to.
 #include <string>
 
 #include "host/line_filters/charset_filter.h"
@@ -24,16 +25,5 @@ struct DoorOptionValues {
   bool WatchAsked = false;    // --watch [NODE]: watch a running door
   std::string WatchNode;      // its node; empty for the only one running
 };
-
-// The options of this run (all off until the command line is taken).
-const DoorOptionValues& DoorOptions();
-// For tests that set an option without a command line.
-DoorOptionValues& ChangeDoorOptions();
-
-// True when an option names where the caller is (--stdio, --socket or --connect).
-bool TransportNamed();
-
-// Every option off again.
-void ResetDoorOptions();
 
 }  // namespace reeltrove

@@ -7,7 +7,6 @@
 #include "door/call_time.h"
 #include "door/caller_info.h"
 #include "door/door_call.h"
-#include "door/door_option_values.h"
 #include "pc/process/process.h"
 #include "pc/screen/console.h"
 #include "pc/screen/video.h"

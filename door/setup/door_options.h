@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "door/door_option_values.h"
+#include "door/door_call.h"
 
 namespace reeltrove {
 

@@ -1,10 +1,10 @@
 #include "door/sysop/sysop_keys.h"
 
 #include "door/caller_info.h"
-#include "door/door_option_values.h"
+#include "door/door_call.h"
+#include "door/io/status_line.h"
 #include "door/sysop/chat.h"
 #include "door/sysop/dos_shell.h"
-#include "door/io/status_line.h"
 #include "pc/keyboard/keyboard.h"
 #include "pc/log/system_log.h"
 #include "pc/program/halt.h"

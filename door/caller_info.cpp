@@ -1,6 +1,0 @@
-#include "door/caller_info.h"
-
-namespace reeltrove {
-
-
-}  // namespace reeltrove
