@@ -19,6 +19,7 @@ import sys
 
 from harness.channels import Channel, Reader
 from harness.nodes import ROOT
+from harness.super_server import socket_activate
 from harness.texts import CONFIRMATION, FILE_NAME_PROMPT, MENU_PROMPT, VOLUME_PROMPT
 from harness.work import build_directory, work_directory
 
@@ -50,18 +51,11 @@ class Board:
     def __init__(self, argv, work):
         self.work = work
         self.run = os.path.join(work, "run")
-        listener = socket.socket()
-        listener.bind(("127.0.0.1", 0))
-        listener.listen(8)
-        self.port = listener.getsockname()[1]
         self.log = os.path.join(work, "activator.log")
-        self.activator = subprocess.Popen(
-            ["sh", "-c", 'LISTEN_FDS=1 LISTEN_PID=$$ exec systemd-socket-activate --accept --inetd '
-             '-E REELTROVE_RUN_DIR "$@"', "sh", *argv],
-            env=dict(os.environ, REELTROVE_RUN_DIR=self.run), cwd=os.path.join(work, "door"),
-            preexec_fn=lambda: os.dup2(listener.fileno(), 3), pass_fds=(3,),  # kept open once it is the listener
-            stdin=subprocess.DEVNULL, stdout=open(self.log, "wb"), stderr=subprocess.STDOUT, start_new_session=True)
-        listener.close()
+        self.activator, self.port = socket_activate(
+            ["--accept", "--inetd", "-E", "REELTROVE_RUN_DIR"], argv, env=dict(os.environ, REELTROVE_RUN_DIR=self.run),
+            cwd=os.path.join(work, "door"), stdin=subprocess.DEVNULL, stdout=open(self.log, "wb"),
+            stderr=subprocess.STDOUT, start_new_session=True)
         self.reader = Reader()
         self.callers = []
 

@@ -3,6 +3,6 @@ channels (the one loop that reads ptys and sockets, and the one bounded wait), p
 on a pty), nodes (a board's layout and its drop files), calls (a caller and the door serving them,
 with the sysop's terminal and watchers), local_call, emulated_call and screens (terminal emulators,
 python3-pyte), texts (what the door shows), process_cpu, door_listener (a host that passes a
-socket), translating_host (a host that speaks telnet itself and translates CP437) and work (a test's
-directory). Run its users through python.bash, which picks a python that has pyte and puts the
+socket), translating_host (a host that speaks telnet itself and translates CP437), super_server
+(systemd-socket-activate on a socket already listening) and work (a test's directory). Run its users through python.bash, which picks a python that has pyte and puts the
 harness on the path."""
