@@ -44,9 +44,10 @@ def verify_units(build, work):
     return next(line[len("ExecStart="):] for line in service.splitlines() if line.startswith("ExecStart="))
 
 
-class Board:
-    """systemd-socket-activate on a listening socket of the system's choosing, as a socket unit hands
-    one over (LISTEN_FDS), starting the door for each caller; the callers, read by one Reader."""
+class ActivatedBoard:
+    """A board with no BBS in front: systemd-socket-activate on a listening socket of the system's
+    choosing, as a socket unit hands one over (LISTEN_FDS), starting the door for each caller in the
+    door's directory work/door, its nodes in the run directory; the callers, read by one Reader."""
 
     def __init__(self, argv, work):
         self.work = work
@@ -231,7 +232,7 @@ def main():
         with open(os.path.join(work, "answer.cfg"), "w") as f:
             f.write("20\n45\n3\n9\n")
         # The unit's command line with the door just built and the test's answer configuration.
-        board = Board([os.path.join(build, "reeltrove"), *SERVICE_OPTIONS, os.path.join(work, "answer.cfg")], work)
+        board = ActivatedBoard([os.path.join(build, "reeltrove"), *SERVICE_OPTIONS, os.path.join(work, "answer.cfg")], work)
         two_callers_at_once(board)
         numbers_taken_again(board)
         hang_up_at_the_prompt(board)
