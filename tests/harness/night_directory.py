@@ -37,8 +37,10 @@ def flag_record(volume, name, caller):
 def night_environment(build, does=None, notes=None, tag=None, seconds=None, base=None):
     """The environment of a night run: the stand-in interpreter as COMSPEC, doing what does says
     (None: nothing; "run": the command; "hold": waits for a file "finish"), its notes in notes
-    (commands.log unless given), tagged with tag, taking seconds; TAPE from build on the PATH."""
-    env = dict(base or os.environ, COMSPEC=STAND_IN_INTERPRETER, PATH=build + ":" + os.environ["PATH"])
+    (commands.log unless given), tagged with tag, taking seconds; TAPE from build on the PATH; the
+    rest as in base (the test's own environment unless given)."""
+    base = base or os.environ
+    env = dict(base, COMSPEC=STAND_IN_INTERPRETER, PATH=build + ":" + base["PATH"])
     for name, value in (("STAND_IN_DOES", does), ("STAND_IN_NOTES", notes), ("STAND_IN_TAG", tag),
                         ("STAND_IN_SECONDS", seconds)):
         if value is None:
