@@ -9,7 +9,6 @@
 # $1: the build directory (dusktrove and TAPE are in it).
 set -euo pipefail
 build=$(cd "$1" && pwd)
-tests=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 mounted=""
 cleanup() {
@@ -36,7 +35,7 @@ cd "$work/door"
 printf '3 %s\n' "$work/vol3.tar" >tape.cfg
 printf 'C:\\FILES\\\r\nRESTORE\\\r\nYES\r\n' >dusktrov.cfg
 ln -s "$work/restore" RESTORE
-record() { bash "$tests/harness/python.bash" -m harness.night_directory record 3 "FILE$1.BIN" "Caller $1"; }
+record() { printf '3\r\n%-12s\r\nCaller %s\r\n************************\r\n' "FILE$1.BIN" "$1"; }
 { record 1; record 2; record 3; } >flagfile  # FILE2.BIN is not on the volume: its restore fails
 cp flagfile "$work/flagfile.before"
 dd if=/dev/zero of=filler bs=4096 2>/dev/null || true  # until the disk is full

@@ -33,6 +33,11 @@ def gap_config(directory, name=""):
     return b"\r\n".join([b"GAP", directory.encode(), name.encode(), b"", b"0"]) + b"\r\n"
 
 
+def door32_config(directory):
+    """A DOOR32 configuration naming the drop-file directory, LF ended as Linux hosts write it."""
+    return f"DOOR32\n{directory}\n".encode()
+
+
 def write(path, data):
     with open(path, "wb") as f:
         f.write(data)
