@@ -18,16 +18,16 @@ import re
 import shutil
 import sys
 
-from harness.night_directory import NightDirectory, flag_record, night_environment, started_commands
+from harness.night_directory import NightDirectory, night_environment, started_commands
 from harness.work import build_directory, work_directory
 
 build = build_directory()
+os.environ["PATH"] = build + ":" + os.environ["PATH"]
 work = None  # the test's directory, set below
 fixture = None
-# The stand-in interpreter runs each command, noting it first. No leak check under ptrace
-# (LeakSanitizer cannot run there).
-env = night_environment(build, does="run", base=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
-record = lambda i: flag_record(3, f"FILE{i}.BIN", f"Caller {i}")
+# No leak check under ptrace (LeakSanitizer cannot run there).
+env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")  # COMSPEC: the fixture's interpreter, set below
+record = lambda i: f"3\r\n{f'FILE{i}.BIN':<12}\r\nCaller {i}\r\n{'*' * 24}\r\n".encode()
 
 def fresh(name):
     directory = os.path.join(work, name)
@@ -143,4 +143,6 @@ def main():
 if __name__ == "__main__":
     with work_directory() as work:
         fixture = os.path.join(work, "fixture")
+        # The stand-in interpreter runs each command, noting it first.
+        env.update(night_environment(build, does="run", base=env))
         main()

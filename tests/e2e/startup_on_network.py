@@ -7,6 +7,7 @@ import os
 import socket
 import subprocess
 import sys
+import time
 
 from harness.channels import Channel
 from harness.super_server import socket_activate
