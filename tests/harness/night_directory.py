@@ -123,23 +123,24 @@ class NightDirectory:
             for number, name in enumerate(names):
                 f.write(b"%-12s%6d  01-02-93  file %d\r\n" % (name, number, number))
 
-    def run(self, build, kill_after=None, seconds=60, prefix=(), env=None, **stand_in):
-        """A run of the built night runner here, in a process group of its own, with the stand-in
-        interpreter (stand_in: night_environment's does, notes, tag, seconds) or env; killed
-        (SIGKILL, with the command it runs) kill_after seconds in, or if it has not ended in seconds."""
+    def run(self, build, kill_after=None, timeout=60, prefix=(), env=None, **stand_in):
+        """A run of the built night runner here (after prefix: strace, say), in a process group of its
+        own, with the stand-in interpreter (stand_in: night_environment's does, notes, tag, seconds)
+        or in env; killed (SIGKILL, with the command it runs) kill_after seconds in, or if it has not
+        ended in timeout seconds."""
         env = env or night_environment(build, **stand_in)
         run = subprocess.Popen([*prefix, os.path.join(build, "dusktrove")], cwd=self.directory, env=env,
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                start_new_session=True)
         killed = False
         try:
-            stderr = run.communicate(timeout=kill_after if kill_after is not None else seconds)[1]
+            stderr = run.communicate(timeout=kill_after if kill_after is not None else timeout)[1]
         except subprocess.TimeoutExpired:
             os.killpg(run.pid, signal.SIGKILL)
             killed = kill_after is not None
             stderr = run.communicate()[1]
             if not killed:
-                stderr += f"\n(the night run had not ended after {seconds} seconds)".encode()
+                stderr += f"\n(the night run had not ended after {timeout} seconds)".encode()
         try:  # a command the runner was still waiting for, had something else killed it, ends with it
             os.killpg(run.pid, signal.SIGKILL)
         except ProcessLookupError:
