@@ -71,12 +71,22 @@ def killed_runs(runner, env, rng):
             break
         os.killpg(run.pid, signal.SIGKILL)
         run.wait()
+        if not os.path.exists("flagfile.run"):
+            # The kill may come after the run's last command ended and its work file went, as it
+            # was ending: no restore was running, and the queue is done.
+            if queue_done():
+                break
+            fail("a killed run left no work file")
         started = starts()
         running_at_kill.append(started[-1] if started else None)
         check_targets(f"after kill {len(running_at_kill)}")
-        if not os.path.exists("flagfile.run"):
-            fail("a killed run left no work file")
     return running_at_kill
+
+
+def queue_done():
+    """No request waits in a queue file, and every one has been carried out to its end."""
+    ended = {name for kind, name in commands() if kind == "end"}
+    return not os.path.exists("flagfile") and ended == {name.split(".")[0] for name in FILES}
 
 
 def check_carried_out(running_at_kill):
