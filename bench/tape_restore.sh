@@ -7,6 +7,7 @@
 # Warm cache: each command runs once first; then the commands of a row run by turns, and each
 # figure is the median of its runs. The volumes are made once under the build directory ($1).
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$(cd "${1:-build/bench}" && pwd)
 tape="$build/TAPE"
 work="$build/bench-tape"
@@ -16,27 +17,12 @@ member_kib=256
 mkdir -p "$work/out"
 cd "$work"
 
-# Writes a tar of COUNT members to FILE: every member SMALL bytes but the 100th from the end,
-# which is 256 KiB; all of text-like data from a pool of words, taken at varying offsets.
+# Writes a tar of COUNT members to FILE, each SMALL bytes but one (bench/text_volume.py).
 make_volume() {
   local file=$1 count=$2 small=$3
   [ -f "$file" ] && return
   echo "making $file ($count members) under $work ..." >&2
-  python3 - "$file.part" "$count" "$small" "$member_kib" <<'EOF'
-import io, random, sys, tarfile
-path, count, small, member_kib = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-rng = random.Random(12)
-words = [''.join(rng.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(rng.randint(2, 9))) for _ in range(5000)]
-pool = (' '.join(rng.choice(words) + ('\n' if rng.random() < 0.1 else '') for _ in range(1500000))).encode()
-big = member_kib * 1024
-with tarfile.open(path, 'w', format=tarfile.USTAR_FORMAT) as tar:
-    for i in range(1, count + 1):
-        size = big if (small == big or i == count - 99) else small
-        start = rng.randrange(0, len(pool) - size)
-        info = tarfile.TarInfo('files/f%d.bin' % i)
-        info.size, info.mtime, info.mode = size, 1700000000, 0o644
-        tar.addfile(info, io.BytesIO(pool[start:start + size]))
-EOF
+  python3 "$here/text_volume.py" "$file.part" "$count" "$small" "$member_kib"
   mv "$file.part" "$file"
 }
 

@@ -6,50 +6,29 @@ Argument: the build directory (reeltrove and dusktrove are in it)."""
 import os
 import random
 import re
-import subprocess
 import sys
 import threading
 import time
 
-from harness.calls import RemoteCall
-from harness.nodes import door_directory
+from harness.boards import Board
 from harness.texts import FILE_NAME_PROMPT, MENU_PROMPT, VOLUME_PROMPT
 from harness.work import build_directory, work_directory
 
 NODES, ROUNDS = 4, 5
-# The interpreter stands in for TAPE: it notes each restore command it is given.
-INTERPRETER = '#!/bin/sh\nprintf "%s\\n" "$2" >> restored.log\n'
-RESTORE_COMMAND = rb"'TAPE' 'restore' 'C:\\FILES\\F(\d{4})\.ZIP' 'RESTORE\\F\1\.ZIP' '/V=3' > 'TLOG.LOG'\n"
+# The stand-in interpreter notes each restore command it is given, and does nothing more.
+RESTORE_COMMAND = rb"'TAPE' 'restore' 'C:\\FILES\\F(\d{4})\.ZIP' 'RESTORE\\F\1\.ZIP' '/V=3' > 'TLOG.LOG'"
 
 
 def fail(message):
     sys.exit(f"fault_kill_door: {message}")
 
 
-class Board:
-    """The door's directory with its catalogue and night configuration, and the runs on it."""
-
-    def __init__(self, build, work):
-        self.build, self.work = build, work
-        self.door_dir = door_directory(work)
-        os.makedirs(self.door_dir)
-        with open(os.path.join(self.door_dir, "DIR3"), "wb") as f:
-            for number in range(NODES * ROUNDS):
-                f.write(b"F%04d.ZIP   %6d  01-02-93  file %d\r\n" % (number, number, number))
-        with open(os.path.join(self.door_dir, "dusktrov.cfg"), "wb") as f:
-            f.write(b"C:\\FILES\\\r\nRESTORE\\\r\nYES\r\n")
-        self.interpreter = os.path.join(work, "interpreter")
-        with open(self.interpreter, "w") as f:
-            f.write(INTERPRETER)
-        os.chmod(self.interpreter, 0o755)
-
-    def night_run(self):
-        return subprocess.run([os.path.join(self.build, "dusktrove")], cwd=self.door_dir,
-                              env=dict(os.environ, COMSPEC=self.interpreter), stdin=subprocess.DEVNULL,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-
-    def path(self, name):
-        return os.path.join(self.door_dir, name)
+def lay_out(build, work):
+    """The door's directory with its catalogue and night configuration."""
+    board = Board(build, work)
+    board.door.catalogue(3, [b"F%04d.ZIP" % number for number in range(NODES * ROUNDS)])
+    board.door.configure()
+    return board
 
 
 class NightRuns:
@@ -75,10 +54,10 @@ class NightRuns:
             fail(f"a night run failed: {self.failures[0]!r}")
 
 
-def one_call(build, work, number, file_number, rng, outcome):
+def one_call(board, number, file_number, rng, outcome):
     """A call that asks for one file and is killed, early or around the append; outcome notes
     whether the door confirmed it (the menu came back after the Y)."""
-    call = RemoteCall("fault_kill_door", os.path.join(build, "reeltrove"), work, number, caller=f"Caller {number}")
+    call = board.call("fault_kill_door", number, caller=f"Caller {number}")
     name = b"F%04d.ZIP" % file_number
     kill_early = rng.random() < 0.25
     call.expect(MENU_PROMPT)
@@ -121,23 +100,23 @@ def records(path):
 def restored(board):
     """The file numbers of the restore commands given, in order, each command checked whole."""
     numbers = []
-    with open(board.path("restored.log"), "rb") as f:
-        for line in f:
-            match = re.fullmatch(RESTORE_COMMAND, line)
-            if not match:
-                fail(f"a garbled restore command: {line!r}")
+    for note in board.door.notes():
+        match = re.fullmatch(RESTORE_COMMAND, note.command)
+        if note.kind not in (b"start", b"end") or not match:
+            fail(f"a garbled restore command: {note.command!r}")
+        if note.kind == b"start":
             numbers.append(int(match.group(1)))
     return numbers
 
 
 def run(build, work):
-    board = Board(build, work)
+    board = lay_out(build, work)
     nights = NightRuns(board)
     rng = random.Random(2026)
     confirmed, asked = set(), set()
     for round_number in range(ROUNDS):
         outcome = {}
-        threads = [threading.Thread(target=one_call, args=(build, work, n, round_number * NODES + n - 1,
+        threads = [threading.Thread(target=one_call, args=(board, n, round_number * NODES + n - 1,
                                                            random.Random(rng.random()), outcome))
                    for n in range(1, NODES + 1)]
         for t in threads:

@@ -13,51 +13,31 @@ import re
 import signal
 import subprocess
 import sys
-import tarfile
 import time
 
+from harness.night_directory import NightDirectory, flag_record, night_environment
 from harness.work import build_directory, work_directory
 
 FILES = [f"FILE{i}.BIN" for i in range(1, 9)]
 KILLS = 5
-# The interpreter notes when each command starts and ends, around the real shell.
-INTERPRETER = """#!/bin/sh
-printf 'start %s\\n' "$2" >>commands.log
-/bin/sh -c "$2"
-code=$?
-printf 'end %s\\n' "$2" >>commands.log
-exit $code
-"""
 
 
 def fail(message):
     sys.exit(f"fault_kill_night: {message}")
 
 
-def lay_out():
-    """In the current directory: a volume of eight files of about 3 MB, its tape.cfg, the night
-    configuration, a queue asking for each file, and the interpreter."""
-    os.makedirs("src/files")
-    os.makedirs("RESTORE")
-    for number, name in enumerate(FILES, 1):
-        with open(os.path.join("src", "files", name), "wb") as f:
-            f.write(os.urandom(3000000 + number * 1000))
-    with tarfile.open("vol3.tar", "w", format=tarfile.GNU_FORMAT) as tar:
-        tar.add("src/files", arcname="files")
-    with open("tape.cfg", "w") as f:
-        f.write("3 vol3.tar\n")
-    with open("dusktrov.cfg", "wb") as f:
-        f.write(b"C:\\FILES\\\r\nRESTORE\\\r\nYES\r\n")
-    with open("flagfile", "wb") as f:
-        for number, name in enumerate(FILES, 1):
-            f.write(b"3\r\n%-12s\r\nCaller %d\r\n************************\r\n" % (name.encode(), number))
-    with open("interpreter", "w") as f:
-        f.write(INTERPRETER)
-    os.chmod("interpreter", 0o755)
+def lay_out(work):
+    """In work: a volume of eight files of about 3 MB, its tape.cfg, the night configuration and a
+    queue asking for each file."""
+    night = NightDirectory(work)
+    night.volume(3, {name: os.urandom(3000000 + number * 1000) for number, name in enumerate(FILES, 1)})
+    night.configure()
+    night.queue(*(flag_record(3, name, f"Caller {number}") for number, name in enumerate(FILES, 1)))
 
 
 def commands():
-    """(start or end, FILEn) for each line of the interpreter's notes so far."""
+    """(start or end, FILEn) for each line of the stand-in interpreter's notes so far (it runs each
+    command, noting when it starts and ends)."""
     if not os.path.exists("commands.log"):
         return []
     with open("commands.log") as f:
@@ -91,12 +71,22 @@ def killed_runs(runner, env, rng):
             break
         os.killpg(run.pid, signal.SIGKILL)
         run.wait()
+        if not os.path.exists("flagfile.run"):
+            # The kill may come after the run's last command ended and its work file went, as it
+            # was ending: no restore was running, and the queue is done.
+            if queue_done():
+                break
+            fail("a killed run left no work file")
         started = starts()
         running_at_kill.append(started[-1] if started else None)
         check_targets(f"after kill {len(running_at_kill)}")
-        if not os.path.exists("flagfile.run"):
-            fail("a killed run left no work file")
     return running_at_kill
+
+
+def queue_done():
+    """No request waits in a queue file, and every one has been carried out to its end."""
+    ended = {name for kind, name in commands() if kind == "end"}
+    return not os.path.exists("flagfile") and ended == {name.split(".")[0] for name in FILES}
 
 
 def check_carried_out(running_at_kill):
@@ -115,9 +105,9 @@ def check_carried_out(running_at_kill):
 
 def run(build, work):
     os.chdir(work)
-    lay_out()
+    lay_out(work)
     runner = os.path.join(build, "dusktrove")
-    env = dict(os.environ, COMSPEC=os.path.join(work, "interpreter"), PATH=build + ":" + os.environ["PATH"])
+    env = night_environment(build, does="run")
     running_at_kill = killed_runs(runner, env, random.Random(1200))
     final = subprocess.run([runner], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                            stderr=subprocess.PIPE)

@@ -16,20 +16,12 @@ import hashlib
 import os
 import re
 import shutil
-import signal
-import subprocess
 import sys
-import tarfile
 
+from harness.night_directory import NightDirectory, night_environment, started_commands
 from harness.work import build_directory, work_directory
 
-# The interpreter notes each command's start, around the real shell.
-INTERPRETER = """#!/bin/sh
-printf '%s %s\\n' "$WALK_RUN" "$2" >>commands.log
-exec /bin/sh -c "$2"
-"""
 build = build_directory()
-runner = os.path.join(build, "dusktrove")
 os.environ["PATH"] = build + ":" + os.environ["PATH"]
 work = None  # the test's directory, set below
 fixture = None
@@ -44,24 +36,12 @@ def fresh(name):
 
 def run(directory, tag, prefix=()):
     """A run of the night runner in the directory; its process group is ended with it."""
-    process = subprocess.Popen([*prefix, runner], cwd=directory, env=dict(env, WALK_RUN=tag),
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                               start_new_session=True)
-    _, stderr = process.communicate(timeout=60)
-    try:  # the command the killed runner was waiting for dies with it
-        os.killpg(process.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
-    return process.returncode, stderr.decode(errors="replace")
+    result = NightDirectory(directory).run(build, prefix=prefix, env=dict(env, STAND_IN_TAG=tag))
+    return result.returncode, result.stderr.decode(errors="replace")
 
 def starts(directory):
-    path = os.path.join(directory, "commands.log")
-    counts = collections.Counter()
-    if os.path.exists(path):
-        with open(path) as f:
-            for line in f:
-                counts[re.search(r"FILE\d", line).group()] += 1
-    return counts
+    return collections.Counter(re.search(rb"FILE\d", command).group().decode()
+                               for command in started_commands(os.path.join(directory, "commands.log")))
 
 def state(directory):
     """What a follow-up run's result depends on: the queue files, the log of commands, the targets."""
@@ -96,23 +76,11 @@ def invariant(directory, baseline):
 
 def lay_out_fixture():
     """The fixture every run starts from: a volume of two files, the queue of three requests (the
-    second asks for a member the volume lacks), the configurations and the interpreter."""
-    os.makedirs(os.path.join(fixture, "src", "files"))
-    os.makedirs(os.path.join(fixture, "RESTORE"))
-    for i in (1, 3):
-        with open(os.path.join(fixture, "src", "files", f"FILE{i}.BIN"), "wb") as f:
-            f.write(os.urandom(20000 + i))
-    with tarfile.open(os.path.join(fixture, "vol3.tar"), "w", format=tarfile.GNU_FORMAT) as tar:
-        tar.add(os.path.join(fixture, "src", "files"), arcname="files")
-    with open(os.path.join(fixture, "tape.cfg"), "w") as f:
-        f.write("3 vol3.tar\n")
-    with open(os.path.join(fixture, "dusktrov.cfg"), "wb") as f:
-        f.write(b"C:\\FILES\\\r\nRESTORE\\\r\nYES\r\n")
-    with open(os.path.join(fixture, "flagfile"), "wb") as f:
-        f.write(b"".join(record(i) for i in (1, 2, 3)))
-    with open(os.path.join(fixture, "interpreter"), "w") as f:
-        f.write(INTERPRETER)
-    os.chmod(os.path.join(fixture, "interpreter"), 0o755)
+    second asks for a member the volume lacks) and the night configuration."""
+    night = NightDirectory(fixture)
+    night.volume(3, {f"FILE{i}.BIN": os.urandom(20000 + i) for i in (1, 3)})
+    night.configure()
+    night.queue(*(record(i) for i in (1, 2, 3)))
 
 
 def kill_at(point):
@@ -175,5 +143,6 @@ def main():
 if __name__ == "__main__":
     with work_directory() as work:
         fixture = os.path.join(work, "fixture")
-        env["COMSPEC"] = os.path.join(fixture, "interpreter")
+        # The stand-in interpreter runs each command, noting it first.
+        env.update(night_environment(build, does="run", base=env))
         main()

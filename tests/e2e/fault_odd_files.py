@@ -13,6 +13,7 @@ import tarfile
 from concurrent.futures import ThreadPoolExecutor
 
 from harness.local_call import LocalCall, write_config
+from harness.night_directory import STAND_IN_INTERPRETER, started_commands
 from harness.texts import ANY_KEY, FILE_NAME_PROMPT, NOT_RECORDED, VOLUME_PROMPT
 from harness.work import build_directory, work_directory
 
@@ -101,16 +102,11 @@ def flagfile_symlink():
     with open(elsewhere, "rb") as f:
         if f.read() != b"3\r\nFOO.ZIP     \r\nOdd Files\r\n************************\r\n":
             fail("a request through a symlinked flagfile did not reach the file it names")
-    interpreter = os.path.join(work, "interpreter")
-    with open(interpreter, "w") as f:
-        f.write('#!/bin/sh\nprintf "%s\\n" "$2" >> restored.log\n')
-    os.chmod(interpreter, 0o755)
-    for _ in range(2):
-        if night(directory, comspec=interpreter).returncode != 0:
+    for _ in range(2):  # the stand-in interpreter notes each restore command, and does nothing more
+        if night(directory, comspec=STAND_IN_INTERPRETER).returncode != 0:
             fail("a night run through a symlinked flagfile failed")
-    with open(os.path.join(directory, "restored.log")) as f:
-        if len(f.readlines()) != 1:
-            fail("a request in a symlinked flagfile was not restored exactly once")
+    if len(started_commands(os.path.join(directory, "commands.log"))) != 1:
+        fail("a request in a symlinked flagfile was not restored exactly once")
     checked.append("flagfile symlink")
 
 

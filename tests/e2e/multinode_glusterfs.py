@@ -20,7 +20,8 @@ import tempfile
 import threading
 import time
 
-from harness.calls import RemoteCall
+from harness.boards import Board
+from harness.night_directory import note_lines
 from harness.nodes import lay_out_node
 from harness.texts import FILE_NAME_PROMPT, MENU_PROMPT, VOLUME_PROMPT
 from harness.work import build_directory
@@ -30,13 +31,11 @@ VOLUME_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "
 LOCK = "/run/lock/reeltrove-glusterfs-test.lock"
 LOCK_SECONDS = 240
 NODES_EACH, REQUESTS_EACH = 4, 12
-# The interpreter stands in for TAPE: it notes, with the night run's pid, each restore it starts and
-# ends, each note a file of its own named by the run, the time and its own pid. (Appends to one log
-# from both mounts would be the test's own unlocked sharing: a write still in flight from a killed
-# run could land over the next run's, which is not the queue's fault.)
-INTERPRETER = ('#!/bin/sh\nmkdir -p restored.d\n'
-               'printf "start %s %s\\n" "$PPID" "$2" > "restored.d/$PPID.$(date +%s%N).$$.start"\n'
-               'printf "end %s %s\\n" "$PPID" "$2" > "restored.d/$PPID.$(date +%s%N).$$.end"\n')
+# The stand-in interpreter notes, with the night run's pid, each restore it starts and ends, each
+# note a file of its own in NOTES (appends to one log from both mounts would be the test's own
+# unlocked sharing: a write still in flight from a killed run could land over the next run's,
+# which is not the queue's fault).
+NOTES = "restored.d/"
 RESTORE_LINE = rb"(start|end) (\d+) 'TAPE' 'restore' 'C:\\FILES\\F(\d{4})\.ZIP' 'RESTORE\\F\3\.ZIP' '/V=3' > 'TLOG.LOG'\n"
 
 
@@ -93,43 +92,27 @@ def glusterfs_volume():
         subprocess.run(["bash", VOLUME_SCRIPT, "down", work, volume])
 
 
-class Board:
-    """The door's directory, one on the volume, seen from each machine through its own mount."""
+class Machines:
+    """The board's door directory, one on the volume, seen from each machine through its own mount
+    (WORK/machineN/door a link to WORK/mN/board); the nodes, NODES_EACH on each machine."""
 
     def __init__(self, build, work):
         self.build = build
-        self.machines = [os.path.join(work, f"machine{number}") for number in (1, 2)]
-        self.doors = [os.path.join(machine, "door") for machine in self.machines]
-        self.nodes = [(machine, number) for number in range(1, NODES_EACH + 1) for machine in self.machines]
-        self.interpreter = os.path.join(work, "interpreter")
+        machines = [os.path.join(work, f"machine{number}") for number in (1, 2)]
         os.mkdir(os.path.join(work, "m1", "board"))
-        for number, machine in enumerate(self.machines, 1):
+        for number, machine in enumerate(machines, 1):
             os.makedirs(machine)
             os.symlink(os.path.join(work, f"m{number}", "board"), os.path.join(machine, "door"))
+        self.boards = [Board(build, machine) for machine in machines]
+        self.nodes = [(machine, number) for number in range(1, NODES_EACH + 1) for machine in (0, 1)]
         for at, (machine, number) in enumerate(self.nodes):
-            lay_out_node(machine, number, f"Caller {at + 1}")
-        with open(os.path.join(self.doors[0], "DIR3"), "wb") as f:
-            for number in range(len(self.nodes) * REQUESTS_EACH):
-                f.write(b"F%04d.ZIP   %6d  01-02-93  file %d\r\n" % (number, number, number))
-        with open(os.path.join(self.doors[0], "dusktrov.cfg"), "wb") as f:
-            f.write(b"C:\\FILES\\\r\nRESTORE\\\r\nYES\r\n")
-        with open(self.interpreter, "w") as f:
-            f.write(INTERPRETER)
-        os.chmod(self.interpreter, 0o755)
+            lay_out_node(machines[machine], number, f"Caller {at + 1}")
+        self.boards[0].door.catalogue(3, [b"F%04d.ZIP" % number for number in range(len(self.nodes) * REQUESTS_EACH)])
+        self.boards[0].door.configure()
 
     def night_run(self, machine, kill_after=None):
         """A night run on one machine; killed kill_after seconds in, or left to end. Its pid and fate."""
-        run = subprocess.Popen([os.path.join(self.build, "dusktrove")], cwd=self.doors[machine],
-                               env=dict(os.environ, COMSPEC=self.interpreter), stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
-        killed = False
-        try:
-            run.wait(timeout=kill_after if kill_after is not None else 60)
-        except subprocess.TimeoutExpired:
-            os.killpg(run.pid, signal.SIGKILL)
-            killed = True
-        stderr = run.communicate()[1]
-        return run.pid, killed, run.returncode, stderr
+        return self.boards[machine].night_run(kill_after, notes=NOTES)
 
 
 class Day:
@@ -173,8 +156,7 @@ class Day:
 
     def one_call(self, at):
         machine, number = self.board.nodes[at]
-        call = RemoteCall(f"{at + 1}", os.path.join(self.board.build, "reeltrove"), machine, number,
-                          caller=f"Caller {at + 1}")
+        call = self.board.boards[machine].call(f"{at + 1}", number, caller=f"Caller {at + 1}")
         call.expect(MENU_PROMPT)
         for k in range(REQUESTS_EACH):
             file_number = at * REQUESTS_EACH + k
@@ -196,25 +178,13 @@ class Day:
             self.confirmed.add(file_number)
 
 
-def restore_notes(door):
-    """The interpreter's notes in the order each run made them; a note a kill left empty was never made."""
-    notes = os.path.join(door, "restored.d")
-    names = os.listdir(notes) if os.path.isdir(notes) else []
-    order = sorted(names, key=lambda name: tuple(int(part) for part in name.split(".")[:2]))
-    for name in order:
-        with open(os.path.join(notes, name), "rb") as f:
-            line = f.read()
-        if line:
-            yield line
-
-
 def check(board, day):
-    door = board.doors[0]
+    door = board.boards[0].path()
     left = [name for name in ("flagfile", "flagfile.run") if os.path.exists(os.path.join(door, name))
             and os.path.getsize(os.path.join(door, name)) > 0]
     starts, ends, last_started = {}, set(), {}
     garbled = []
-    for line in restore_notes(door):
+    for line in note_lines(os.path.join(door, NOTES)):
         match = re.fullmatch(RESTORE_LINE, line)
         if not match:
             garbled.append(line)
@@ -250,7 +220,7 @@ def main():
     signal.signal(signal.SIGTERM, stop_on_signal)
     signal.signal(signal.SIGINT, stop_on_signal)
     with machine_lock(), glusterfs_volume() as work:
-        board = Board(build, work)
+        board = Machines(build, work)
         day = Day(board, random.Random(2020))
         day.run()
         check(board, day)

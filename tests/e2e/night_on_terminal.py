@@ -3,22 +3,16 @@ the restore runs, not only once the command has returned.
 Argument: the build directory (dusktrove is BUILD/dusktrove)."""
 import os
 
+from harness.night_directory import NightDirectory, flag_record, night_environment
 from harness.programs import Program, terminal_environment
 from harness.work import build_directory, work_directory
 
-# The interpreter stands in for a slow tape: it says it has started, then takes its time.
-INTERPRETER = "#!/bin/sh\ntouch started\nwhile [ ! -e finish ]; do sleep 0.05; done\n"
-
 
 def run(build, work):
-    interpreter = os.path.join(work, "interpreter")
-    with open(interpreter, "w") as f:
-        f.write(INTERPRETER)
-    os.chmod(interpreter, 0o755)
-    with open(os.path.join(work, "flagfile"), "wb") as f:
-        f.write(b"3\r\nFOO.ZIP     \r\nAnn Lee\r\n************************\r\n")
+    NightDirectory(work).queue(flag_record(3, "FOO.ZIP", "Ann Lee"))
+    # The stand-in interpreter is a slow tape: it says it has started, then waits for "finish".
     terminal = Program("night_on_terminal", [os.path.join(build, "dusktrove")], cwd=work,
-                       env=terminal_environment(COMSPEC=interpreter))
+                       env=night_environment(build, does="hold", base=terminal_environment()))
     if not terminal.reader.until(lambda: os.path.exists(os.path.join(work, "started")), 20):
         terminal.fail("the command never started")
     terminal.drain(0.5)

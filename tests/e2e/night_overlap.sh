@@ -5,29 +5,25 @@
 set -euo pipefail
 
 runner="$(cd "$1" && pwd)/dusktrove"
+tests="$(cd "$(dirname "$0")/.." && pwd)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# The interpreter stand-in notes each command and takes a while over it, as a tape does.
-cat >interpreter <<'SH'
-#!/bin/sh
-echo "$2" >>commands.log
-sleep 0.5
-SH
-chmod +x interpreter
+# The stand-in interpreter notes each command in commands.log and takes a while over it, as a tape does.
+export COMSPEC="$tests/support/stand_in_interpreter.sh" STAND_IN_SECONDS=0.5
 printf '%s\r\n' 'FILES\' 'RESTORED\' YES >dusktrov.cfg
-printf '%s\r\n' 3 'FOO.ZIP     ' 'Ann Lee' '************************' \
-  12 'BAR.ARC     ' 'Bo Diddley' '************************' >flagfile
+record() { bash "$tests/harness/python.bash" -m harness.night_directory record "$@"; }
+{ record 3 FOO.ZIP 'Ann Lee'; record 12 BAR.ARC 'Bo Diddley'; } >flagfile
 
-COMSPEC="$work/interpreter" "$runner" </dev/null >first.out 2>&1 &
+"$runner" </dev/null >first.out 2>&1 &
 first=$!
-COMSPEC="$work/interpreter" "$runner" </dev/null >second.out 2>&1 &
+"$runner" </dev/null >second.out 2>&1 &
 second=$!
 wait "$first"
 wait "$second"
 
-count=$(wc -l <commands.log)
+count=$(grep -c '^start ' commands.log)
 if [ "$count" -ne 2 ]; then
   echo "night_overlap: $count commands for 2 requests:" >&2
   cat commands.log >&2

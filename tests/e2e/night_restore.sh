@@ -4,6 +4,7 @@
 # tries to run a command runs nothing, and its failed restore waits in the queue for the next run.
 set -euo pipefail
 build=$(cd "$1" && pwd)
+tests=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -15,8 +16,8 @@ printf 'second file\r\n' > src/files/readme.txt
 printf '3 vol3.tar\n' > tape.cfg
 printf 'C:\\FILES\\\r\nRESTORE\\\r\nYES\r\n' > dusktrov.cfg
 
-record() {  # volume, 12-column name, user
-  printf '%s\r\n%-12s\r\n%s\r\n************************\r\n' "$1" "$2" "$3"
+record() {  # volume, name, user: a request as the door queues it
+  bash "$tests/harness/python.bash" -m harness.night_directory record "$@"
 }
 { record 3 FOO.ZIP "JOHN DOE"; record 3 README.TXT "Ann Lee"; record 3 'a;touch pwned' "Mallory"; } > flagfile
 

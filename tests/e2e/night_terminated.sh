@@ -4,18 +4,19 @@
 # $1: the build directory (dusktrove is $1/dusktrove).
 set -euo pipefail
 runner="$(cd "$1" && pwd)/dusktrove"
+tests="$(cd "$(dirname "$0")/.." && pwd)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-printf '#!/bin/sh\ntouch started\nwhile [ ! -e finish ]; do sleep 0.05; done\n' >interpreter
-chmod +x interpreter
-printf '%s\r\n' 3 'FOO.ZIP     ' 'Ann Lee' '************************' >flagfile
+bash "$tests/harness/python.bash" -m harness.night_directory record 3 FOO.ZIP 'Ann Lee' >flagfile
+# The stand-in interpreter is a slow tape: it makes "started", then waits for "finish".
+export COMSPEC="$tests/support/stand_in_interpreter.sh" STAND_IN_DOES=hold
 
-COMSPEC="$work/interpreter" "$runner" </dev/null >first.out 2>&1 &
+"$runner" </dev/null >first.out 2>&1 &
 first=$!
 for _ in $(seq 200); do [ -e started ] && break; sleep 0.05; done
 [ -e started ] || { echo "night_terminated: the first run never started its command"; exit 1; }
-COMSPEC="$work/interpreter" "$runner" </dev/null >second.out 2>&1 &
+"$runner" </dev/null >second.out 2>&1 &
 second=$!
 sleep 0.3  # the second run is now waiting for the first
 kill -TERM "$second"

@@ -19,6 +19,7 @@ import sys
 
 from harness.channels import Channel, Reader
 from harness.nodes import ROOT
+from harness.super_server import socket_activate
 from harness.texts import CONFIRMATION, FILE_NAME_PROMPT, MENU_PROMPT, VOLUME_PROMPT
 from harness.work import build_directory, work_directory
 
@@ -43,25 +44,19 @@ def verify_units(build, work):
     return next(line[len("ExecStart="):] for line in service.splitlines() if line.startswith("ExecStart="))
 
 
-class Board:
-    """systemd-socket-activate on a listening socket of the system's choosing, as a socket unit hands
-    one over (LISTEN_FDS), starting the door for each caller; the callers, read by one Reader."""
+class ActivatedBoard:
+    """A board with no BBS in front: systemd-socket-activate on a listening socket of the system's
+    choosing, as a socket unit hands one over (LISTEN_FDS), starting the door for each caller in the
+    door's directory work/door, its nodes in the run directory; the callers, read by one Reader."""
 
     def __init__(self, argv, work):
         self.work = work
         self.run = os.path.join(work, "run")
-        listener = socket.socket()
-        listener.bind(("127.0.0.1", 0))
-        listener.listen(8)
-        self.port = listener.getsockname()[1]
         self.log = os.path.join(work, "activator.log")
-        self.activator = subprocess.Popen(
-            ["sh", "-c", 'LISTEN_FDS=1 LISTEN_PID=$$ exec systemd-socket-activate --accept --inetd '
-             '-E REELTROVE_RUN_DIR "$@"', "sh", *argv],
-            env=dict(os.environ, REELTROVE_RUN_DIR=self.run), cwd=os.path.join(work, "door"),
-            preexec_fn=lambda: os.dup2(listener.fileno(), 3), pass_fds=(3,),  # kept open once it is the listener
-            stdin=subprocess.DEVNULL, stdout=open(self.log, "wb"), stderr=subprocess.STDOUT, start_new_session=True)
-        listener.close()
+        self.activator, self.port = socket_activate(
+            ["--accept", "--inetd", "-E", "REELTROVE_RUN_DIR"], argv, env=dict(os.environ, REELTROVE_RUN_DIR=self.run),
+            cwd=os.path.join(work, "door"), stdin=subprocess.DEVNULL, stdout=open(self.log, "wb"),
+            stderr=subprocess.STDOUT, start_new_session=True)
         self.reader = Reader()
         self.callers = []
 
@@ -237,7 +232,7 @@ def main():
         with open(os.path.join(work, "answer.cfg"), "w") as f:
             f.write("20\n45\n3\n9\n")
         # The unit's command line with the door just built and the test's answer configuration.
-        board = Board([os.path.join(build, "reeltrove"), *SERVICE_OPTIONS, os.path.join(work, "answer.cfg")], work)
+        board = ActivatedBoard([os.path.join(build, "reeltrove"), *SERVICE_OPTIONS, os.path.join(work, "answer.cfg")], work)
         two_callers_at_once(board)
         numbers_taken_again(board)
         hang_up_at_the_prompt(board)

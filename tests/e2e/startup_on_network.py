@@ -10,16 +10,11 @@ import sys
 import time
 
 from harness.channels import Channel
+from harness.super_server import socket_activate
 from harness.work import build_directory, work_directory
 
 NOTICE = b"\r\nSorry, the door cannot start now. Please try again later.\r\n"
 failures = []  # what run() found wrong, said at the end
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 def read_to_the_close(connection, seconds=20):
@@ -40,22 +35,12 @@ def check(what, seen, stderr_path, reason):
 
 def under_super_server(door, work, what, door_options):
     """systemd-socket-activate accepts the caller and starts the door on the connection."""
-    port = free_port()
     stderr_path = os.path.join(work, "stderr")
     with open(stderr_path, "wb") as stderr:
-        server = subprocess.Popen(["systemd-socket-activate", "-l", f"127.0.0.1:{port}", *door_options[0],
-                                   door, *door_options[1]], cwd=os.path.join(work, "door"),
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr)
+        server, port = socket_activate(door_options[0], [door, *door_options[1]], cwd=os.path.join(work, "door"),
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr)
     try:
-        deadline = time.monotonic() + 20
-        while True:
-            try:
-                caller = socket.create_connection(("127.0.0.1", port), timeout=5)
-                break
-            except ConnectionRefusedError:
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.05)  # the super-server is not listening yet
+        caller = socket.create_connection(("127.0.0.1", port), timeout=5)
         with caller:
             seen = read_to_the_close(caller)
         # The door's reason reaches stderr before it ends, and it has ended once the caller read the close.

@@ -13,7 +13,7 @@ import time
 
 from harness.calls import Call, RemoteCall
 from harness.com1_call import the_com1_call
-from harness.nodes import config_path, door32_sys, door_directory, lay_out_node, write
+from harness.nodes import config_path, door32_config, door32_sys, door_directory, lay_out_node, write
 from harness.programs import open_terminal, terminal_environment
 from harness.texts import KEYS, MENU_PROMPT
 from harness.work import build_directory, work_directory
@@ -67,7 +67,7 @@ def run(door, work):
     # DOOR32.SYS comm type 1 with an inherited tty: the host passes a pty's slave by its descriptor.
     node32 = os.path.join(work, "bbs", "node32")
     os.makedirs(node32)
-    write(config_path(node32), f"DOOR32\n{node32}\n".encode())
+    write(config_path(node32), door32_config(node32))
     master, slave = os.openpty()
     write(os.path.join(node32, "door32.sys"), door32_sys(1, slave, bbs="Host BBS", alias=""))
     process = subprocess.Popen([door, config_path(node32)], cwd=cwd, pass_fds=(slave,), **headless)

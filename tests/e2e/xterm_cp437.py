@@ -11,7 +11,8 @@ import subprocess
 import sys
 
 from harness.calls import Call
-from harness.emulated_call import lay_out_demo_node
+from harness.emulated_call import CALLER
+from harness.nodes import lay_out_demo_node
 from harness.programs import open_terminal, terminal_environment
 from harness.screens import CallerTerminal
 from harness.texts import MENU_PROMPT, PAGE_PROMPT, VOLUME_PROMPT
@@ -80,4 +81,4 @@ def run(door, node):
 if __name__ == "__main__":
     with work_directory() as work:
         build = build_directory()
-        run(os.path.join(build, "reeltrove"), lay_out_demo_node(build, work))
+        run(os.path.join(build, "reeltrove"), lay_out_demo_node(build, os.path.join(work, "node"), CALLER))

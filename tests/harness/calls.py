@@ -6,7 +6,7 @@ import subprocess
 import sys
 
 from harness.channels import Channel, Reader
-from harness.nodes import caller_on_com1, config_path, door_directory, lay_out_node
+from harness.nodes import caller_on_com1, config_path, door32_config, door_directory, lay_out_node, write
 from harness.programs import Program, terminal_environment
 from harness.texts import MENU_PROMPT
 
@@ -145,8 +145,7 @@ def telnet_through_listener(label, door, work, door_options):
     node = os.path.join(work, "bbs", "node1")
     os.makedirs(node, exist_ok=True)
     os.makedirs(door_directory(work), exist_ok=True)
-    with open(config_path(node), "w") as f:
-        f.write(f"DOOR32\n{node}\n")
+    write(config_path(node), door32_config(node))
     port_file = os.path.join(work, "port")
     listener = subprocess.Popen([sys.executable, "-m", "harness.door_listener", port_file,
                                  os.path.join(node, "door32.sys"), "--", door, *door_options, config_path(node)],

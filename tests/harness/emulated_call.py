@@ -5,7 +5,6 @@ screen. Each side's screen can be read cell by cell and the two compared row by 
 The local screen is the door's own ANSI.SYS-style rendering of what the caller is sent, so a row that
 differs between the two is a place where the caller's terminal shows the door's screens otherwise."""
 import os
-import subprocess
 import sys
 
 from harness.calls import Call
@@ -56,19 +55,10 @@ class EmulatedCall(Call):
                  f"{self.received[-600:]!r}")
 
 
-def write_door_sys(node, name="Ann Caller"):
+# The caller of an emulated call.
+CALLER = "Ann Caller"
+
+
+def write_door_sys(node, name=CALLER):
     """A DOOR.SYS for a remote caller on COM1 at 38400 bps with ANSI graphics."""
     write(os.path.join(node, "DOOR.SYS"), door_sys(name))
-
-
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def lay_out_demo_node(build, work):
-    """The demo node (its volumes, catalogues and volume index) in work/node, laid out by
-    scripts/demo.sh, with a DOOR.SYS as write_door_sys writes it; returns its directory."""
-    node = os.path.join(work, "node")
-    subprocess.run([os.path.join(ROOT, "scripts", "demo.sh"), build, "--layout-only"], check=True,
-                   env=dict(os.environ, DEMO_NODE=node), stdout=subprocess.DEVNULL)
-    write_door_sys(node)
-    return node

@@ -1,12 +1,12 @@
 """The built door in a local call on its own terminal, driven as a sysop trying it out would."""
+from harness.nodes import gap_config, write
 from harness.programs import Program, terminal_environment
 from harness.texts import CONFIRMATION, FILE_NAME_PROMPT, MENU_PROMPT, NAME_PROMPT, NOT_RECORDED, VOLUME_PROMPT
 
 
 def write_config(path, node_directory):
     """A GAP configuration naming the node directory (the drop file is not read in a local call)."""
-    with open(path, "wb") as f:
-        f.write(b"GAP\r\n" + node_directory.encode() + b"\r\n\r\n\r\n0\r\n")
+    write(path, gap_config(node_directory))
 
 
 def start_local_call(label, door, config, cwd, name, env=None, wrapper=()):

@@ -33,6 +33,11 @@ def gap_config(directory, name=""):
     return b"\r\n".join([b"GAP", directory.encode(), name.encode(), b"", b"0"]) + b"\r\n"
 
 
+def door32_config(directory):
+    """A DOOR32 configuration naming the drop-file directory, LF ended as Linux hosts write it."""
+    return f"DOOR32\n{directory}\n".encode()
+
+
 def write(path, data):
     with open(path, "wb") as f:
         f.write(data)
@@ -51,11 +56,14 @@ def lay_out_node(work, number=1, caller="Caller 1", name=None, speed=38400):
     return node
 
 
-def lay_out_demo_node(build, node):
+def lay_out_demo_node(build, node, caller=None):
     """The sample node as scripts/demo.sh lays it out (its volumes, catalogues and configuration)
-    in the directory node; returns the node's directory as the script prints it."""
+    in the directory node, with a DOOR.SYS for caller on COM1 where one is named; returns the
+    node's directory as the script prints it."""
     laid_out = subprocess.run([os.path.join(ROOT, "scripts", "demo.sh"), build, "--layout-only"], check=True,
                               env=dict(os.environ, DEMO_NODE=node), capture_output=True, text=True)
+    if caller is not None:
+        write(os.path.join(node, "DOOR.SYS"), door_sys(caller))
     return laid_out.stdout.strip()
 
 

@@ -102,13 +102,15 @@ TEST_F(DoorInitTest, TheStartTimeDropsTheHundredths) {
   EXPECT_EQ(CallerInfo.StartSecond, 30);
 }
 
+// The text screen is where the PC's video adapters put it: B800 on a colour one, B000 on a
+// monochrome one.
 TEST_F(DoorInitTest, TheMonochromeModeMovesTheTextScreen) {
   StartLocally("Sam");
-  EXPECT_EQ(CallerInfo.VideoSegment, kColourVideoSegment);
+  EXPECT_EQ(CallerInfo.VideoSegment, 0xB800);
   FreshProgram();
   pc::Video().mode = pc::kMonoTextMode;
   StartLocally("Sam");
-  EXPECT_EQ(CallerInfo.VideoSegment, kMonoVideoSegment);
+  EXPECT_EQ(CallerInfo.VideoSegment, 0xB000);
 }
 
 struct PortCase {
