@@ -223,13 +223,20 @@ def the_call(browser, board, page_url):
     shows(b"What is your name? ")
     browser.type(["A", "n", "n", "x", "Backspace", "Enter"])
     shows(MENU_PROMPT)
-    time.sleep(0.5)  # the rest of the menu screen, had the door more to send
 
-    # The page shows what a terminal emulator draws from the same bytes, cell for cell.
-    emulator = pyte.Screen(80, 25)
-    pyte.ByteStream(emulator).feed(browser.received())
-    drawn = [row.rstrip() for row in emulator.display]
-    shown = [row.rstrip() for row in browser.rows()]
+    # The page shows what a terminal emulator draws from the same bytes, cell for cell. The page
+    # draws a frame a moment after the DevTools protocol reports it, so the two are compared until
+    # they agree or a few seconds have passed: a true difference stays.
+    def compared():
+        emulator = pyte.Screen(80, 25)
+        pyte.ByteStream(emulator).feed(browser.received())
+        return [row.rstrip() for row in browser.rows()], [row.rstrip() for row in emulator.display]
+
+    deadline = time.monotonic() + 5
+    shown, drawn = compared()
+    while shown != drawn and time.monotonic() < deadline:
+        time.sleep(0.05)
+        shown, drawn = compared()
     if not any("╔═" in row for row in shown):
         fail("the page's menu has no box drawn in UTF-8")
     if shown != drawn:
