@@ -7,7 +7,7 @@
 # user and group bbs and the group's /srv/bbs/reeltrove (in a root of the test's own), where the
 # README's steps after `apt install` serve two callers at once with the socket unit's command line
 # under systemd-socket-activate, as bbs. The version is the same in the code, the build and
-# debian/changelog.
+# debian/changelog. Remove and purge by the package's postrm, in a mount namespace of the test's own.
 # $1: the build directory (unused: the package is built afresh from the sources).
 set -u
 
@@ -176,6 +176,37 @@ if [ "$(id -u)" -eq 0 ] && [ -n "$bbs_uid" ] && [ -d "$board" ]; then
     fail "the flagfile is not the group's: $(stat -c '%a %u %g' "$board/flagfile" 2>&1)"
 else
   echo "package: not root, so no door was run as bbs"
+fi
+
+# --- Remove and purge, by the package's own postrm, on this machine's users and /srv as the
+# install leaves them, seen in a mount namespace of the test's own (a copy of /etc, an empty /srv),
+# so that nothing of the machine changes: remove leaves the user, the group and the directory;
+# purge leaves them while the board has a file, and takes them once it is empty.
+purge_check() {
+  mount -t tmpfs none /srv && mount --bind "$work/etc" /etc || return 2
+  systemd-sysusers "$unpacked/usr/lib/sysusers.d/reeltrove.conf" >/dev/null 2>&1 &&
+    systemd-tmpfiles --create "$unpacked/usr/lib/tmpfiles.d/reeltrove.conf" || { echo "not set up"; return 1; }
+  DPKG_MAINTSCRIPT_NAME=postrm sh "$work/control/postrm" remove >/dev/null 2>&1
+  getent passwd bbs >/dev/null && [ -d /srv/bbs/reeltrove ] || { echo "remove took the user or the directory"; return 1; }
+  touch /srv/bbs/reeltrove/flagfile
+  DPKG_MAINTSCRIPT_NAME=postrm sh "$work/control/postrm" purge >/dev/null 2>&1
+  getent passwd bbs >/dev/null && [ -e /srv/bbs/reeltrove/flagfile ] || { echo "purge took a board that has a file"; return 1; }
+  rm /srv/bbs/reeltrove/flagfile
+  DPKG_MAINTSCRIPT_NAME=postrm sh "$work/control/postrm" purge >/dev/null 2>&1
+  ! getent passwd bbs >/dev/null && ! getent group bbs >/dev/null && [ ! -e /srv/bbs ] ||
+    { echo "purge left the user, the group or /srv/bbs of an empty board"; return 1; }
+}
+if [ "$(id -u)" -eq 0 ] && cp -a /etc "$work/etc" && unshare -m true 2>/dev/null; then
+  export -f purge_check
+  export work unpacked
+  said=$(unshare -m bash -c purge_check 2>&1)
+  case $? in
+    0) ;;
+    2) echo "package: no mounts in a namespace here; remove and purge were not checked" ;;
+    *) fail "postrm: $said" ;;
+  esac
+else
+  echo "package: not root or no mount namespace; remove and purge were not checked"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
