@@ -107,6 +107,22 @@ int OpenRetrying(const std::string& path, int flags, struct stat* info) {
   }
 }
 
+// A directory with the set-group-ID bit is one a group shares: the doors of several accounts (the
+// callers over SSH, the telnet callers' bbs) and the night run all append to, take over and write
+// back its request queue. A file created in one gets the group's share of the creator's own
+// access, whatever the creator's umask, as its group (the directory's) needs it; a file that was
+// there before keeps the mode it has.
+void ShareWithDirectoryGroup(int fd, const std::string& path, const struct stat& info) {
+  if (info.st_uid != ::geteuid()) return;
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat parent {};
+  if (::stat(directory.c_str(), &parent) != 0 || (parent.st_mode & S_ISGID) == 0) return;
+  const mode_t mode = info.st_mode & 0777;
+  const mode_t shared = mode | ((mode & (S_IRUSR | S_IWUSR)) >> 3);
+  if (shared != mode) ::fchmod(fd, shared);
+}
+
 int RetryingClose(int fd) {
   int result = ::close(fd);
   return result == 0 || errno == EINTR ? 0 : -1;
@@ -190,7 +206,8 @@ int File::Open(std::string_view dosName, OpenMode mode) {
   const std::string path = HostPath(dosName);
   // A device is not even opened: opening one may act (a tape drive rewinds, a modem line rises).
   struct stat named {};
-  if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+  const bool existed = ::stat(path.c_str(), &named) == 0;
+  if (existed && !S_ISREG(named.st_mode)) {
     lastErrorReason = kNotRegularFile;
     return error::kAccessDenied;
   }
@@ -202,6 +219,7 @@ int File::Open(std::string_view dosName, OpenMode mode) {
     lastErrorReason = kNotRegularFile;
     return error::kAccessDenied;
   }
+  if ((flags & O_CREAT) != 0 && !existed) ShareWithDirectoryGroup(fd_, path, info);
   // Only the open itself must not wait; a regular file's reads and writes never do anyway.
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   return error::kNone;

@@ -2,9 +2,12 @@
 # The Debian package as a sysop gets it: built with Debian's tools from a clean copy of the tree,
 # lintian without an error or a warning, the files a sysop expects in it, its programs run from
 # the unpacked package, its man pages render without a warning and agree with --help, its
-# systemd units (the night run's and the door's socket and service) verify and the install
-# enables none of them. The version is the same in the
-# code, the build and debian/changelog.
+# systemd units (the night run's, the door's socket and service, and the web page's example
+# units) verify and the install enables none of them. Its sysusers.d and tmpfiles.d files make the
+# user and group bbs and the group's /srv/bbs/reeltrove (in a root of the test's own), where the
+# README's steps after `apt install` serve two callers at once with the socket unit's command line
+# under systemd-socket-activate, as bbs. The version is the same in the code, the build and
+# debian/changelog. Remove and purge by the package's postrm, in a mount namespace of the test's own.
 # $1: the build directory (unused: the package is built afresh from the sources).
 set -u
 
@@ -51,7 +54,14 @@ for file in /usr/bin/reeltrove /usr/bin/dusktrove /usr/bin/TAPE \
             /usr/share/doc/reeltrove/examples/node1/reeltrove.cfg /usr/share/doc/reeltrove/examples/node1/DOOR.SYS \
             /usr/share/doc/reeltrove/examples/node2/reeltrove.cfg /usr/share/doc/reeltrove/examples/node2/DOOR32.SYS \
             /usr/share/doc/reeltrove/examples/super-server/xinetd.reeltrove \
-            /usr/share/doc/reeltrove/examples/super-server/inetd.conf /etc/reeltrove/answer.cfg; do
+            /usr/share/doc/reeltrove/examples/super-server/inetd.conf /etc/reeltrove/answer.cfg \
+            /usr/share/doc/reeltrove/examples/ssh/reeltrove.conf /etc/reeltrove/answer-ssh.cfg \
+            /usr/share/doc/reeltrove/examples/web/reeltrove-web.socket \
+            /usr/share/doc/reeltrove/examples/web/reeltrove-web@.service \
+            /usr/share/doc/reeltrove/examples/web/reeltrove-websockify.service \
+            /usr/share/reeltrove/web/index.html /usr/share/reeltrove/web/xterm/xterm.js \
+            /usr/share/reeltrove/web/xterm/xterm.css /usr/share/reeltrove/web/xterm/LICENSE \
+            /usr/lib/sysusers.d/reeltrove.conf /usr/lib/tmpfiles.d/reeltrove.conf; do
   grep -qxF "$file" "$work/contents" || fail "the package lacks $file"
 done
 unit_dir=$(grep -E '/systemd/system/dusktrove\.service$' "$work/contents" | xargs -r dirname)
@@ -60,7 +70,9 @@ for unit in dusktrove.timer reeltrove.socket reeltrove@.service; do
   grep -qxF "$unit_dir/$unit" "$work/contents" || fail "the package lacks $unit"
 done
 dpkg-deb -e "$deb" "$work/conffiles-of"
-grep -qxF /etc/reeltrove/answer.cfg "$work/conffiles-of/conffiles" || fail "answer.cfg is not a conffile"
+for conffile in /etc/reeltrove/answer.cfg /etc/reeltrove/answer-ssh.cfg; do
+  grep -qxF "$conffile" "$work/conffiles-of/conffiles" || fail "$conffile is not a conffile"
+done
 rm -rf "$work/conffiles-of"
 dpkg-deb -f "$deb" Depends | grep -q 'libarchive' || fail "Depends lacks the libraries (\${shlibs:Depends})"
 
@@ -117,16 +129,84 @@ printf '[Service]\nType=oneshot\nExecStart=/bin/true\n' >"$work/probe.service"
 if command -v systemd-analyze >/dev/null && systemd-analyze verify --man=no "$work/probe.service" >/dev/null 2>&1; then
   mkdir "$work/units"
   cp "$unpacked$unit_dir"/{dusktrove.service,dusktrove.timer,reeltrove.socket,reeltrove@.service} "$work/units/"
+  cp "$unpacked"/usr/share/doc/reeltrove/examples/web/* "$work/units/"
+  grep -qx 'Environment=PATH=/usr/bin:.*' "$work/units/dusktrove.service" || fail "dusktrove.service's PATH does not start with /usr/bin"
+  grep -qx 'ExecStart=/usr/bin/websockify --web /usr/share/reeltrove/web 127.0.0.1:8023 127.0.0.1:2324' \
+    "$work/units/reeltrove-websockify.service" || fail "reeltrove-websockify.service does not serve /usr/share/reeltrove/web"
   grep -qx 'ExecStart=/usr/bin/dusktrove' "$work/units/dusktrove.service" || fail "dusktrove.service does not run /usr/bin/dusktrove"
   grep -qx 'ExecStart=/usr/bin/reeltrove --answer --socket 0 --telnet --charset auto --no-shell /etc/reeltrove/answer.cfg' \
     "$work/units/reeltrove@.service" || fail "reeltrove@.service does not run /usr/bin/reeltrove on /etc/reeltrove/answer.cfg"
   # The unpacked programs stand in for the installed ones.
-  sed -i "s|^ExecStart=/usr/bin/|ExecStart=$unpacked/usr/bin/|" "$work/units/dusktrove.service" "$work/units/reeltrove@.service"
-  verify=$(systemd-analyze verify --man=no "$work"/units/{dusktrove.service,dusktrove.timer,reeltrove.socket,reeltrove@.service} 2>&1) ||
+  sed -i "s|^ExecStart=/usr/bin/\([a-z]*trove\)|ExecStart=$unpacked/usr/bin/\1|" "$work"/units/*.service
+  verify=$(systemd-analyze verify --man=no "$work"/units/* 2>&1) ||
     fail "systemd-analyze verify failed"
   [ -z "$verify" ] || fail "systemd-analyze verify: $verify"
 else
   echo "package: systemd-analyze cannot verify units here; the units were not verified"
+fi
+
+# --- What the install sets up, as its maintainer scripts do it, in a root of the test's own: the
+# user and group bbs, and the group's directory for the board.
+system="$work/system"
+mkdir -p "$system/etc"
+systemd-sysusers --root="$system" "$unpacked/usr/lib/sysusers.d/reeltrove.conf" >/dev/null 2>&1 ||
+  fail "systemd-sysusers did not take the package's sysusers.d file"
+systemd-tmpfiles --root="$system" --create "$unpacked/usr/lib/tmpfiles.d/reeltrove.conf" ||
+  fail "systemd-tmpfiles did not take the package's tmpfiles.d file"
+bbs_uid=$(awk -F: '$1 == "bbs" { print $3 }' "$system/etc/passwd")
+bbs_gid=$(awk -F: '$1 == "bbs" { print $3 }' "$system/etc/group")
+[ -n "$bbs_uid" ] && [ "$bbs_uid" -lt 1000 ] || fail "no system user bbs: $(cat "$system/etc/passwd" 2>/dev/null)"
+[ -n "$bbs_gid" ] || fail "no group bbs"
+board="$system/srv/bbs/reeltrove"
+[ "$(stat -c '%a %u %g' "$board" 2>/dev/null)" = "2775 $bbs_uid $bbs_gid" ] ||
+  fail "/srv/bbs/reeltrove is not the group bbs's set-group-ID directory: $(stat -c '%a %u %g' "$board" 2>&1)"
+
+# --- The README's steps from there to two callers at once, as bbs: the example board copied in,
+# and the socket unit's command line under systemd-socket-activate (the unpacked door in
+# /usr/bin's place).
+if [ "$(id -u)" -eq 0 ] && [ -n "$bbs_uid" ] && [ -d "$board" ]; then
+  chmod 755 "$work"
+  setpriv --reuid="$bbs_uid" --regid="$bbs_gid" --clear-groups cp -r "$unpacked/usr/share/doc/reeltrove/examples/door/." "$board/" ||
+    fail "bbs cannot copy the example board into /srv/bbs/reeltrove"
+  line=$(sed -n 's/^ExecStart=//p' "$unpacked$unit_dir/reeltrove@.service" | sed "s|/usr/bin/|$unpacked/usr/bin/|; s|/etc/reeltrove/|$unpacked/etc/reeltrove/|")
+  # shellcheck disable=SC2086 # the unit's command line, split as systemd splits it (no quotes in it)
+  bash "$root/tests/harness/python.bash" "$root/tests/support/two_callers.py" "$bbs_uid" "$bbs_gid" "$board" $line ||
+    fail "the socket unit's command line did not serve two callers at once as bbs"
+  [ "$(stat -c '%a %u %g' "$board/flagfile" 2>/dev/null)" = "664 $bbs_uid $bbs_gid" ] ||
+    fail "the flagfile is not the group's: $(stat -c '%a %u %g' "$board/flagfile" 2>&1)"
+else
+  echo "package: not root, so no door was run as bbs"
+fi
+
+# --- Remove and purge, by the package's own postrm, on this machine's users and /srv as the
+# install leaves them, seen in a mount namespace of the test's own (a copy of /etc, an empty /srv),
+# so that nothing of the machine changes: remove leaves the user, the group and the directory;
+# purge leaves them while the board has a file, and takes them once it is empty.
+purge_check() {
+  mount -t tmpfs none /srv && mount --bind "$work/etc" /etc || return 2
+  systemd-sysusers "$unpacked/usr/lib/sysusers.d/reeltrove.conf" >/dev/null 2>&1 &&
+    systemd-tmpfiles --create "$unpacked/usr/lib/tmpfiles.d/reeltrove.conf" || { echo "not set up"; return 1; }
+  DPKG_MAINTSCRIPT_NAME=postrm sh "$work/control/postrm" remove >/dev/null 2>&1
+  getent passwd bbs >/dev/null && [ -d /srv/bbs/reeltrove ] || { echo "remove took the user or the directory"; return 1; }
+  touch /srv/bbs/reeltrove/flagfile
+  DPKG_MAINTSCRIPT_NAME=postrm sh "$work/control/postrm" purge >/dev/null 2>&1
+  getent passwd bbs >/dev/null && [ -e /srv/bbs/reeltrove/flagfile ] || { echo "purge took a board that has a file"; return 1; }
+  rm /srv/bbs/reeltrove/flagfile
+  DPKG_MAINTSCRIPT_NAME=postrm sh "$work/control/postrm" purge >/dev/null 2>&1
+  ! getent passwd bbs >/dev/null && ! getent group bbs >/dev/null && [ ! -e /srv/bbs ] ||
+    { echo "purge left the user, the group or /srv/bbs of an empty board"; return 1; }
+}
+if [ "$(id -u)" -eq 0 ] && cp -a /etc "$work/etc" && unshare -m true 2>/dev/null; then
+  export -f purge_check
+  export work unpacked
+  said=$(unshare -m bash -c purge_check 2>&1)
+  case $? in
+    0) ;;
+    2) echo "package: no mounts in a namespace here; remove and purge were not checked" ;;
+    *) fail "postrm: $said" ;;
+  esac
+else
+  echo "package: not root or no mount namespace; remove and purge were not checked"
 fi
 
 [ "$failures" -eq 0 ] || exit 1

@@ -2,6 +2,7 @@
 #include "pc/dos/dos_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -65,6 +66,52 @@ TEST(DosFileTest, CreateWriteReadDelete) {
   EXPECT_EQ(file.Close(), error::kNone);
   EXPECT_EQ(DeleteFile("MADE"), error::kNone);
   EXPECT_EQ(DeleteFile("MADE"), error::kFileNotFound);
+}
+
+// The request queue of a directory a group shares (set-group-ID): every file made in it is
+// writable by the group whatever the creator's umask, so that the doors of several accounts and
+// the night run can all append to it and write it back; elsewhere the umask rules, and a file that
+// was there keeps its mode.
+TEST(DosFileTest, FilesMadeInAGroupsDirectoryAreTheGroups) {
+  struct Case {
+    const char* directory;
+    mode_t directoryMode;
+    mode_t umask;
+    OpenMode mode;
+    mode_t made;
+  };
+  const Case cases[] = {
+      {"shared", 02775, 022, OpenMode::kAppendOrCreate, 0664},
+      {"shared", 02770, 077, OpenMode::kCreate, 0660},
+      {"shared", 02770, 027, OpenMode::kOpenOrCreate, 0660},
+      {"shared", 02775, 002, OpenMode::kCreate, 0664},
+      {"private", 0755, 022, OpenMode::kAppendOrCreate, 0644},
+      {"private", 0700, 077, OpenMode::kCreate, 0600},
+  };
+  for (const Case& test : cases) {
+    testsupport::TempDirectory dir;
+    ASSERT_EQ(::mkdir(test.directory, 0700), 0);
+    ASSERT_EQ(::chmod(test.directory, test.directoryMode), 0);
+    const mode_t previous = ::umask(test.umask);
+    File file;
+    const std::string name = std::string(test.directory) + "\\FLAGFILE";
+    EXPECT_EQ(file.Open(name, test.mode), error::kNone) << name;
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::stat(HostPath(name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, test.made) << test.directory << " umask " << test.umask;
+  }
+
+  testsupport::TempDirectory dir;
+  ASSERT_EQ(::mkdir("shared", 0700), 0);
+  ASSERT_EQ(::chmod("shared", 02775), 0);
+  dir.Write("shared/flagfile", "");
+  ASSERT_EQ(::chmod("shared/flagfile", 0644), 0);
+  File file;
+  EXPECT_EQ(file.Open("shared\\FLAGFILE", OpenMode::kAppendOrCreate), error::kNone);
+  struct stat info {};
+  ASSERT_EQ(::stat("shared/flagfile", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u) << "a file that was there keeps its mode";
 }
 
 }  // namespace
