@@ -10,7 +10,9 @@ namespace pc::linux_host {
 
 // Writes text to a caller on stdout (stdio), on a socket, or at the host the door connects to (the
 // connection made for it and closed again); nothing for a tty or a COM port. A caller who does not
-// take it within a couple of seconds gets what went; nothing here waits longer or raises SIGPIPE.
+// take it within a couple of seconds gets what went; nothing here raises SIGPIPE. Once the text has
+// gone, the line stays up for three seconds (or until the caller hangs up), so that a host that
+// clears the caller's screen when the door ends leaves the text to be read.
 void TellCaller(const CallerLine& line, std::string_view text);
 
 }  // namespace pc::linux_host

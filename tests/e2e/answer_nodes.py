@@ -5,34 +5,12 @@ The BBS door killed leaves its socket: the next answered call takes node 1 all t
 BBS door of node1 takes its name back (not node1-2) while that call lasts.
 Argument: the build directory (the door is BUILD/reeltrove)."""
 import os
-import socket
-import subprocess
 
-from harness.calls import Call, RemoteCall
-from harness.nodes import door_directory
+from harness.answered_call import NAME_PROMPT, AnsweredCall
+from harness.calls import RemoteCall
 from harness.programs import terminal_environment
 from harness.texts import MENU_PROMPT
 from harness.work import build_directory, work_directory
-
-NAME_PROMPT = b"What is your name? "
-
-
-class AnsweredCall(Call):
-    """`reeltrove --answer --stdio` with the caller on a socket pair, as a super-server hands it over."""
-
-    def __init__(self, label, door, work, env, reader):
-        ours, theirs = socket.socketpair()
-        self.socket = ours
-        process = subprocess.Popen([door, "--answer", "--stdio", "--no-shell", os.path.join(work, "answer.cfg")],
-                                   cwd=door_directory(work), env=env, stdin=theirs, stdout=theirs,
-                                   stderr=open(os.path.join(work, f"{label}.stderr"), "wb"), start_new_session=True)
-        theirs.close()
-        super().__init__(label, ours.fileno(), process, reader=reader)
-
-    def quit(self):
-        self.type(b"Q")
-        if self.wait_end() != 0:
-            self.fail("the door did not end with Q")
 
 
 def listed(who, node, caller):
