@@ -76,7 +76,7 @@ Refusal TakeDropFile(Values& v, std::string_view value) {
   const std::string_view name = slash == std::string_view::npos ? value : value.substr(slash + 1);
   if (!BbsTypeOfDropFile(name)) {
     return "option '--drop-file' takes the path of a DOOR32.SYS, DOOR.SYS, DORINFOn.DEF, PCBOARD.SYS, "
-           "SFDOORS.DAT, CALLINFO.BBS or TRITEL.SYS, not '" + std::string(value) + "'";
+           "SFDOORS.DAT, CALLINFO.BBS, TRITEL.SYS or CHAIN.TXT, not '" + std::string(value) + "'";
   }
   if (slash != std::string_view::npos && slash >= kLongestDropDirectory) {
     return "option '--drop-file' takes a path whose directory has at most " +

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                         Nothing},
         CommandLineCase{"DropFileOfNoKnownName", {"--drop-file", "/n/door.txt"}, Kind::kRefused, {},
                         "reeltrove: option '--drop-file' takes the path of a DOOR32.SYS, DOOR.SYS, DORINFOn.DEF, "
-                        "PCBOARD.SYS, SFDOORS.DAT, CALLINFO.BBS or TRITEL.SYS, not '/n/door.txt'",
+                        "PCBOARD.SYS, SFDOORS.DAT, CALLINFO.BBS, TRITEL.SYS or CHAIN.TXT, not '/n/door.txt'",
                         Nothing},
         CommandLineCase{"DropFileInADirectoryTooLong", {"--drop-file", "/" + std::string(254, 'd') + "/door.sys"},
                         Kind::kRefused, {},
