@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <string>
 
 #include "host/line/descriptor_kind.h"
 #include "host/line/socket_line.h"
+#include "host/line/stdio_line.h"
+#include "pc/log/system_log.h"
 
 namespace pc::linux_host {
 
@@ -120,6 +123,28 @@ void TellCaller(const CallerLine& line, std::string_view text) {
     case CallerLine::Kind::kComPort:
       return;
   }
+}
+
+void RefuseCallersCommandLine(bool stdio, int socket, std::string_view refusal, std::string_view notice) {
+  CallerLine line;
+  if (stdio) {
+    line.kind = CallerLine::Kind::kStdio;
+  } else if (KindOfDescriptor(socket) == DescriptorKind::kSocket) {
+    line.kind = CallerLine::Kind::kSocket;
+    line.descriptor = socket;
+  }
+  const bool toCaller = line.kind != CallerLine::Kind::kComPort;
+  if (toCaller) {
+    std::string_view logged = refusal;
+    while (!logged.empty() && logged.back() == '\n') logged.remove_suffix(1);
+    SystemLog(LogPriority::kError, logged);
+  }
+  const bool stderrIsTheCallers = stdio ? StdioLine::StderrIsTheCallers() : toCaller && StdioLine::StderrIs(socket);
+  if (!stderrIsTheCallers) {
+    std::fwrite(refusal.data(), 1, refusal.size(), stderr);
+    std::fflush(stderr);
+  }
+  if (toCaller) TellCaller(line, notice);
 }
 
 }  // namespace pc::linux_host
