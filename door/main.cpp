@@ -4,8 +4,11 @@
 
 #include "door/reeltrove.h"
 #include "door/setup/door_options.h"
+#include "door/setup/startup_failure.h"
+#include "host/line/caller_notice.h"
 #include "host/watch/watch_client.h"
 #include "machines/linux_machine.h"
+#include "pc/log/syslog_sink.h"
 
 int main(int argc, char** argv) {
   // The command line first, before the machine takes the terminal: --help, --version and a refused
@@ -15,6 +18,14 @@ int main(int argc, char** argv) {
   using Kind = reeltrove::CommandLineVerdict::Kind;
   if (verdict.kind == Kind::kListDoors) return pc::linux_host::RunWho();
   if (verdict.kind == Kind::kWatchDoor) return pc::linux_host::RunWatch(reeltrove::DoorOptions().WatchNode);
+  if (verdict.kind == Kind::kRefused && (verdict.callerOnStdio || verdict.callerSocket >= 0)) {
+    // The caller is on the line: one line for them, the usage for the sysop.
+    pc::linux_host::InstallSyslogSink();
+    pc::linux_host::RefuseCallersCommandLine(verdict.callerOnStdio, verdict.callerSocket, verdict.text,
+                                             reeltrove::kCallerNotice);
+    pc::linux_host::RemoveSyslogSink();
+    return verdict.exitCode;
+  }
   if (verdict.kind != Kind::kRunDoor) {
     return reeltrove::ShowCommandLineVerdict(verdict);
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/caller_info.h"
+#include "door/setup/chain_drop_file.h"
 #include "door/setup/door32_drop_file.h"
 #include "door/setup/door_init.h"
 #include "door/setup/door_options.h"
@@ -34,7 +35,7 @@ constexpr BbsTypeReader kBbsTypes[] = {
     {"GAP", ReadDoorSys, "DOOR.SYS"},        {"PCB", ReadPcboard, "PCBOARD.SYS"},
     {"SF", ReadSfdoors, "SFDOORS.DAT"},      {"RBBS", ReadDorinfo, "DORINFO*.DEF"},
     {"WC", ReadCallinfo, "CALLINFO.BBS"},    {"TRITEL", ReadTritel, "TRITEL.SYS"},
-    {"DOOR32", ReadDoor32Sys, "DOOR32.SYS"},
+    {"DOOR32", ReadDoor32Sys, "DOOR32.SYS"},  {"WWIV", ReadChainTxt, "CHAIN.TXT"},
 };
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'!"; }

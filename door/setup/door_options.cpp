@@ -22,6 +22,7 @@ constexpr std::string_view kProgramName = "reeltrove";
 constexpr int kUsageExitCode = 2;  // as GNU programs end on a command line they cannot use
 constexpr std::size_t kUsageNameColumn = 26;
 constexpr int kHighestPort = 65535;
+constexpr std::size_t kLongestSocketPath = 108;  // a unix socket's address holds the path and its NUL
 // The drop-file directory and the backslash after it fill at most a 255-character text.
 constexpr std::size_t kLongestDropDirectory = 255;
 
@@ -40,8 +41,16 @@ Refusal TakeSocket(Values& v, std::string_view value) {
   return std::nullopt;
 }
 
-// [HOST:]PORT, the port a number from 1 to 65535.
+// [HOST:]PORT, the port a number from 1 to 65535; or the path of a unix socket (it has a '/').
 Refusal TakeConnect(Values& v, std::string_view value) {
+  if (value.find('/') != std::string_view::npos) {
+    if (value.size() >= kLongestSocketPath) {
+      return "option '--connect' takes a socket path of at most " + std::to_string(kLongestSocketPath - 1) +
+             " characters";
+    }
+    v.ConnectTo = std::string(value);
+    return std::nullopt;
+  }
   const std::size_t colon = value.rfind(':');
   const std::string_view port = colon == std::string_view::npos ? value : value.substr(colon + 1);
   const std::optional<int> number = WholeNumber(port);
@@ -76,7 +85,7 @@ Refusal TakeDropFile(Values& v, std::string_view value) {
   const std::string_view name = slash == std::string_view::npos ? value : value.substr(slash + 1);
   if (!BbsTypeOfDropFile(name)) {
     return "option '--drop-file' takes the path of a DOOR32.SYS, DOOR.SYS, DORINFOn.DEF, PCBOARD.SYS, "
-           "SFDOORS.DAT, CALLINFO.BBS or TRITEL.SYS, not '" + std::string(value) + "'";
+           "SFDOORS.DAT, CALLINFO.BBS, TRITEL.SYS or CHAIN.TXT, not '" + std::string(value) + "'";
   }
   if (slash != std::string_view::npos && slash >= kLongestDropDirectory) {
     return "option '--drop-file' takes a path whose directory has at most " +
@@ -99,8 +108,8 @@ constexpr DoorOption kDoorOptions[] = {
      [](Values& v, std::string_view) -> Refusal { v.Stdio = true; return std::nullopt; }},
     {{"socket", pc::OptionValue::kRequired}, "FD",
      "the caller is on the connected socket FD the host passed", TakeSocket},
-    {{"connect", pc::OptionValue::kRequired}, "[HOST:]PORT",
-     "the caller is where the door connects (HOST 127.0.0.1)",
+    {{"connect", pc::OptionValue::kRequired}, "[HOST:]PORT|PATH",
+     "the caller is where the door connects (HOST 127.0.0.1; PATH a unix socket)",
      TakeConnect},
     {{"telnet"}, "", "the caller's line speaks telnet (the door negotiates it)",
      [](Values& v, std::string_view) -> Refusal { v.Telnet = true; return std::nullopt; }},
@@ -152,6 +161,19 @@ Refusal CheckTransports(const Values& v) {
   return std::nullopt;
 }
 
+// For a command line that is refused: where the caller's line is by the words alone, each
+// transport option read on its own whatever else is wrong, so that a caller there can be told.
+void NoteCallersLine(const std::vector<std::string>& words, CommandLineVerdict& verdict) {
+  static constexpr pc::OptionRule kTransports[] = {{"stdio"}, {"socket", pc::OptionValue::kRequired}};
+  for (std::size_t i = 0; i < words.size() && words[i] != "--"; ++i) {
+    pc::ParsedCommandLine one = pc::ParseCommandLine({words[i]}, kTransports);
+    if (!one.refusal.empty() && i + 1 < words.size()) one = pc::ParseCommandLine({words[i], words[i + 1]}, kTransports);
+    if (!one.refusal.empty() || one.options.empty()) continue;
+    if (one.options.front().rule == 0) verdict.callerOnStdio = true;
+    if (one.options.front().rule == 1) verdict.callerSocket = WholeNumber(one.options.front().value.value_or("")).value_or(-1);
+  }
+}
+
 CommandLineVerdict Refused(const std::string& reason) {
   return {CommandLineVerdict::Kind::kRefused, std::string(kProgramName) + ": " + reason + "\n" + DoorUsage(),
           kUsageExitCode};
@@ -175,7 +197,9 @@ std::string DoorUsage() {
   return usage;
 }
 
-CommandLineVerdict TakeCommandLine(const std::vector<std::string>& words) {
+namespace {
+
+CommandLineVerdict ReadCommandLine(const std::vector<std::string>& words) {
   ResetDoorOptions();
   DoorOptionValues& options = ChangeDoorOptions();
   const std::vector<pc::OptionRule> rules = Rules();
@@ -201,6 +225,14 @@ CommandLineVerdict TakeCommandLine(const std::vector<std::string>& words) {
   }
   SetCommandLine(std::move(parsed.operands));
   return {};
+}
+
+}  // namespace
+
+CommandLineVerdict TakeCommandLine(const std::vector<std::string>& words) {
+  CommandLineVerdict verdict = ReadCommandLine(words);
+  if (verdict.kind == CommandLineVerdict::Kind::kRefused) NoteCallersLine(words, verdict);
+  return verdict;
 }
 
 }  // namespace reeltrove

@@ -18,10 +18,14 @@ struct CommandLineVerdict {
   Kind kind = Kind::kRunDoor;
   std::string text;  // the help or version for stdout; the reason and the usage for stderr
   int exitCode = 0;  // when the door does not run
+  // A refused command line's caller, who is told (not shown the usage): on stdio, or on a socket.
+  bool callerOnStdio = false;
+  int callerSocket = -1;
 };
 
 // Reads the options into DoorOptions() and leaves the words after them (CONFIG [LOCAL]) as the
-// door's command line; with --drop-file there must be none.
+// door's command line; with --drop-file there must be none. A refusal notes where the words put
+// the caller (--stdio, --socket FD).
 CommandLineVerdict TakeCommandLine(const std::vector<std::string>& words);
 
 // The usage: the command line's form and a line per option.

@@ -12,6 +12,8 @@ namespace reeltrove {
 
 namespace {
 
+constexpr std::string_view kLoggingOn = "(logging on)";
+
 // The drop-file directory's last component; its path uses '\' or '/' and ends with '\'.
 std::string DropDirectoryName() {
   std::string_view path = CallerInfo.DropFilePath;
@@ -23,7 +25,9 @@ std::string DropDirectoryName() {
 // The call as the board of running doors lists it.
 pc::NodeDetails DescribeCall() {
   pc::NodeDetails details;
-  details.caller = CallerInfo.UserName;
+  // A call the door answers itself has no name until the caller has typed it at the prompt.
+  const bool loggingOn = DoorOptions().Answer && CallerInfo.UserName.empty();
+  details.caller = loggingOn ? pc::ShortText(kLoggingOn) : CallerInfo.UserName;
   details.speed = CallerInfo.BaudRate;
   details.minutesLeft = MinutesRemaining();
   details.minutesOn = MinutesUsed();

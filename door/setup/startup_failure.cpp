@@ -14,9 +14,6 @@ namespace {
 constexpr std::string_view kTwoBeeps = "\a\a";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kStartupFailureExitCode = 0;
-// What a caller on the network reads before the call ends: plain ASCII, whatever the caller's
-// terminal; the reason is the sysop's.
-constexpr std::string_view kCallerNotice = "\r\nSorry, the door cannot start now. Please try again later.\r\n";
 }  // namespace
 
 void StartupFailure(std::string_view message) {

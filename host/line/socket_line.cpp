@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,6 +58,25 @@ int ConnectTo(const addrinfo& address) {
   return -1;
 }
 
+// A connection to the unix socket at path, or -1 with the reason.
+int ConnectUnixSocket(const std::string& path, std::string* reason) {
+  sockaddr_un local{};
+  local.sun_family = AF_UNIX;
+  if (path.size() >= sizeof local.sun_path) {
+    *reason = "cannot connect to " + path + ": the path is too long";
+    return -1;
+  }
+  std::memcpy(local.sun_path, path.c_str(), path.size() + 1);
+  addrinfo address{};
+  address.ai_family = AF_UNIX;
+  address.ai_socktype = SOCK_STREAM;
+  address.ai_addr = reinterpret_cast<sockaddr*>(&local);
+  address.ai_addrlen = sizeof local;
+  const int fd = ConnectTo(address);
+  if (fd < 0) *reason = "cannot connect to " + path + ": " + std::strerror(errno);
+  return fd;
+}
+
 }  // namespace
 
 std::unique_ptr<SocketLine> SocketLine::Adopt(int fd, SerialHardware& hardware, int com,
@@ -74,6 +94,7 @@ std::unique_ptr<SocketLine> SocketLine::Adopt(int fd, SerialHardware& hardware, 
 }
 
 int ConnectSocket(const std::string& address, std::string* reason) {
+  if (address.find('/') != std::string::npos) return ConnectUnixSocket(address, reason);
   std::string host, port;
   SplitAddress(address, &host, &port);
   const std::string shown = "cannot connect to " + host + ":" + port + ": ";

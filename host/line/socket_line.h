@@ -1,7 +1,7 @@
 #pragma once
 // The line behind a UART when the caller is on a connected TCP socket: one the host passed by its
 // descriptor (--socket FD, DOOR32.SYS comm type 2), or one the door opens itself to a host that
-// listens for it (--connect HOST:PORT). The carrier is there while the peer is; its close, a reset
+// listens for it (--connect HOST:PORT, or a unix socket's path). The carrier is there while the peer is; its close, a reset
 // or a write error is a hang-up. Closing the line closes the door's descriptor only: a host that
 // keeps its own copy keeps the caller.
 #include <memory>
@@ -11,8 +11,9 @@
 
 namespace pc::linux_host {
 
-// A new connection to address ([HOST:]PORT, the loopback host when none is given), its descriptor
-// not blocking; or -1 with the reason (refused, unreachable, no answer within a few seconds).
+// A new connection to address ([HOST:]PORT, the loopback host when none is given; or the path of a
+// unix socket, which has a '/'), its descriptor not blocking; or -1 with the reason (refused,
+// unreachable, no answer within a few seconds).
 int ConnectSocket(const std::string& address, std::string* reason);
 
 class SocketLine : public HostLine {

@@ -68,7 +68,10 @@ void CallerKeysFilter::TakeKey(std::uint8_t byte, std::string& received) {
   afterCr_ = byte == ascii::kCarriageReturn;
   if (lineEndTail) return;
   if (byte == ascii::kEscape) state_ = State::kAfterEscape;
-  received += static_cast<char>(byte == ascii::kDelete ? ascii::kBackspace : byte);
+  std::uint8_t key = byte;
+  if (byte == ascii::kDelete) key = ascii::kBackspace;
+  if (byte == ascii::kLineFeed) key = ascii::kCarriageReturn;  // a lone LF: a client that sends Enter as LF
+  received += static_cast<char>(key);
 }
 
 }  // namespace pc

@@ -2,7 +2,8 @@
 // The keys of a caller at one of today's terminals, on a line that is not a serial port (stdio, a
 // socket, a connection), made the keys the door knows:
 //   - Enter sent as CR NUL or CR LF (telnet clients outside binary mode) is one CR: a NUL or LF
-//     straight after a CR is dropped;
+//     straight after a CR is dropped; a lone LF (not after a CR), which `ssh -T`, nc and a socat
+//     without raw send for Enter, is CR;
 //   - DEL, which Linux telnet, xterm and browser terminals send for Backspace, is BS;
 //   - a key that sends an escape sequence (an arrow ESC [ D, a function key ESC O P or ESC [ 1 5 ~,
 //     the Linux console's ESC [ [ A, an Alt key ESC c) is one ESC, as Esc itself is: one key

@@ -200,6 +200,37 @@ std::optional<DoorSocket> OnlyDoor(const std::string& directory) {
   return doors.front().socket;
 }
 
+// Root's door to watch with no run directory named: the one on the node (or the only one, when no
+// node is named) among every user's run directories, which --who lists; nothing (and why, on
+// stderr) when there is none or several users' doors would do.
+std::optional<DoorSocket> EveryUsersDoor(const std::string& node) {
+  std::vector<DoorSocket> found;
+  std::string where;  // whose each is, and in which directory
+  for (const RunDirectory& directory : EveryUsersRunDirectories()) {
+    if (!directory.problem.empty()) continue;
+    for (const ListedDoor& door : ListDoors(directory.path)) {
+      if (!node.empty() && door.socket.node != node) continue;
+      found.push_back(door.socket);
+      where += (where.empty() ? "" : ", ") + UserName(directory.owner) + "'s " + door.socket.node;
+    }
+  }
+  if (found.size() == 1) return found.front();
+  if (found.empty()) {
+    const std::string what = node.empty() ? std::string("is running") : "is running as " + watch::NodeLabel(node);
+    std::fprintf(stderr, "reeltrove: No door %s (looked in %s): reeltrove --who lists the running doors.\n",
+                 what.c_str(), kEveryUsersRunDirectories);
+  } else if (node.empty()) {
+    std::fprintf(stderr, "reeltrove: Several doors are running (%s): name the one to watch, as in "
+                 "reeltrove --watch %s\n", where.c_str(), found.front().node.c_str());
+  } else {
+    const std::string& path = found.front().path;
+    std::fprintf(stderr, "reeltrove: Several users' doors run as %s (%s): name the run directory, as in "
+                 "REELTROVE_RUN_DIR=%s reeltrove --watch %s\n", watch::NodeLabel(node).c_str(), where.c_str(),
+                 path.substr(0, path.rfind('/')).c_str(), node.c_str());
+  }
+  return std::nullopt;
+}
+
 // The watch itself, on a terminal, once the door has said hello.
 class Watch {
  public:
@@ -335,14 +366,18 @@ int RunWatch(const std::string& node) {
     std::fprintf(stderr, "reeltrove: --watch needs a terminal.\n");
     return 1;
   }
-  bool nothingRuns = false;
-  const std::optional<std::string> directory = WatchDirectory(nothingRuns);
-  if (!directory) {
-    if (nothingRuns) std::fprintf(stderr, "reeltrove: %s\n", kNoDoor);
-    return 1;
+  std::optional<DoorSocket> door;
+  if (::geteuid() == 0 && !RunDirectoryNamed()) {
+    door = EveryUsersDoor(node);
+  } else {
+    bool nothingRuns = false;
+    const std::optional<std::string> directory = WatchDirectory(nothingRuns);
+    if (!directory) {
+      if (nothingRuns) std::fprintf(stderr, "reeltrove: %s\n", kNoDoor);
+      return 1;
+    }
+    door = node.empty() ? OnlyDoor(*directory) : DoorSocket{node, *directory + "/" + node};
   }
-  const std::optional<DoorSocket> door =
-      node.empty() ? OnlyDoor(*directory) : DoorSocket{node, *directory + "/" + node};
   if (!door) return 1;
   DoorConnection connection(*door, watch::Purpose::kWatch);
   if (!connection.Problem().empty()) {

@@ -78,12 +78,18 @@ class ActivatedBoard:
                               env=dict(os.environ, REELTROVE_RUN_DIR=self.run), capture_output=True, text=True,
                               timeout=20).stdout
 
+    def node_directory(self, node):
+        return os.path.join(self.run, ".answer", f"node{node}")
+
     def door32_lines(self, node):
-        with open(os.path.join(self.run, f"node{node}", "DOOR32.SYS"), "rb") as f:
+        with open(os.path.join(self.node_directory(node), "DOOR32.SYS"), "rb") as f:
             return f.read().split(b"\r\n")
 
     def node_free(self, node):
-        with open(os.path.join(self.run, f"node{node}", "lock"), "rb") as lock:
+        """No door holds the node: its lock is free, or gone with the directory of an ended call."""
+        if not os.path.exists(self.node_directory(node)):
+            return True
+        with open(os.path.join(self.node_directory(node), "lock"), "rb") as lock:
             try:
                 fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
             except BlockingIOError:
@@ -193,6 +199,9 @@ def two_callers_at_once(board):
     for node in (3, 4):
         if not board.node_free(node):
             board.fail(f"node {node} is still held after its call")
+    # The call that ended left nothing behind; the killed door's directory waits for the next call.
+    if os.path.exists(board.node_directory(3)) or not os.path.exists(board.node_directory(4)):
+        board.fail(f"the nodes' directories after the calls: {os.listdir(os.path.join(board.run, '.answer'))}")
     if not board.who().startswith("No door is running"):
         board.fail(f"--who lists doors after the calls:\n{board.who()}")
 
@@ -211,6 +220,8 @@ def numbers_taken_again(board):
     for caller in again:
         caller.type(b"Q")
         caller.expect_closed()
+    if not board.until(lambda: os.listdir(os.path.join(board.run, ".answer")) == []):
+        board.fail(f"ended calls left {os.listdir(os.path.join(board.run, '.answer'))}")
 
 
 def hang_up_at_the_prompt(board):

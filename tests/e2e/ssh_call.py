@@ -91,7 +91,11 @@ class Server:
                               env=dict(os.environ, REELTROVE_RUN_DIR=os.path.join(self.work, "run")), timeout=20).stdout
 
     def node_free(self, node):
-        with open(os.path.join(self.work, "run", f"node{node}", "lock"), "rb") as lock:
+        """No door holds the node: its lock is free, or gone with the directory of an ended call."""
+        directory = os.path.join(self.work, "run", ".answer", f"node{node}")
+        if not os.path.exists(directory):
+            return True
+        with open(os.path.join(directory, "lock"), "rb") as lock:
             try:
                 fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
             except BlockingIOError:
@@ -182,7 +186,7 @@ def call_without_pty(server, work):
         client.stdin.flush()
 
     expect(NAME_PROMPT)
-    type_keys(b"Bob Ray\r")
+    type_keys(b"Bob Ray\n")  # with no pty the caller's terminal stays in line mode: Enter comes as LF
     expect(MENU_PROMPT)
     if b"\xc9\xcd\xcd\xcd" not in channel.received:  # no answer to the cursor request: CP437
         fail("the menu box is not in CP437 for a terminal that does not answer")

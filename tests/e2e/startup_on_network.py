@@ -1,9 +1,11 @@
 """A door that cannot start, started for a caller on the network: under a super-server
 (systemd-socket-activate, one door per connection, on stdin and stdout or as descriptor 3) with a
 drop file missing, and as a connect-back with a configuration file missing. The caller reads one
-line saying the door cannot start, then the close; the reason is on the sysop's stderr.
+line saying the door cannot start, then, three seconds later (a host that clears the screen when
+the door ends would wipe it at once), the close; the reason is on the sysop's stderr.
 Argument: the build directory (the door is BUILD/reeltrove)."""
 import os
+import select
 import socket
 import subprocess
 import sys
@@ -14,19 +16,31 @@ from harness.super_server import socket_activate
 from harness.work import build_directory, work_directory
 
 NOTICE = b"\r\nSorry, the door cannot start now. Please try again later.\r\n"
+HELD_SECONDS = 3  # how long the line stays up after the notice
 failures = []  # what run() found wrong, said at the end
 
 
 def read_to_the_close(connection, seconds=20):
-    """What the caller reads until the door's side closes."""
+    """What the caller reads until the door's side closes, and the seconds from the notice's last
+    byte to the close."""
     channel = Channel(connection.fileno())
-    channel.read_to_end(seconds)
-    return bytes(channel.received)
+    deadline = time.monotonic() + seconds
+    noticed = None
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([channel.fd], [], [], max(0.0, deadline - time.monotonic()))
+        if ready and not channel.read():
+            break
+        if noticed is None and NOTICE in channel.received:
+            noticed = time.monotonic()
+    return bytes(channel.received), time.monotonic() - (noticed or time.monotonic())
 
 
-def check(what, seen, stderr_path, reason):
+def check(what, read, stderr_path, reason):
+    seen, held = read
     if seen != NOTICE:
         failures.append(f"{what}: the caller read {seen!r}, want {NOTICE!r}")
+    elif held < HELD_SECONDS - 0.2:
+        failures.append(f"{what}: the line closed {held:.2f} s after the notice, want {HELD_SECONDS} s")
     with open(stderr_path, "rb") as f:
         stderr = f.read().decode("utf-8", "replace")
     if reason not in stderr:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `reeltrove --who` run by root with no run directory named lists the doors of every user, each
-# with its user; a user who sees none is told where the list looked.
+# with its user, and root's `--watch NODE` finds them there; a user who sees none is told where the
+# list looked.
 # $1: the build directory (the door is $1/reeltrove).
 set -u
 
@@ -57,6 +58,14 @@ for _ in $(seq 100); do
 done
 grep -q '^USER  *NODE  *CALLER' <<<"$listed" || fail "root's list has no USER column: '$listed'"
 grep -q "^$user  *$node  *Nobody Caller  *38400" <<<"$listed" || fail "root's list lacks the user's door: '$listed'"
+# Root's --watch finds the door --who lists, on a terminal (script's pty) until the watch is ended.
+watched="$(TERM=xterm LINES=26 COLUMNS=80 timeout -s TERM 3 env -u REELTROVE_RUN_DIR script -qfec "stty rows 26 cols 80; $door --watch $node" /dev/null </dev/null)"
+grep -q "No door is running" <<<"$watched" && fail "root's --watch does not find the user's door: '$watched'"
+grep -q "Nobody Caller" <<<"$watched" || fail "root's --watch does not show the user's door: '$watched'"
+# A node no user runs is named with where the watch looked.
+said="$(env -u REELTROVE_RUN_DIR script -qec "$door --watch nosuch$$" /dev/null </dev/null)"
+grep -q "No door is running as .*nosuch$$.* (looked in /run/user/\*/reeltrove, /tmp/reeltrove-\*)" <<<"$said" \
+  || fail "root's --watch of a node nobody runs says '$said'"
 # With a run directory named, root lists that one alone, as before.
 said="$(REELTROVE_RUN_DIR="$work/empty" "$door" --who)"
 [ "$said" = "No door is running (looked in $work/empty)." ] || fail "a named run directory: '$said'"

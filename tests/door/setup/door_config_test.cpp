@@ -56,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BbsTypeCase{"TriTel", kMark + " ERROR: NODE\\TRITEL.SYS not found!"},
                       BbsTypeCase{"door32", kMark + " ERROR: NODE\\DOOR32.SYS not found!"},
                       BbsTypeCase{"DOOR32", kMark + " ERROR: NODE\\DOOR32.SYS not found!"},
+                      BbsTypeCase{"wwiv", kMark + " ERROR: NODE\\CHAIN.TXT not found!"},
                       BbsTypeCase{"PCB ", kMark + " Error in configuration--invalid BBS type 'PCB '!"},
                       BbsTypeCase{" GAP", kMark + " Error in configuration--invalid BBS type ' GAP'!"},
                       BbsTypeCase{"", kMark + " Error in configuration--invalid BBS type ''!"},
@@ -232,6 +233,7 @@ TEST_F(DropFileOptionTest, TheNameChoosesTheReader) {
       {"node/sfdoors.dat", "NODE\\SFDOORS.DAT"}, {"node/DorInfo2.Def", "NODE\\DORINFO2.DEF"},
       {"node/callinfo.bbs", "NODE\\CALLINFO.BBS"}, {"node/tritel.sys", "NODE\\TRITEL.SYS"},
       {"node/door32.sys", "NODE\\DOOR32.SYS"},   {"door32.sys", ".\\DOOR32.SYS"},
+      {"node/Chain.Txt", "NODE\\CHAIN.TXT"},
   };
   for (const auto& [path, shown] : cases) {
     FreshProgram();

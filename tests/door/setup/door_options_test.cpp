@@ -61,6 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const DoorOptionValues& o) { EXPECT_EQ(o.SocketHandle, 0); }},
         CommandLineCase{"ConnectToAPort", {"--connect", "2323", "n.cfg"}, Kind::kRunDoor, {"n.cfg"}, "",
                         [](const DoorOptionValues& o) { EXPECT_EQ(o.ConnectTo, "2323"); }},
+        CommandLineCase{"ConnectToAUnixSocket", {"--connect", "/run/wwiv/node2.sock", "n.cfg"}, Kind::kRunDoor,
+                        {"n.cfg"}, "",
+                        [](const DoorOptionValues& o) { EXPECT_EQ(o.ConnectTo, "/run/wwiv/node2.sock"); }},
+        CommandLineCase{"ConnectToAUnixSocketPathTooLong", {"--connect", "/" + std::string(107, 's'), "n.cfg"},
+                        Kind::kRefused, {}, "reeltrove: option '--connect' takes a socket path of at most 107 characters",
+                        Nothing},
         CommandLineCase{"ConnectToAHost", {"--connect=bbs.local:2323", "n.cfg"}, Kind::kRunDoor, {"n.cfg"}, "",
                         [](const DoorOptionValues& o) { EXPECT_EQ(o.ConnectTo, "bbs.local:2323"); }},
         CommandLineCase{"CharsetIsCp437ByDefault", {"n.cfg"}, Kind::kRunDoor, {"n.cfg"}, "",
@@ -124,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                         Nothing},
         CommandLineCase{"DropFileOfNoKnownName", {"--drop-file", "/n/door.txt"}, Kind::kRefused, {},
                         "reeltrove: option '--drop-file' takes the path of a DOOR32.SYS, DOOR.SYS, DORINFOn.DEF, "
-                        "PCBOARD.SYS, SFDOORS.DAT, CALLINFO.BBS or TRITEL.SYS, not '/n/door.txt'",
+                        "PCBOARD.SYS, SFDOORS.DAT, CALLINFO.BBS, TRITEL.SYS or CHAIN.TXT, not '/n/door.txt'",
                         Nothing},
         CommandLineCase{"DropFileInADirectoryTooLong", {"--drop-file", "/" + std::string(254, 'd') + "/door.sys"},
                         Kind::kRefused, {},
@@ -143,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
 // has its help on the next line, in the column.
 TEST(DoorUsageTest, ListsEveryOption) {
   const std::string usage = DoorUsage();
-  for (const std::string option : {"--stdio", "--socket FD", "--connect [HOST:]PORT", "--telnet",
+  for (const std::string option : {"--stdio", "--socket FD", "--connect [HOST:]PORT|PATH", "--telnet",
                                    "--charset cp437|utf8|auto", "--no-shell", "--node N", "--who",
                                    "--watch [NODE]", "--help", "--version"}) {
     const bool helpBeside = usage.find("\n  " + option + " ") != std::string::npos;
@@ -152,6 +158,29 @@ TEST(DoorUsageTest, ListsEveryOption) {
   }
   // The watcher detaches with the key the usage names.
   EXPECT_NE(usage.find(std::string(pc::kWatchDetachKeyName) + " detaches"), std::string::npos);
+}
+
+// A refused command line notes where its words put the caller, whatever else is wrong, so that
+// the caller can be told.
+TEST(RefusedCommandLineTest, NotesTheCallersLine) {
+  struct Case {
+    std::vector<std::string> words;
+    bool stdio;
+    int socket;
+  };
+  const Case cases[] = {
+      {{"--stdio", "--charset", "latin1", "a.cfg"}, true, -1},
+      {{"--charset", "latin1", "--socket", "5", "a.cfg"}, false, 5},
+      {{"--sock=4", "--bogus", "a.cfg"}, false, 4},
+      {{"--charset", "latin1", "a.cfg"}, false, -1},
+      {{"--charset", "latin1", "--", "--stdio"}, false, -1},
+  };
+  for (const Case& c : cases) {
+    const CommandLineVerdict verdict = TakeCommandLine(c.words);
+    EXPECT_EQ(verdict.kind, CommandLineVerdict::Kind::kRefused) << c.words[0];
+    EXPECT_EQ(verdict.callerOnStdio, c.stdio) << c.words[0];
+    EXPECT_EQ(verdict.callerSocket, c.socket) << c.words[0];
+  }
 }
 
 // A command line taken again starts afresh (a test, or the door's main, may take one twice).

@@ -1,6 +1,6 @@
 // Node numbers taken in the run directory: the lowest one no running door holds, held while the
-// claim lasts (any other open of the lock is refused, as another door's is), given back at the end;
-// a range with none free says so.
+// claim lasts (any other open of the lock is refused, as another door's is), given back at the end
+// with its directory; a range with none free says so.
 #include "host/watch/node_claim.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ TEST_F(NodeClaimTest, TheLowestFreeNumberIsHeldUntilItIsGivenBack) {
   const NodeClaim one = first.Take(3, 5);
   EXPECT_EQ(one.problem, "");
   EXPECT_EQ(one.number, 3);
-  EXPECT_EQ(one.directory, run_ + "/node3");
+  EXPECT_EQ(one.directory, run_ + "/.answer/node3");
   struct stat made {};
   ASSERT_EQ(::stat(one.directory.c_str(), &made), 0);
   EXPECT_EQ(made.st_mode & 07777, 0700u);
@@ -38,6 +38,20 @@ TEST_F(NodeClaimTest, TheLowestFreeNumberIsHeldUntilItIsGivenBack) {
   EXPECT_EQ(second.Take(3, 5).number, 4);
   first.Release();
   EXPECT_EQ(third.Take(3, 5).number, 3) << "a number given back is taken again";
+}
+
+// The call's end takes its directory away, and whatever the call wrote there; what a BBS door's node
+// is named in the run directory (its socket, or anything else of that name) is no hindrance.
+TEST_F(NodeClaimTest, TheDirectoryGoesWithTheCallAndBbsNodeNamesAreNoHindrance) {
+  temp_.Write("run/node3", "not a directory");
+  std::filesystem::permissions(run_, std::filesystem::perms::owner_all);
+  NodeNumbers numbers;
+  const NodeClaim claim = numbers.Take(3, 5);
+  EXPECT_EQ(claim.number, 3) << claim.problem;
+  temp_.Write("run/.answer/node3/DOOR32.SYS", "2\r\n");
+  numbers.Release();
+  EXPECT_FALSE(std::filesystem::exists(claim.directory));
+  EXPECT_TRUE(std::filesystem::exists(run_ + "/node3"));
 }
 
 TEST_F(NodeClaimTest, NoneFreeIsSaidInWords) {
