@@ -281,6 +281,7 @@ void ReportResult(int outcome, const RunTally& tally) {
 
 void NightRun() {
   ForgetWriteFailures();
+  NoteRunBegan();
   NoteIfFailed(PrepareRunLog(), kRunLog);
   SetUpScreen();
   // One run at a time: a second runner started meanwhile waits here, so that no work file is

@@ -17,6 +17,8 @@ namespace {
 constexpr char kNewOutcomeFile[] = "flagfile.ouw";
 constexpr std::size_t kChunk = 16384;
 
+std::string runBegan;  // when this run began
+
 std::string WithoutTrailingSpaces(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
   return std::string(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1));
@@ -65,6 +67,8 @@ int ReadAll(pc::dos::File& file, std::string& bytes) {
 
 }  // namespace
 
+void NoteRunBegan() { runBegan = Timestamp(); }
+
 pc::OutcomeRecord RestoredOutcome(const pc::FlagRecord& record, const NightConfig& config) {
   pc::OutcomeRecord outcome;
   outcome.kind = pc::OutcomeKind::kRestored;
@@ -74,6 +78,7 @@ pc::OutcomeRecord RestoredOutcome(const pc::FlagRecord& record, const NightConfi
   outcome.path = config.TargetPath + WithoutTrailingSpaces(record.FileName);
   outcome.size = SizeOf(outcome.path);
   outcome.forCaller = config.RestoredWhere;
+  outcome.runBegan = runBegan;
   return outcome;
 }
 
@@ -84,6 +89,7 @@ pc::OutcomeRecord FailedOutcome(const pc::FlagRecord& record, const CallerVerdic
   outcome.request = record;
   outcome.forCaller = verdict.words;
   outcome.forSysop = std::string(reason);
+  outcome.runBegan = runBegan;
   return outcome;
 }
 
@@ -120,6 +126,7 @@ int RecordSetAside(const QueueDamage& damage, std::int64_t from) {
     outcome.forCaller = "the queue was damaged where your request stood";
     outcome.forSysop = "kept in flagfile.bad: an end-of-file mark at byte " + std::to_string(damage.endMarkAt) +
                        " of the queue with more after it";
+    outcome.runBegan = runBegan;
     text += pc::OutcomeRecordText(outcome);
   }
   if (text.empty()) return pc::dos::error::kNone;

@@ -23,6 +23,9 @@ namespace dusktrove {
 
 using pc::kOutcomeFile;
 
+// Notes when this run began, for the records it makes.
+void NoteRunBegan();
+
 // The outcome of a request restored as the configuration's target path and the request's name.
 pc::OutcomeRecord RestoredOutcome(const pc::FlagRecord& record, const NightConfig& config);
 

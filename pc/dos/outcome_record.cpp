@@ -75,7 +75,7 @@ std::string OutcomeRecordText(const OutcomeRecord& record) {
                                 std::string_view(record.request.Volume), std::string_view(record.request.FileName),
                                 std::string_view(record.request.UserName), std::string_view(record.path),
                                 std::string_view(size), std::string_view(record.forCaller),
-                                std::string_view(record.forSysop), kSeparator}) {
+                                std::string_view(record.forSysop), std::string_view(record.runBegan), kSeparator}) {
     text += OneLine(line);
     text += kLineEnd;
   }
@@ -102,6 +102,7 @@ std::vector<OutcomeRecord> ParseOutcomes(std::string_view bytes) {
     record.size = Number(lines[at + 6]);
     record.forCaller = lines[at + 7];
     record.forSysop = lines[at + 8];
+    record.runBegan = lines[at + 9];
     records.push_back(std::move(record));
     at += kOutcomeRecordLines;
   }
@@ -147,6 +148,7 @@ OutcomeRecord ToldRecord(const OutcomeRecord& outcome) {
   told.when = outcome.when;
   told.request = outcome.request;
   told.path = std::string(OutcomeWord(outcome.kind));
+  told.runBegan = outcome.runBegan;
   return told;
 }
 

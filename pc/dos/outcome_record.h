@@ -4,7 +4,7 @@
 // caller. The file is only ever appended to (as "flagfile" is, pc::AppendWholeRecord), except by
 // the night runner's retirement of old records, which replaces it whole under the lock.
 //
-// A record is ten lines, each ended by CR LF, the last the queue's separator of 24 asterisks:
+// A record is eleven lines, each ended by CR LF, the last the queue's separator of 24 asterisks:
 //   1 what: RESTORED, RETRY (failed, queued again), FAILED (for good), ASIDE (kept for the sysop),
 //     TOLD (a door told the caller of the outcome that lines 2 to 5 and 6 name)
 //   2 when, "YYYY-MM-DD HH:MM:SS" (for TOLD: the outcome's)
@@ -13,7 +13,8 @@
 //   7 RESTORED: its size in bytes
 //   8 for the caller: RESTORED, where callers find restored files; else why, in their words
 //   9 for the sysop: the exact reason
-//  10 the separator
+//  10 when the night run that recorded it began (for TOLD: the outcome's)
+//  11 the separator
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,7 +25,7 @@
 namespace pc {
 
 inline constexpr char kOutcomeFile[] = "flagfile.out";
-inline constexpr int kOutcomeRecordLines = 10;
+inline constexpr int kOutcomeRecordLines = 11;
 
 enum class OutcomeKind { kRestored, kRetry, kFailed, kAside, kTold };
 
@@ -36,6 +37,7 @@ struct OutcomeRecord {
   std::int64_t size = -1;      // RESTORED: its bytes
   std::string forCaller;
   std::string forSysop;
+  std::string runBegan;
 };
 
 // The word of line 1, and the kind a word names (false for none).

@@ -62,7 +62,7 @@ def outcomes(directory):
     if not os.path.exists(path):
         return []
     lines = open(path, "rb").read().split(b"\r\n")
-    return [tuple(lines[at:at + 5:1][i] for i in (0, 2, 3, 4)) for at in range(0, len(lines) - 9, 10)]
+    return [tuple(lines[at + i] for i in (0, 2, 3, 4)) for at in range(0, len(lines) - 10, 11)]
 
 def invariant(directory, baseline, baseline_outcomes=None):
     """Why the directory breaks the guarantee after a kill and a normal run; None when it keeps it."""
