@@ -16,10 +16,12 @@ TapeResult Find(std::string_view source, int volume) {
   VolumeReader reader;
   if (Fault fault = reader.OpenWhole(volumePath)) return Failure(Fault::Volume(volumeName + " cannot be read: " + fault.why()));
   const std::string key = MatchKey(source);
-  const bool directory = key.empty() || key.back() == '/';
+  // The key of a directory has no trailing separator: members under it begin with it and one.
+  const bool directory = key.empty() || source.ends_with('\\') || source.ends_with('/');
+  const std::string under = key.empty() ? key : key + "/";
   while (std::optional<MemberHeader> member = reader.NextHeader()) {
     const std::string name = MatchKey(member->pathname);
-    if (directory ? name.starts_with(key) : name == key) {
+    if (directory ? name.starts_with(under) : name == key) {
       return TapeResult{exit_code::kDone, "Found " + member->pathname + " on volume " + std::to_string(volume)};
     }
     if (reader.SkipData()) break;
