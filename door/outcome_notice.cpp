@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "door/caller_info.h"
-#include "door/door_option_values.h"
+#include "door/door_call.h"
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
 #include "door/io/file_display.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "door/door_option_values.h"
+#include "door/door_call.h"
 #include "door/setup/door_config.h"
 #include "door/setup/door_init.h"
 #include "door/upper_case.h"

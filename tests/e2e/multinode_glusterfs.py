@@ -3,10 +3,11 @@ on this machine and bound to its loopback address), mounted twice with the FUSE 
 standing for one machine with a client cache of its own (tests/support/glusterfs_volume.sh brings it
 up and takes it down). Doors on both mounts flag requests at once while night runs take the queue
 over through each mount in turn, some of them killed (SIGKILL) part-way. Every request a door
-confirmed to its caller is restored, none is garbled, and none is carried out twice (but the one a
-killed run was doing).
+confirmed to its caller is restored, none is garbled, none is carried out twice (but the one a
+killed run was doing), and each one carried out has its outcome recorded once.
 Skipped (exit 77) where the machine cannot mount FUSE, with the reason; never passed there.
 Argument: the build directory (reeltrove and dusktrove are in it)."""
+import collections
 import os
 import random
 import re
@@ -146,13 +147,20 @@ def check(board, day):
     twice = sum(max(0, len(pids) - 1 - in_progress.count(number)) for number, pids in starts.items())
     lost = sorted(day.confirmed - ends)
     unasked = sorted(set(starts) - day.asked)
+    # Each request carried out has its outcome recorded once, however often a killed run began it.
+    with open(os.path.join(door, "flagfile.out"), "rb") as f:
+        outcomes = collections.Counter(int(number) for number in re.findall(rb"RESTORED\r\n[^\r]*\r\n3\r\nF(\d{4})\.ZIP",
+                                                                           f.read()))
+    outcomes_amiss = sorted(number for number in set(starts) | set(outcomes) if outcomes[number] != 1)
     print(f"{NAME}: {len(board.nodes)} doors on 2 mounts, {len(day.confirmed)} requests confirmed, "
           f"{len(ends & day.confirmed)} of them restored, {len(lost)} lost, {len(garbled)} garbled, {twice} queued twice, "
           f"{len(set(starts) - day.confirmed)} unconfirmed restored; {len(day.runs)} night runs, "
-          f"{len(day.killed_runs)} killed, {len(day.failures)} failed")
-    if lost or garbled or twice or unasked or left or day.failures:
+          f"{len(day.killed_runs)} killed, {len(day.failures)} failed; {sum(outcomes.values())} outcomes, "
+          f"{len(outcomes_amiss)} not recorded once")
+    if lost or garbled or twice or unasked or left or day.failures or outcomes_amiss:
         fail(f"lost {lost}, garbled {garbled[:3]!r}, twice {twice}, unasked {unasked}, left {left}, "
-             f"failed night runs said {day.failures[:3]!r}")
+             f"failed night runs said {day.failures[:3]!r}, outcomes not recorded once "
+             f"{[(number, outcomes[number]) for number in outcomes_amiss[:5]]}")
 
 
 def stop_on_signal(signum, frame):
