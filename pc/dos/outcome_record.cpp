@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <set>
 
 #include "pc/dos/dos_file.h"
 
@@ -136,12 +137,6 @@ std::int64_t OutcomeFileLength() {
   return size > 0 ? size : 0;
 }
 
-bool Tells(const OutcomeRecord& told, const OutcomeRecord& outcome) {
-  return told.kind == OutcomeKind::kTold && outcome.kind != OutcomeKind::kTold && told.when == outcome.when &&
-         told.request.Volume == outcome.request.Volume && told.request.FileName == outcome.request.FileName &&
-         told.request.UserName == outcome.request.UserName && told.path == OutcomeWord(outcome.kind);
-}
-
 OutcomeRecord ToldRecord(const OutcomeRecord& outcome) {
   OutcomeRecord told;
   told.kind = OutcomeKind::kTold;
@@ -153,13 +148,15 @@ OutcomeRecord ToldRecord(const OutcomeRecord& outcome) {
 }
 
 std::vector<OutcomeRecord> UntoldOutcomes(const std::vector<OutcomeRecord>& records, std::string_view caller) {
+  // The caller's TOLD records as they stand, each naming one outcome, so that a long file is read once.
+  std::set<std::string> told;
+  for (const OutcomeRecord& record : records) {
+    if (record.kind == OutcomeKind::kTold && record.request.UserName == caller) told.insert(OutcomeRecordText(record));
+  }
   std::vector<OutcomeRecord> untold;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const OutcomeRecord& outcome = records[i];
+  for (const OutcomeRecord& outcome : records) {
     if (outcome.kind == OutcomeKind::kTold || outcome.request.UserName != caller) continue;
-    bool told = false;
-    for (std::size_t j = i + 1; j < records.size() && !told; ++j) told = Tells(records[j], outcome);
-    if (!told) untold.push_back(outcome);
+    if (!told.contains(OutcomeRecordText(ToldRecord(outcome)))) untold.push_back(outcome);
   }
   return untold;
 }

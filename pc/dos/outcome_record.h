@@ -58,10 +58,7 @@ int ReadOutcomes(std::int64_t from, std::vector<OutcomeRecord>& records);
 // The outcome file's length as the file system holds it; 0 when there is none.
 std::int64_t OutcomeFileLength();
 
-// True when the TOLD record says the caller was told of the outcome.
-bool Tells(const OutcomeRecord& told, const OutcomeRecord& outcome);
-
-// The TOLD record for the outcome.
+// The TOLD record for the outcome: its when, request and run, its kind word as the path.
 OutcomeRecord ToldRecord(const OutcomeRecord& outcome);
 
 // The caller's outcomes (matched by the name as the queue holds it) that no TOLD record tells,
