@@ -16,12 +16,12 @@
 #include "night/write_failures.h"
 #include "pc/dos/dos_file.h"
 #include "pc/dos/file_lock.h"
+#include "pc/dos/text_file.h"
+#include "pc/log/system_log.h"
+#include "pc/process/process.h"
 #include "pc/program/halt.h"
 #include "pc/program/handlers.h"
-#include "pc/process/process.h"
-#include "pc/log/system_log.h"
 #include "pc/program/termination.h"
-#include "pc/dos/text_file.h"
 
 namespace dusktrove {
 
@@ -191,6 +191,7 @@ WalkEnd WorkThroughQueue(const NightConfig& config, RunTally& tally) {
     // The request after the mark's: a killed run may have recorded its outcome, not its mark.
     if (position == progress.finished + 1 && progress.outcomesFrom) {
       if (const auto recorded = OutcomeRecordedSince(record, *progress.outcomesFrom)) {
+        ++tally.carriedOut;  // by the killed run: it counts in this run's result
         if (!FinishRequest(position, record, *recorded, tally)) return WalkEnd{pc::dos::error::kNone, true};
         continue;
       }
