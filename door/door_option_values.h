@@ -18,6 +18,8 @@ struct DoorOptionValues {
   pc::CallerCharset Charset = pc::CallerCharset::kCp437;  // --charset cp437|utf8|auto
   bool Xterm = false;         // --xterm: the xterm mends at every charset (utf8 has them anyway)
   bool NoShell = false;       // --no-shell: Alt-D does nothing
+  bool NoOutcomes = false;    // --no-outcomes (or NO on the configuration's line 6): callers are not told
+  bool CheckAsked = false;    // --check: the set-up is checked, no call is taken
   std::string Node;           // --node N: the node's name when the drop file gives none
   std::string DropFile;       // --drop-file PATH: the drop file, in place of a configuration file
   bool Answer = false;        // --answer: no BBS; the door numbers its node and asks the caller's name

@@ -1,8 +1,10 @@
 // reeltrove: the door, on the Linux machine; and the sysop's list and watch of running doors.
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "door/reeltrove.h"
+#include "door/setup/door_check.h"
 #include "door/setup/door_options.h"
 #include "door/setup/startup_failure.h"
 #include "host/line/caller_notice.h"
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
   const reeltrove::CommandLineVerdict verdict =
       reeltrove::TakeCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   using Kind = reeltrove::CommandLineVerdict::Kind;
+  if (verdict.kind == Kind::kCheck) return reeltrove::RunDoorCheck(std::cout);
   if (verdict.kind == Kind::kListDoors) return pc::linux_host::RunWho();
   if (verdict.kind == Kind::kWatchDoor) return pc::linux_host::RunWatch(reeltrove::DoorOptions().WatchNode);
   if (verdict.kind == Kind::kRefused && (verdict.callerOnStdio || verdict.callerSocket >= 0)) {

@@ -6,6 +6,7 @@
 #include "door/catalogue.h"
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
+#include "door/outcome_notice.h"
 #include "pc/clock/clock.h"
 #include "pc/program/halt.h"
 #include "pc/screen/pc_colour.h"
@@ -115,6 +116,7 @@ std::uint8_t ShowMenu() {
 void RunDoor() {
   CallerInfo.DoorTitle = "ReelTrove v7.0";
   ShowOpeningScreen();
+  TellOutcomes();
   for (;;) {
     switch (ShowMenu()) {
       case 'Q':

@@ -1,10 +1,12 @@
 #include "door/reeltrove.h"
 
 #include <cstdio>
+#include <iostream>
 
 #include "door/door_call.h"
 #include "door/io/door_input.h"
 #include "door/main_menu.h"
+#include "door/setup/door_check.h"
 #include "door/setup/door_init.h"
 #include "door/sysop/sysop_keys.h"
 #include "machines/platform_reset.h"
@@ -14,6 +16,7 @@ namespace reeltrove {
 
 int ReelTroveMain(std::vector<std::string> parameters) {
   const CommandLineVerdict verdict = TakeCommandLine(parameters);
+  if (verdict.kind == CommandLineVerdict::Kind::kCheck) return RunDoorCheck(std::cout);
   if (verdict.kind != CommandLineVerdict::Kind::kRunDoor) return ShowCommandLineVerdict(verdict);
   return RunDoorProgram();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What dusktrove answers on its command line without starting a night run: --help, --version,
-// and an option it does not have.
+// and an option it does not have; and which of its other commands the command line asks for
+// (the night run, --report [--json], --check).
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,5 +16,10 @@ std::optional<std::string> InformationAnswer(const std::vector<std::string>& arg
 // word beginning with '-' other than --help and --version); nothing otherwise. Other words are
 // passed over.
 std::optional<std::string> RefusedOption(const std::vector<std::string>& arguments);
+
+enum class NightCommand { kRun, kReport, kReportJson, kCheck };
+
+// The command the arguments ask for (RefusedOption has let them through).
+NightCommand ChosenCommand(const std::vector<std::string>& arguments);
 
 }  // namespace dusktrove

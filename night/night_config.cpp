@@ -20,13 +20,22 @@ NightConfig ReadNightConfig() {
     // finds it in the system log.
     pc::SystemLog(pc::LogPriority::kWarning, std::string("night run: cannot read ") + kConfigFile + " (" +
                                                  pc::dos::DescribeError(error) + "): source and target paths are empty");
+    config.RestoredWhere = kDefaultRestoredWhere;
+    config.KeepOutcomeDays = kDefaultKeepOutcomeDays;
     return config;
   }
   // Past the end (or after a failed read) a line reads as empty: a short file leaves the rest empty.
   file.ReadLine(config.SourcePath);
   file.ReadLine(config.TargetPath);
   file.ReadLine(config.MultiVolume);
+  file.ReadLine(config.RestoredWhere);
+  pc::ShortText days;
+  file.ReadLine(days);
   file.Close();
+  bool ok = false;
+  const std::int32_t keep = pc::ConvertWholeText(days, &ok);
+  config.KeepOutcomeDays = ok && keep > 0 ? keep : kDefaultKeepOutcomeDays;
+  if (config.RestoredWhere.empty()) config.RestoredWhere = kDefaultRestoredWhere;
   return config;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The night runner's configuration, "dusktrov.cfg": three lines, each taken whole.
+// The night runner's configuration, "dusktrov.cfg": three lines, each taken whole, and two that
+// may follow them for what callers are told of their requests.
 #include "pc/text/short_text.h"
 
 namespace dusktrove {
@@ -8,7 +9,12 @@ struct NightConfig {
   pc::ShortText SourcePath;   // put in front of the file name to form the restore source
   pc::ShortText TargetPath;   // put in front of the file name to form the restore target
   pc::ShortText MultiVolume;  // exactly "NO" selects single-volume mode
+  pc::ShortText RestoredWhere;  // line 4: the sentence that tells callers where restored files are
+  int KeepOutcomeDays = 0;      // line 5: the days outcomes are kept (kDefaultKeepOutcomeDays when empty)
 };
+
+inline constexpr char kDefaultRestoredWhere[] = "You will find it in the file area for restored files.";
+inline constexpr int kDefaultKeepOutcomeDays = 30;
 
 inline constexpr char kConfigFile[] = "dusktrov.cfg";
 

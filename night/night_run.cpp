@@ -5,6 +5,7 @@
 #include "pc/dos/flag_record.h"
 #include "night/night_config.h"
 #include "night/night_screen.h"
+#include "night/outcome_log.h"
 #include "night/progress_mark.h"
 #include "night/put_back.h"
 #include "night/queue_damage.h"
@@ -33,6 +34,7 @@ struct RunTally {
   int carriedOut = 0;  // requests whose command was run
   int failed = 0;      // of those, the ones not restored
   int lost = 0;        // of those, the ones that could not even be put back (kept in the work file)
+  int forGood = 0;     // of those, the ones not put back, since no run can restore them
   int unrecorded = 0;  // restores that TAPE could not record in TLOG.LOG or tapehist.log
   bool workFileKept = false;  // a request could not go back, or the damaged rest could not be kept
   bool damaged = false;       // the work file was damaged; its rest is in flagfile.bad
@@ -73,9 +75,34 @@ bool SendBack(int position, const pc::FlagRecord& record, const std::string& rea
   return KeepInWorkFile(record, whyNotBack, tally);
 }
 
+// What follows a request's recorded outcome: a failed request goes back in the queue (one that no
+// run can restore is only logged), a restored one is logged; then the mark counts it finished.
+// Returns false when it could not be put back: the walk stops there.
+bool FinishRequest(int position, const pc::FlagRecord& record, const pc::OutcomeRecord& result, RunTally& tally) {
+  if (result.kind == pc::OutcomeKind::kRetry) {
+    ++tally.failed;
+    return SendBack(position, record, result.forSysop, tally);
+  }
+  if (result.kind == pc::OutcomeKind::kFailed) {
+    ++tally.failed;
+    ++tally.forGood;
+    const std::string fate = std::string("NOT put back in ") + kFlagFile + ": " + result.forCaller +
+                             ", so no run can restore it";
+    NoteIfFailed(LogFailure(record, result.forSysop, fate), kFailureLog);
+    pc::SystemLog(pc::LogPriority::kError,
+                  "restore failed: " + DescribeRequest(record) + ": " + result.forSysop + "; " + fate);
+  } else {
+    pc::SystemLog(pc::LogPriority::kInfo, "restored: " + DescribeRequest(record));
+  }
+  // After the request's log line and outcome: a crash before the mark has the request done again
+  // unless its outcome was recorded, never lost.
+  NoteIfFailed(MarkProgress(Progress{position, std::nullopt, std::nullopt}), kProgressMark);
+  return true;
+}
+
 // One request, the work file's request number position: shown, restored through the command
-// interpreter, logged; one that was not restored is put back in the queue. Returns false when it
-// could not be put back: the walk stops there.
+// interpreter, logged, its outcome recorded; one that was not restored is put back in the queue.
+// Returns false when it could not be put back: the walk stops there.
 bool CarryOut(int position, const pc::FlagRecord& record, const NightConfig& config, RunTally& tally) {
   // Told to stop, the run ends between two requests; the work file waits for the next run.
   pc::HaltIfTerminationRequested();
@@ -87,15 +114,12 @@ bool CarryOut(int position, const pc::FlagRecord& record, const NightConfig& con
   NoteIfFailed(LogRequest(record), kRunLog);
   ++tally.carriedOut;
   const std::string reason = FailureReason(interpreter, outcome);
-  if (!reason.empty()) {
-    ++tally.failed;
-    return SendBack(position, record, reason, tally);
-  }
-  if (RestoredUnrecorded(outcome)) ++tally.unrecorded;
-  pc::SystemLog(pc::LogPriority::kInfo, "restored: " + DescribeRequest(record));
-  // After the request's log line: a crash before the mark has the request done again, never lost.
-  NoteIfFailed(MarkProgress(Progress{position, std::nullopt}), kProgressMark);
-  return true;
+  if (reason.empty() && RestoredUnrecorded(outcome)) ++tally.unrecorded;
+  // Before the mark that counts the request finished (outcome_log.h).
+  const pc::OutcomeRecord result = reason.empty() ? RestoredOutcome(record, config)
+                                                  : FailedOutcome(record, VerdictOnFailure(reason, record), reason);
+  NoteIfFailed(RecordOutcome(result), kOutcomeFile);
+  return FinishRequest(position, record, result, tally);
 }
 
 // The damaged rest of the work file kept for the sysop, and said on stderr and in the system log.
@@ -108,6 +132,8 @@ bool KeepDamagedPart(const QueueDamage& damage, RunTally& tally) {
                      std::to_string(damage.rest.size()) + " bytes from byte " + std::to_string(damage.restFrom);
   if (error == pc::dos::error::kNone) {
     text += std::string(" on are kept in ") + kDamagedRest + " for the sysop";
+    const Progress progress = ReadProgress();
+    NoteIfFailed(RecordSetAside(damage, progress.outcomesFrom.value_or(pc::OutcomeFileLength())), kOutcomeFile);
   } else {
     tally.workFileKept = true;
     text += std::string(" on could not be kept in ") + kDamagedRest + " (" + pc::dos::DescribeError(error) + "); " +
@@ -139,6 +165,10 @@ WalkEnd WorkThroughQueue(const NightConfig& config, RunTally& tally) {
   if (error != pc::dos::error::kNone) return WalkEnd{error};
   const QueueDamage damage = FindDamage(kWorkFile);
   const Progress progress = ReadProgress();
+  // A work file no run has begun: the mark notes where its outcomes will begin.
+  if (progress.finished == 0 && !progress.putBackFrom && !progress.outcomesFrom) {
+    NoteIfFailed(MarkProgress(Progress{}), kProgressMark);
+  }
   int position = 0;
   bool endedByRecord = false;
   pc::FlagRecord record;
@@ -157,6 +187,14 @@ WalkEnd WorkThroughQueue(const NightConfig& config, RunTally& tally) {
       if (whyNotBack.empty()) continue;
       KeepInWorkFile(record, whyNotBack, tally);
       return WalkEnd{pc::dos::error::kNone, true};
+    }
+    // The request after the mark's: a killed run may have recorded its outcome, not its mark.
+    if (position == progress.finished + 1 && progress.outcomesFrom) {
+      if (const auto recorded = OutcomeRecordedSince(record, *progress.outcomesFrom)) {
+        ++tally.carriedOut;  // by the killed run: it counts in this run's result
+        if (!FinishRequest(position, record, *recorded, tally)) return WalkEnd{pc::dos::error::kNone, true};
+        continue;
+      }
     }
     if (!CarryOut(position, record, config, tally)) return WalkEnd{pc::dos::error::kNone, true};
   }
@@ -209,9 +247,10 @@ void ReportCounts(int outcome, const RunTally& tally) {
                   "night run: " + counts);
     return;
   }
-  std::string summary = "night run: " + counts + " (" + std::to_string(tally.failed - tally.lost) + " put back in " +
-                        kFlagFile + " for the next run";
+  std::string summary = "night run: " + counts + " (" + std::to_string(tally.failed - tally.lost - tally.forGood) +
+                        " put back in " + kFlagFile + " for the next run";
   if (tally.lost > 0) summary += ", " + std::to_string(tally.lost) + " could not be put back";
+  if (tally.forGood > 0) summary += ", " + std::to_string(tally.forGood) + " not on their volume, not put back";
   summary += std::string("; see ") + kFailureLog + ")";
   pc::SystemLog(pc::LogPriority::kError, summary);
   pc::ReportAtEnd("dusktrove: " + summary);
@@ -243,6 +282,7 @@ void ReportResult(int outcome, const RunTally& tally) {
 
 void NightRun() {
   ForgetWriteFailures();
+  NoteRunBegan();
   NoteIfFailed(PrepareRunLog(), kRunLog);
   SetUpScreen();
   // One run at a time: a second runner started meanwhile waits here, so that no work file is
@@ -252,6 +292,8 @@ void NightRun() {
   const NightConfig config = ReadNightConfig();
   RunTally tally;
   const int outcome = WorkThroughQueues(config, tally);
+  // Old outcomes go once no work file's mark counts on the outcome file's length.
+  if (!pc::dos::DirectoryLists(kWorkFile)) NoteIfFailed(RetireOutcomes(config.KeepOutcomeDays), kOutcomeFile);
   if (outcome == pc::dos::error::kNone && !tally.workFileKept) {
     ShowCompletion();
   } else if (outcome == pc::dos::error::kFileNotFound) {

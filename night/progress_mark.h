@@ -20,12 +20,14 @@ struct Progress {
   // Set when the last finished request failed and was going back into "flagfile": the queue's
   // length just before (it can only have grown since).
   std::optional<std::int64_t> putBackFrom;
+  // The outcome file's length when the mark was written; nothing for a mark written without it.
+  std::optional<std::int64_t> outcomesFrom;
 };
 
 // The progress so far; nothing finished without a (readable) mark.
 Progress ReadProgress();
 
-// Notes the progress. The mark is replaced whole (written beside it, to disk, then renamed), so a
+// Notes the progress, with the outcome file's length now (not progress.outcomesFrom). The mark is replaced whole (written beside it, to disk, then renamed), so a
 // power cut leaves the old mark or the new one. Returns 0 or the DOS error (the old mark stays).
 int MarkProgress(const Progress& progress);
 

@@ -43,7 +43,7 @@ std::string Append(const pc::FlagRecord& record) {
 
 std::string PutBack(int position, const pc::FlagRecord& record) {
   // Without the mark a crash right after the append would have the request queued twice.
-  const int error = MarkProgress(Progress{position, QueueLength()});
+  const int error = MarkProgress(Progress{position, QueueLength(), std::nullopt});
   if (error != pc::dos::error::kNone) {
     return std::string(kProgressMark) + " could not be written first: " + pc::dos::DescribeError(error);
   }

@@ -1,9 +1,8 @@
 #include "night/restore_failure.h"
 
 #include <cstdint>
-#include <cstdio>
 
-#include "pc/clock/clock.h"
+#include "night/timestamp.h"
 #include "pc/dos/dos_file.h"
 #include "pc/dos/text_file.h"
 
@@ -50,16 +49,6 @@ std::string LastTapeLine() {
     }
   }
   return last.substr(0, kTapeLineMax);
-}
-
-// "YYYY-MM-DD HH:MM:SS", now.
-std::string Timestamp() {
-  const pc::DateOfDay date = pc::GetDate();
-  const pc::TimeOfDay time = pc::GetTime();
-  char text[64];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", date.year, date.month, date.day, time.hour,
-                time.minute, time.second);
-  return text;
 }
 
 }  // namespace

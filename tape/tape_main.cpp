@@ -8,6 +8,7 @@
 #include "pc/log/system_log.h"
 #include "pc/program/version.h"
 #include "tape/catalog.h"
+#include "tape/find.h"
 #include "tape/file_stream.h"
 #include "tape/history.h"
 #include "tape/restore.h"
@@ -25,6 +26,8 @@ constexpr char kUsage[] =
     "  TAPE catalog /V=n [/O=FILE]       list volume n as a door catalogue, on stdout or into FILE\n"
     "                                    (TAPE catalog /V=3 /O=DIR3), which is replaced only when\n"
     "                                    the whole volume could be listed\n"
+    "  TAPE find SOURCE /V=n             whether volume n holds the member SOURCE, or with SOURCE\n"
+    "                                    ending in \\ any member under that directory\n"
     "  TAPE --help                       show this text\n"
     "  TAPE --version                    show TAPE's version\n"
     "\n"
@@ -148,6 +151,15 @@ int RunCatalog(const Command& command, std::ostream& out, std::ostream& err) {
   return result.exitCode;
 }
 
+int RunFind(const Command& command, std::ostream& out) {
+  if (command.paths.size() != 1 || !command.volume || command.output) {
+    return BadCommand(out, "find takes a SOURCE and /V=n");
+  }
+  const TapeResult result = Find(command.paths[0], *command.volume);
+  out << result.message << '\n';
+  return result.exitCode;
+}
+
 }  // namespace
 
 int TapeMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -163,6 +175,7 @@ int TapeMain(const std::vector<std::string>& arguments, std::ostream& out, std::
   }
   if (command.verb == "restore") return RunRestore(command, out, err);
   if (command.verb == "catalog") return RunCatalog(command, out, err);
+  if (command.verb == "find") return RunFind(command, out);
   return BadCommand(err, "unknown command " + arguments.front());
 }
 

@@ -19,13 +19,11 @@ namespace ascii = pc::ascii;
 
 namespace {
 
-constexpr int kLinesPerPage = 24;
 constexpr std::string_view kPagePrompt = "<S>top, <N>onstop, <ENTER> to continue";
 constexpr std::string_view kEraseOneCharacter = "\b \b";
 
-enum class PageAnswer { kStop, kNonStop, kContinue };
+}  // namespace
 
-// Shows the prompt in white, keeps the colour the text was in, and waits for S, N or Enter.
 PageAnswer AskAtPageEnd() {
   const int foreground = CurrentForeground();
   const int background = CurrentBackground();
@@ -43,12 +41,13 @@ PageAnswer AskAtPageEnd() {
   }
 }
 
-// Backs over the prompt, leaving the cursor where the prompt began.
 void ErasePagePrompt() {
   std::string erase;
   for (std::size_t i = 0; i < kPagePrompt.size(); ++i) erase += kEraseOneCharacter;
   DoorWrite(erase);
 }
+
+namespace {
 
 // A read error is not the caller's to see: the program ends as the run-time library ends it.
 void EndOnReadError(pc::TextReader& reader) {

@@ -51,6 +51,10 @@ void ReadConfigFile(const std::string& configName, pc::ShortText& bbsType) {
   file.ReadLine(CallerInfo.ConfigLine3);
   file.ReadLine(CallerInfo.ConfigLine4);
   file.ReadNumber(CallerInfo.LockedSpeed);
+  // A line 6 of NO keeps the callers of this node from being told of their requests' outcomes.
+  pc::ShortText outcomes;
+  file.ReadLine(outcomes);
+  if (UpperCase(outcomes) == "NO") ChangeDoorOptions().NoOutcomes = true;
   if (file.TakeError() != pc::dos::error::kNone) {
     StartupFailure(std::string(1, kMessageMark) + " Error in configuration file " + Quoted(configName));
   }
@@ -87,6 +91,14 @@ void ReadDropFile(const pc::ShortText& bbsType) {
 }
 
 }  // namespace
+
+std::optional<std::string_view> DropFileNamesOf(std::string_view bbsType) {
+  const pc::ShortText keyword = UpperCase(bbsType);
+  for (const BbsTypeReader& type : kBbsTypes) {
+    if (keyword == type.keyword) return type.dropFileNames;
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string_view> BbsTypeOfDropFile(std::string_view fileName) {
   for (const BbsTypeReader& type : kBbsTypes) {

@@ -14,4 +14,8 @@ void ReadDoorConfig();
 // RBBS), or nothing for a name that no BBS type reads.
 std::optional<std::string_view> BbsTypeOfDropFile(std::string_view fileName);
 
+// The drop file's name (a DOS wildcard for RBBS's DORINFO*.DEF) of a BBS type, in any letter case,
+// or nothing for a type the door does not know.
+std::optional<std::string_view> DropFileNamesOf(std::string_view bbsType);
+
 }  // namespace reeltrove

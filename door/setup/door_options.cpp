@@ -119,6 +119,10 @@ constexpr DoorOption kDoorOptions[] = {
      [](Values& v, std::string_view) -> Refusal { v.Xterm = true; return std::nullopt; }},
     {{"no-shell"}, "", "the sysop key Alt-D (the command interpreter) does nothing",
      [](Values& v, std::string_view) -> Refusal { v.NoShell = true; return std::nullopt; }},
+    {{"no-outcomes"}, "", "callers are not told what became of their requests",
+     [](Values& v, std::string_view) -> Refusal { v.NoOutcomes = true; return std::nullopt; }},
+    {{"check"}, "", "checks CONFIG and the door's files as a call would use them, and ends",
+     [](Values& v, std::string_view) -> Refusal { v.CheckAsked = true; return std::nullopt; }},
     {{"node", pc::OptionValue::kRequired}, "N", "the node's number, when the drop file gives none", TakeNode},
     {{"drop-file", pc::OptionValue::kRequired}, "PATH",
      "the drop file, in place of CONFIG; its name says the BBS", TakeDropFile},
@@ -224,6 +228,7 @@ CommandLineVerdict ReadCommandLine(const std::vector<std::string>& words) {
     return Refused("--answer writes the node's own drop file: --drop-file may not be given with it");
   }
   SetCommandLine(std::move(parsed.operands));
+  if (options.CheckAsked) return {CommandLineVerdict::Kind::kCheck, {}, 0};
   return {};
 }
 

@@ -14,7 +14,7 @@ namespace reeltrove {
 
 // What the command line asks for.
 struct CommandLineVerdict {
-  enum class Kind { kRunDoor, kShowHelp, kShowVersion, kRefused, kListDoors, kWatchDoor };
+  enum class Kind { kRunDoor, kShowHelp, kShowVersion, kRefused, kListDoors, kWatchDoor, kCheck };
   Kind kind = Kind::kRunDoor;
   std::string text;  // the help or version for stdout; the reason and the usage for stderr
   int exitCode = 0;  // when the door does not run

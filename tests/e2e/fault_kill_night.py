@@ -4,6 +4,7 @@ restored file is ever half written, and each request is carried out once but for
 running when a kill came, which may be carried out again (its command may have ended before the
 runner could note it finished); so a request done twice must have been running at a kill, once
 for each time it was. A request queued twice would be done again without that, and fails the test.
+Each request's outcome is recorded once, however often its restore was run.
 Argument: the build directory (dusktrove and TAPE are in it)."""
 import collections
 import filecmp
@@ -121,6 +122,10 @@ def run(build, work):
         if os.path.exists(leftover):
             fail(f"{leftover} is still there")
     redone = check_carried_out(running_at_kill)
+    with open("flagfile.out", "rb") as f:
+        outcomes = collections.Counter(re.findall(rb"RESTORED\r\n[^\r]*\r\n3\r\n(FILE\d)\.BIN", f.read()))
+    if outcomes != collections.Counter(name.split(".")[0].encode() for name in FILES):
+        fail(f"the outcomes recorded are not one for each request: {dict(outcomes)}")
     with open("dusklog.log", "rb") as f:
         entries = f.read().count(b"\r\n") // 3
     leftovers = [name for name in os.listdir("RESTORE") if not re.fullmatch(r"FILE\d\.BIN", name)]

@@ -35,8 +35,9 @@ cd "$work/door"
 printf '3 %s\n' "$work/vol3.tar" >tape.cfg
 printf 'C:\\FILES\\\r\nRESTORE\\\r\nYES\r\n' >dusktrov.cfg
 ln -s "$work/restore" RESTORE
-record() { printf '3\r\n%-12s\r\nCaller %s\r\n************************\r\n' "FILE$1.BIN" "$1"; }
-{ record 1; record 2; record 3; } >flagfile  # FILE2.BIN is not on the volume: its restore fails
+# FILE2.BIN asks for volume 4, which tape.cfg does not list: its restore fails, to be tried again.
+record() { printf '%s\r\n%-12s\r\nCaller %s\r\n************************\r\n' "$(( $1 == 2 ? 4 : 3 ))" "FILE$1.BIN" "$1"; }
+{ record 1; record 2; record 3; } >flagfile
 cp flagfile "$work/flagfile.before"
 dd if=/dev/zero of=filler bs=4096 2>/dev/null || true  # until the disk is full
 
@@ -53,8 +54,9 @@ cmp -s "$work/src/files/FILE1.BIN" "$work/restore/FILE1.BIN" || fail "the first 
 [ ! -e "$work/restore/FILE3.BIN" ] || fail "the run went on past the request it could not put back"
 cmp -s flagfile.run "$work/flagfile.before" || fail "the work file is not the queue as it was taken"
 [ ! -e flagfile ] || fail "flagfile holds $(wc -c <flagfile) bytes though nothing could be put back"
-said 'dusktrove: volume 3 file "FILE2.BIN   " for Caller 2 could not be put back in flagfile (flagfile.don could not be written first: DOS error 101: No space left on device); it and the requests after it stay in flagfile.run for the next run'
+said 'dusktrove: volume 4 file "FILE2.BIN   " for Caller 2 could not be put back in flagfile (flagfile.don could not be written first: DOS error 101: No space left on device); it and the requests after it stay in flagfile.run for the next run'
 said 'dusktrove: night run: cannot write dusklog.log (DOS error 101: No space left on device); 2 writes lost'
+said 'dusktrove: night run: cannot write flagfile.out (DOS error 101: No space left on device)'
 said 'TAPE: tapehist.log could not be written (No space left on device)'
 said 'TAPE: its output (standard output) could not be written (No space left on device)'
 said 'dusktrove: night run: TAPE could not record 1 restore in TLOG.LOG or tapehist.log'
@@ -71,4 +73,10 @@ done
 # The first request is restored again (the full disk took its progress mark), and the failed one is
 # tried from the work file and once more from the queue.
 said 'dusktrove: night run: 4 requests, 2 restored, 2 failed (2 put back in flagfile for the next run; see duskfail.log)'
+# The outcomes the full disk took are not there; each one recorded since is there once.
+for i in 1 3; do
+  n=$(grep -c "^FILE$i.BIN" flagfile.out || true)
+  [ "$n" = 1 ] || fail "FILE$i.BIN has $n outcomes recorded, want 1"
+done
+[ "$(grep -c '^RETRY' flagfile.out || true)" = 2 ] || fail "the failed request's two tries are not recorded once each"
 echo "fault_night_disk_full: a full disk kept the queue whole and named every log it could not write; freed, the next run restored everything"

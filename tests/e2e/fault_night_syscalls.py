@@ -1,7 +1,9 @@
 """The built night runner killed (SIGKILL) before each of its system calls in turn, then run again
-normally: every request ends restored or queued once, none is queued twice, and at most the
-request that was running is carried out again. The queue holds three requests, the second of
-which always fails (no such member), so the walk crosses a put-back between two restores.
+normally: every request ends restored or queued once, none is queued twice, at most the request
+that was running is carried out again, and the outcome file holds each outcome once, as an unkilled
+run and its follow-up leave it (the one in progress at the kill recorded by the run that carries it
+out again). The queue holds three requests, the second of which always fails (its volume is not
+in tape.cfg, so it is tried again), so the walk crosses a put-back between two restores.
 
 strace counts its injections per system call, so the Nth call of the run is reached as the kth
 call of its own name: a reference run gives the sequence of names. The walk starts at the run's
@@ -27,7 +29,7 @@ work = None  # the test's directory, set below
 fixture = None
 # No leak check under ptrace (LeakSanitizer cannot run there).
 env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")  # COMSPEC: the fixture's interpreter, set below
-record = lambda i: f"3\r\n{f'FILE{i}.BIN':<12}\r\nCaller {i}\r\n{'*' * 24}\r\n".encode()
+record = lambda i: f"{4 if i == 2 else 3}\r\n{f'FILE{i}.BIN':<12}\r\nCaller {i}\r\n{'*' * 24}\r\n".encode()
 
 def fresh(name):
     directory = os.path.join(work, name)
@@ -46,7 +48,7 @@ def starts(directory):
 def state(directory):
     """What a follow-up run's result depends on: the queue files, the log of commands, the targets."""
     digest = hashlib.sha256()
-    for name in ("flagfile", "flagfile.run", "flagfile.don", "flagfile.dnw", "commands.log"):
+    for name in ("flagfile", "flagfile.run", "flagfile.don", "flagfile.dnw", "commands.log", "flagfile.out"):
         path = os.path.join(directory, name)
         digest.update(name.encode() + (open(path, "rb").read() if os.path.exists(path) else b"-"))
     for name in sorted(os.listdir(os.path.join(directory, "RESTORE"))):
@@ -54,7 +56,15 @@ def state(directory):
             digest.update(name.encode() + hashlib.sha256(f.read()).digest())
     return digest.hexdigest()
 
-def invariant(directory, baseline):
+def outcomes(directory):
+    """(what, volume, file, caller) of each record of the outcome file, in order."""
+    path = os.path.join(directory, "flagfile.out")
+    if not os.path.exists(path):
+        return []
+    lines = open(path, "rb").read().split(b"\r\n")
+    return [tuple(lines[at + i] for i in (0, 2, 3, 4)) for at in range(0, len(lines) - 10, 11)]
+
+def invariant(directory, baseline, baseline_outcomes=None):
     """Why the directory breaks the guarantee after a kill and a normal run; None when it keeps it."""
     for i in (1, 3):
         target = os.path.join(directory, "RESTORE", f"FILE{i}.BIN")
@@ -72,6 +82,10 @@ def invariant(directory, baseline):
     again = {name: counts[name] - baseline[name] for name in counts if counts[name] > baseline[name]}
     if sum(again.values()) > 1:
         return f"carried out again beyond the one in progress: {dict(again)}"
+    # A kill before the run took the queue leaves the follow-up run the whole queue and nothing of the
+    # failed request's second try.
+    if baseline_outcomes is not None and outcomes(directory) not in (baseline_outcomes, baseline_outcomes[:3]):
+        return f"the outcomes recorded are {outcomes(directory)}, not each once: {baseline_outcomes}"
     return None
 
 def lay_out_fixture():
@@ -102,6 +116,9 @@ def main():
         sys.exit(f"fault_night_syscalls: the reference run ended with {code}: {stderr}")
     run(reference, "follow-up")
     baseline = starts(reference)
+    baseline_outcomes = outcomes(reference)
+    if [what for what, *_ in baseline_outcomes] != [b"RESTORED", b"RETRY", b"RESTORED", b"RETRY"]:
+        sys.exit(f"fault_night_syscalls: the reference runs recorded {baseline_outcomes}")
     problem = invariant(reference, baseline)
     if problem:
         sys.exit(f"fault_night_syscalls: the reference runs: {problem}")
@@ -116,7 +133,7 @@ def main():
         if index >= first and name not in memory:
             points.append((index + 1, name, seen[name]))
 
-    outcomes = {}
+    results = {}
     checked = 0
     missed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
@@ -124,20 +141,20 @@ def main():
             if not killed:
                 missed.append(f"{number} ({name})")
             key = state(directory)
-            if key not in outcomes:
+            if key not in results:
                 run(directory, "follow-up")
-                outcomes[key] = invariant(directory, baseline)
+                results[key] = invariant(directory, baseline, baseline_outcomes)
                 checked += 1
-                if outcomes[key]:
+                if results[key]:
                     sys.exit(f"fault_night_syscalls: killed before system call {number} ({name}), then run again: "
-                             f"{outcomes[key]}")
+                             f"{results[key]}")
             shutil.rmtree(directory)
     if missed:
         sys.exit(f"fault_night_syscalls: the run did not reach these system calls of the reference run: {missed}")
     print(f"fault_night_syscalls: killed before each of {len(points)} system calls (of {len(calls)}, from the first "
           f"on its files, memory mappings passed over), "
           f"{checked} different states run again: every request restored or queued once, none queued twice, "
-          f"at most the one in progress carried out again")
+          f"at most the one in progress carried out again, each outcome recorded once")
 
 
 if __name__ == "__main__":

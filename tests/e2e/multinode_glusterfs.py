@@ -3,33 +3,28 @@ on this machine and bound to its loopback address), mounted twice with the FUSE 
 standing for one machine with a client cache of its own (tests/support/glusterfs_volume.sh brings it
 up and takes it down). Doors on both mounts flag requests at once while night runs take the queue
 over through each mount in turn, some of them killed (SIGKILL) part-way. Every request a door
-confirmed to its caller is restored, none is garbled, and none is carried out twice (but the one a
-killed run was doing).
+confirmed to its caller is restored, none is garbled, none is carried out twice (but the one a
+killed run was doing), and each one carried out has its outcome recorded once.
 Skipped (exit 77) where the machine cannot mount FUSE, with the reason; never passed there.
 Argument: the build directory (reeltrove and dusktrove are in it)."""
-import contextlib
-import fcntl
+import collections
 import os
 import random
 import re
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 from harness.boards import Board
+from harness.glusterfs import check_machine, glusterfs_volume, machine_lock
 from harness.night_directory import note_lines
 from harness.nodes import lay_out_node
 from harness.texts import FILE_NAME_PROMPT, MENU_PROMPT, VOLUME_PROMPT
 from harness.work import build_directory
 
 NAME = "multinode_glusterfs"
-VOLUME_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "glusterfs_volume.sh")
-LOCK = "/run/lock/reeltrove-glusterfs-test.lock"
-LOCK_SECONDS = 240
 NODES_EACH, REQUESTS_EACH = 4, 12
 # The stand-in interpreter notes, with the night run's pid, each restore it starts and ends, each
 # note a file of its own in NOTES (appends to one log from both mounts would be the test's own
@@ -39,57 +34,8 @@ NOTES = "restored.d/"
 RESTORE_LINE = rb"(start|end) (\d+) 'TAPE' 'restore' 'C:\\FILES\\F(\d{4})\.ZIP' 'RESTORE\\F\3\.ZIP' '/V=3' > 'TLOG.LOG'\n"
 
 
-def skip(reason):
-    print(f"{NAME}: SKIPPED: {reason}", flush=True)
-    sys.exit(77)
-
-
 def fail(message):
     sys.exit(f"{NAME}: {message}")
-
-
-def check_machine():
-    if os.getuid() != 0:
-        skip("mounting GlusterFS takes root")
-    if not os.path.exists("/dev/fuse"):
-        skip("no /dev/fuse on this machine")
-    for program in ("glusterd", "gluster", "glusterfs"):
-        if not shutil.which(program):
-            fail(f"no {program}: scripts/install-deps.sh installs it")
-
-
-@contextlib.contextmanager
-def machine_lock():
-    """One volume on this machine at a time: glusterd has one port, and its bricks' pid files one
-    directory. Waits up to LOCK_SECONDS for another test's volume to go."""
-    os.makedirs(os.path.dirname(LOCK), exist_ok=True)
-    with open(LOCK, "w") as lock:
-        deadline = time.monotonic() + LOCK_SECONDS
-        while True:
-            try:
-                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-                break
-            except BlockingIOError:
-                if time.monotonic() > deadline:
-                    fail("another GlusterFS test held the machine for 4 minutes")
-                time.sleep(0.1)
-        yield
-
-
-@contextlib.contextmanager
-def glusterfs_volume():
-    """The volume mounted at WORK/m1 and WORK/m2; taken down, and WORK removed, whatever happens."""
-    work = tempfile.mkdtemp(prefix="reeltrove-gluster.")
-    volume = f"reeltrove{os.getpid()}"
-    try:
-        up = subprocess.run(["bash", VOLUME_SCRIPT, "up", work, volume])
-        if up.returncode == 77:
-            sys.exit(77)  # the script said why
-        if up.returncode != 0:
-            fail(f"the GlusterFS volume did not come up (exit {up.returncode}); its logs are in {work}/logs")
-        yield work
-    finally:
-        subprocess.run(["bash", VOLUME_SCRIPT, "down", work, volume])
 
 
 class Machines:
@@ -201,13 +147,20 @@ def check(board, day):
     twice = sum(max(0, len(pids) - 1 - in_progress.count(number)) for number, pids in starts.items())
     lost = sorted(day.confirmed - ends)
     unasked = sorted(set(starts) - day.asked)
+    # Each request carried out has its outcome recorded once, however often a killed run began it.
+    with open(os.path.join(door, "flagfile.out"), "rb") as f:
+        outcomes = collections.Counter(int(number) for number in re.findall(rb"RESTORED\r\n[^\r]*\r\n3\r\nF(\d{4})\.ZIP",
+                                                                           f.read()))
+    outcomes_amiss = sorted(number for number in set(starts) | set(outcomes) if outcomes[number] != 1)
     print(f"{NAME}: {len(board.nodes)} doors on 2 mounts, {len(day.confirmed)} requests confirmed, "
           f"{len(ends & day.confirmed)} of them restored, {len(lost)} lost, {len(garbled)} garbled, {twice} queued twice, "
           f"{len(set(starts) - day.confirmed)} unconfirmed restored; {len(day.runs)} night runs, "
-          f"{len(day.killed_runs)} killed, {len(day.failures)} failed")
-    if lost or garbled or twice or unasked or left or day.failures:
+          f"{len(day.killed_runs)} killed, {len(day.failures)} failed; {sum(outcomes.values())} outcomes, "
+          f"{len(outcomes_amiss)} not recorded once")
+    if lost or garbled or twice or unasked or left or day.failures or outcomes_amiss:
         fail(f"lost {lost}, garbled {garbled[:3]!r}, twice {twice}, unasked {unasked}, left {left}, "
-             f"failed night runs said {day.failures[:3]!r}")
+             f"failed night runs said {day.failures[:3]!r}, outcomes not recorded once "
+             f"{[(number, outcomes[number]) for number in outcomes_amiss[:5]]}")
 
 
 def stop_on_signal(signum, frame):
@@ -216,10 +169,10 @@ def stop_on_signal(signum, frame):
 
 def main():
     build = build_directory()
-    check_machine()
+    check_machine(NAME)
     signal.signal(signal.SIGTERM, stop_on_signal)
     signal.signal(signal.SIGINT, stop_on_signal)
-    with machine_lock(), glusterfs_volume() as work:
+    with machine_lock(NAME), glusterfs_volume(NAME) as work:
         board = Machines(build, work)
         day = Day(board, random.Random(2020))
         day.run()

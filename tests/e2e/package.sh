@@ -134,10 +134,13 @@ if command -v systemd-analyze >/dev/null && systemd-analyze verify --man=no "$wo
   grep -qx 'ExecStart=/usr/bin/websockify --web /usr/share/reeltrove/web 127.0.0.1:8023 127.0.0.1:2324' \
     "$work/units/reeltrove-websockify.service" || fail "reeltrove-websockify.service does not serve /usr/share/reeltrove/web"
   grep -qx 'ExecStart=/usr/bin/dusktrove' "$work/units/dusktrove.service" || fail "dusktrove.service does not run /usr/bin/dusktrove"
+  grep -qx 'ExecStartPre=-/usr/bin/dusktrove --check' "$work/units/dusktrove.service" ||
+    fail "dusktrove.service does not check the set-up first, without stopping on a problem"
   grep -qx 'ExecStart=/usr/bin/reeltrove --answer --socket 0 --telnet --charset auto --no-shell /etc/reeltrove/answer.cfg' \
     "$work/units/reeltrove@.service" || fail "reeltrove@.service does not run /usr/bin/reeltrove on /etc/reeltrove/answer.cfg"
   # The unpacked programs stand in for the installed ones.
-  sed -i "s|^ExecStart=/usr/bin/\([a-z]*trove\)|ExecStart=$unpacked/usr/bin/\1|" "$work"/units/*.service
+  sed -i -e "s|^ExecStart=/usr/bin/\([a-z]*trove\)|ExecStart=$unpacked/usr/bin/\1|" \
+    -e "s|^ExecStartPre=-/usr/bin/\([a-z]*trove\)|ExecStartPre=-$unpacked/usr/bin/\1|" "$work"/units/*.service
   verify=$(systemd-analyze verify --man=no "$work"/units/* 2>&1) ||
     fail "systemd-analyze verify failed"
   [ -z "$verify" ] || fail "systemd-analyze verify: $verify"

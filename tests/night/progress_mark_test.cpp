@@ -32,7 +32,8 @@ TEST_F(ProgressMarkTest, AKilledRunIsTakenUpAfterTheLastFinishedRequest) {
                             FlagfileRecord("3", "C.ZIP", "Cy"));
   RunKilledDuring(2);
   EXPECT_TRUE(Exists("flagfile.run"));
-  EXPECT_EQ(ReadFile("flagfile.don"), "1\r\n");
+  // The second line is the put-back's (none), the third the outcome file's length then.
+  EXPECT_EQ(ReadFile("flagfile.don"), "1\r\n\r\n" + std::to_string(ReadFile("flagfile.out").size()) + "\r\n");
 
   EXPECT_EQ(DuskTroveMain(), 0);
 

@@ -104,6 +104,22 @@ TEST_F(ConfigTest, ALockedSpeedIsStoredAndAnnounced) {
   EXPECT_EQ(Beeps(), 0);
 }
 
+// Line 6 turns the notice of outcomes off with NO (any letter case), as --no-outcomes does; any
+// other line 6, or none, leaves it on.
+TEST_F(ConfigTest, LineSixOfNoTurnsTheOutcomeNoticeOff) {
+  const struct {
+    const char* line6;
+    bool off;
+  } cases[] = {{"NO\r\n", true}, {"no\r\n", true}, {"", false}, {"YES\r\n", false}, {"NO MORE\r\n", false}};
+  for (const auto& test : cases) {
+    ResetDoorOptions();
+    WriteConfig(std::string("GAP\r\nnode\r\n\r\n\r\n0\r\n") + test.line6);
+    dir.Write("node/DOOR.SYS", kDoorSys);
+    EXPECT_TRUE(RunConfig({kConfig}));
+    EXPECT_EQ(DoorOptions().NoOutcomes, test.off) << test.line6;
+  }
+}
+
 // Written with a Unix editor: no CR anywhere, so LF ends each line, as CR LF does.
 TEST_F(ConfigTest, LineFeedsAloneEndTheLinesOfAFileWithoutCr) {
   WriteConfig("GAP\nnode\nthird line\n fourth \n38400 bps\n");
