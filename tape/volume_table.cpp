@@ -1,43 +1,12 @@
 #include "tape/volume_table.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <string_view>
+
+#include "pc/dos/tape_config.h"
 
 namespace tape {
-
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// The line without its comment and surrounding white space.
-std::string_view Meaningful(std::string_view line) {
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '#' && (i == 0 || IsBlank(line[i - 1]))) {
-      line = line.substr(0, i);
-      break;
-    }
-  }
-  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
-  return line;
-}
-
-// Splits "number path"; false when the line is not of that form.
-bool ParseVolumeLine(std::string_view line, int* number, std::string* path) {
-  std::size_t digits = 0;
-  while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
-  if (digits == 0 || digits > 6 || digits == line.size() || !IsBlank(line[digits])) return false;
-  *number = std::stoi(std::string(line.substr(0, digits)));
-  std::string_view rest = line.substr(digits);
-  while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
-  *path = std::string(rest);
-  return true;
-}
-
-}  // namespace
 
 Fault FindVolume(int volume, std::string* path) {
   std::ifstream table(kVolumeTable, std::ios::binary);
@@ -47,17 +16,16 @@ Fault FindVolume(int volume, std::string* path) {
   bool found = false;
   while (std::getline(table, line)) {
     ++lineNumber;
-    const std::string_view meaningful = Meaningful(line);
-    if (meaningful.empty()) continue;
-    int number = 0;
-    std::string volumePath;
-    if (!ParseVolumeLine(meaningful, &number, &volumePath)) {
+    pc::ListedVolume listed;
+    const pc::TapeConfigLine kind = pc::ParseTapeConfigLine(line, listed);
+    if (kind == pc::TapeConfigLine::kNothing) continue;
+    if (kind == pc::TapeConfigLine::kBad) {
       return Fault::Setup(std::string(kVolumeTable) + " line " + std::to_string(lineNumber) +
                      " is not a volume number and a path");
     }
     // A volume listed twice: the later line counts, as with the members of a volume.
-    if (number == volume) {
-      *path = volumePath;
+    if (listed.number == volume) {
+      *path = listed.path;
       found = true;
     }
   }

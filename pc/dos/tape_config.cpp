@@ -40,6 +40,12 @@ bool ParseVolumeLine(std::string_view line, ListedVolume& volume) {
 
 }  // namespace
 
+TapeConfigLine ParseTapeConfigLine(std::string_view line, ListedVolume& volume) {
+  const std::string_view meaningful = Meaningful(line);
+  if (meaningful.empty()) return TapeConfigLine::kNothing;
+  return ParseVolumeLine(meaningful, volume) ? TapeConfigLine::kVolume : TapeConfigLine::kBad;
+}
+
 TapeConfig ReadTapeConfig() {
   TapeConfig config;
   dos::File file;
@@ -55,12 +61,13 @@ TapeConfig ReadTapeConfig() {
   std::size_t start = 0;
   while (config.error == dos::error::kNone && start < bytes.size()) {
     const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-    const std::string_view line = Meaningful(std::string_view(bytes).substr(start, end - start));
+    const std::string_view line = std::string_view(bytes).substr(start, end - start);
     start = end + 1;
     ++lineNumber;
-    if (line.empty()) continue;
     ListedVolume volume;
-    if (!ParseVolumeLine(line, volume)) {
+    const TapeConfigLine kind = ParseTapeConfigLine(line, volume);
+    if (kind == TapeConfigLine::kNothing) continue;
+    if (kind == TapeConfigLine::kBad) {
       config.badLines.push_back(lineNumber);
       continue;
     }

@@ -1,8 +1,10 @@
 #pragma once
 // The volumes "tape.cfg" lists (one per line: the number, white space, the path of an archive file
-// or a tape device; # begins a comment), read as TAPE reads them: for the set-up checks of the door
-// (a catalogue for each volume) and of the night runner (each volume readable).
+// or a tape device; # at the start of a line or after white space begins a comment). TAPE finds its
+// volumes by these lines; the set-up checks of the door (a catalogue for each volume) and of the
+// night runner (each volume readable) read the whole file as TAPE would.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -21,5 +23,9 @@ struct TapeConfig {
 };
 
 TapeConfig ReadTapeConfig();
+
+// One line of the file (its line end left out or not): blank or a comment, a volume, or neither.
+enum class TapeConfigLine { kNothing, kVolume, kBad };
+TapeConfigLine ParseTapeConfigLine(std::string_view line, ListedVolume& volume);
 
 }  // namespace pc
