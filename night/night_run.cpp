@@ -293,7 +293,7 @@ void NightRun() {
   // One run at a time: a second runner started meanwhile waits here, so that no work file is
   // carried out by two runs at once. The run log is the runner's own file and always there.
   pc::dos::File runLock;
-  if (runLock.Open(kRunLog, pc::dos::OpenMode::kReadWrite) == pc::dos::error::kNone) pc::dos::LockExclusive(runLock);
+  if (runLock.Open(kRunLog, pc::dos::OpenMode::kReadWrite) == pc::dos::error::kNone) pc::dos::LockExclusive(runLock, kRunLog);
   const NightConfig config = ReadNightConfig();
   RunTally tally;
   const int outcome = WorkThroughQueues(config, tally);
