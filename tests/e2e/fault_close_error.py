@@ -8,15 +8,12 @@ import os
 import sys
 
 from harness.local_call import LocalCall, write_config
+from harness.night_directory import flag_record
 from harness.programs import terminal_environment
 from harness.texts import NOT_RECORDED
 from harness.work import build_directory, work_directory
 
 LABEL = "fault_close_error"
-
-
-def record(volume, name, user):
-    return b"%s\r\n%-12s\r\n%s\r\n************************\r\n" % (volume, name, user)
 
 
 def run(door, work):
@@ -41,7 +38,7 @@ def run(door, work):
         sys.exit(f"{LABEL}: the caller was told Sorry for a request the flagfile holds")
     with open(flagfile, "rb") as f:
         queued = f.read()
-    if queued != record(b"3", b"FOO.ZIP", b"Close Caller") + record(b"3", b"BAR.ZIP", b"Close Caller"):
+    if queued != flag_record(b"3", b"FOO.ZIP", b"Close Caller") + flag_record(b"3", b"BAR.ZIP", b"Close Caller"):
         sys.exit(f"{LABEL}: the flagfile holds {queued!r}")
     print(f"{LABEL}: a request whose close failed with EIO after the sync was told recorded, and is, once")
 

@@ -10,21 +10,15 @@ import subprocess
 import sys
 
 from harness.local_call import LocalCall, write_config
+from harness.night_directory import NightDirectory, flag_record
 from harness.texts import NOT_RECORDED
 from harness.work import build_directory, work_directory
 
 LABEL = "fault_torn_append"
-INTERPRETER = """#!/bin/sh
-printf '%s\\n' "$2" >>commands.log
-"""
 
 
 def fail(message):
     sys.exit(f"{LABEL}: {message}")
-
-
-def record(volume, name, user):
-    return b"%s\r\n%-12s\r\n%s\r\n************************\r\n" % (volume, name, user)
 
 
 def read(path):
@@ -36,8 +30,8 @@ def run(build, work):
     door_dir = os.path.join(work, "door")
     flagfile = os.path.join(door_dir, "flagfile")
     # Whole records up to 25 bytes short of a 4 KiB page: 40 of 100 bytes and one of 71.
-    before = b"".join(record(b"3", b"FOO.ZIP", b"Caller %048d" % i) for i in range(1, 41))
-    before += record(b"3", b"FOO.ZIP", b"Caller %019d" % 41)
+    before = b"".join(flag_record(b"3", b"FOO.ZIP", b"Caller %048d" % i) for i in range(1, 41))
+    before += flag_record(b"3", b"FOO.ZIP", b"Caller %019d" % 41)
     with open(flagfile, "wb") as f:
         f.write(before)
     with open(os.path.join(door_dir, "DIR3"), "wb") as f:
@@ -67,23 +61,18 @@ def run(build, work):
     call.quit()
     if NOT_RECORDED in shown:
         fail("the second caller was told the request was not recorded")
-    if read(flagfile) != before + record(b"3", b"BAR.ZIP", b"Second Caller"):
+    if read(flagfile) != before + flag_record(b"3", b"BAR.ZIP", b"Second Caller"):
         fail(f"the flagfile after the second request ends {read(flagfile)[-80:]!r}")
     if read(os.path.join(door_dir, "flagfile.bad")) != torn:
         fail("the torn bytes are not in flagfile.bad")
 
     # The night run restores every request, BAR.ZIP the last, and finds nothing out of step.
-    with open(os.path.join(door_dir, "dusktrov.cfg"), "wb") as f:
-        f.write(b"C:\\FILES\\\r\nRESTORE\\\r\nYES\r\n")
-    with open(os.path.join(door_dir, "interpreter"), "w") as f:
-        f.write(INTERPRETER)
-    os.chmod(os.path.join(door_dir, "interpreter"), 0o755)
-    env = dict(os.environ, COMSPEC=os.path.join(door_dir, "interpreter"))
-    night = subprocess.run([os.path.join(build, "dusktrove")], cwd=door_dir, env=env, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
-    if night.returncode != 0:
-        fail(f"the night run ended with exit code {night.returncode}: {night.stderr!r}")
-    commands = read(os.path.join(door_dir, "commands.log")).splitlines()
+    night = NightDirectory(door_dir)
+    night.configure()
+    ran = night.run(build)
+    if ran.returncode != 0:
+        fail(f"the night run ended with exit code {ran.returncode}: {ran.stderr!r}")
+    commands = [note.command for note in night.notes() if note.kind == b"start"]
     if len(commands) != 42 or b"BAR.ZIP" not in commands[-1] or b"/V=3" not in commands[-1]:
         fail(f"the night run's commands: {len(commands)}, the last {commands[-1:]!r}")
     print(f"{LABEL}: a door killed mid-append on a full 64 KiB tmpfs left {len(torn)} torn bytes; the next door "

@@ -9,6 +9,7 @@ import sys
 import time
 
 from harness.calls import RemoteCall
+from harness.night_directory import flag_record, night_environment
 from harness.nodes import door_directory
 from harness.texts import CONFIRMATION, FILE_NAME_PROMPT, KEYS, MENU_PROMPT, VOLUME_PROMPT
 from harness.work import build_directory, work_directory
@@ -16,7 +17,7 @@ from harness.work import build_directory, work_directory
 LABEL = "stuck_lock"
 WAITING = b"One moment please..."
 HOLDER = "import fcntl, sys, time\nf = open('flagfile', 'a')\nfcntl.flock(f, fcntl.LOCK_EX)\nprint('held', flush=True)\ntime.sleep(600)\n"
-RECORD = b"3\r\nFOO.ZIP     \r\nEarlier\r\n************************\r\n"
+RECORD = flag_record(b"3", b"FOO.ZIP", b"Earlier")
 
 
 def fail(message):
@@ -71,7 +72,7 @@ def run(build, work):
                 fail("the waiting doors wrote to the flagfile")
 
         # The night runner says that it waits, and whose the lock is.
-        env = dict(os.environ, COMSPEC="/bin/true")
+        env = night_environment(build)
         night = subprocess.Popen([os.path.join(build, "dusktrove")], cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         said = b""
