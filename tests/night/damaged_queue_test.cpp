@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         Queue{"end mark then line ends", kFirst + "\x1a\r\n", 1, ""},
         Queue{"end mark then line ends and end marks", kFirst + "\x1a\r\n\r\n\x1a\x1a\n", 1, ""},
         Queue{"end mark alone", "\x1a", 0, ""},
+        Queue{"end mark first, then line ends", "\x1a\r\n", 0, ""},
         Queue{"line ends after the last record", kFirst + "\r\n\r\n", 1, ""},
         Queue{"record cut short at the end", kFirst + "2\r\nB.ZIP", 1, "2\r\nB.ZIP",
               OutOfStepSaid(kFirst.size(), 8)},
