@@ -141,8 +141,10 @@ class OutputRun {
 // reads one (F9 ends the call).
 bool PauseHolds() { return SerialDriver.OutputPaused && CarrierPresent() && !pc::KeyPressed(); }
 
+// Only a hold waited out is forgiven: output that a sysop's key lets go on, or a lost carrier, is
+// charged as any wait is, so that a stalled line still costs a character a second.
 void WaitWhilePaused(OutputRun& run, SendBudget& budget) {
-  if (!SerialDriver.OutputPaused) return;
+  if (!SerialDriver.OutputPaused || !PauseHolds()) return;
   run.End();
   while (PauseHolds()) pc::Idle();
   budget.Forgive();

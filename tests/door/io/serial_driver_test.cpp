@@ -346,6 +346,23 @@ TEST_F(SerialDriverTest, XoffDuringLongRestsForRoomCostsTheCharacterNothing) {
   }
 }
 
+// A sysop's key lets held output go on; should the line still have no room (the caller reads
+// nothing), the character costs its second as on any stalled line, and the door goes on to read
+// the key.
+TEST_F(SerialDriverTest, OutputASysopKeyLetsGoOnAStalledLineIsCharged) {
+  OpenCom1();
+  line.roomWaitMs = 250;
+  line.transmitterReady = false;
+  line.Push("\x13");
+  line.DeliverAll();
+  machine.keyboard.Press(pc::scan::kF9);
+  const std::int64_t start = machine.clock.NowMs();
+  ComSendChar('A');
+  EXPECT_LE(machine.clock.NowMs() - start, 1250);
+  EXPECT_EQ(line.TakeTransmitted(), "");
+  EXPECT_TRUE(pc::KeyPressed());
+}
+
 TEST_F(SerialDriverTest, NoHandlerRunsAfterClose) {
   OpenCom1();
   ComClose();
