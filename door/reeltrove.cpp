@@ -5,6 +5,7 @@
 
 #include "door/door_call.h"
 #include "door/io/door_input.h"
+#include "door/lock_wait.h"
 #include "door/main_menu.h"
 #include "door/setup/door_check.h"
 #include "door/setup/door_init.h"
@@ -24,6 +25,7 @@ int ReelTroveMain(std::vector<std::string> parameters) {
 int RunDoorProgram() {
   return pc::RunProgram([] {
     InstallSysopKeys(RunSysopKey);
+    pc::dos::SetLockWaiter(DoorLockWait);
     DoorInit();
     RunDoor();
   });
@@ -40,6 +42,7 @@ void ResetDoor() {
   ResetCall();
   pc::ResetPlatform();
   InstallSysopKeys(RunSysopKey);
+  pc::dos::SetLockWaiter(DoorLockWait);
 }
 
 }  // namespace reeltrove

@@ -12,8 +12,9 @@ namespace reeltrove {
 constexpr std::uint16_t kReceiveRingSize = 1024;
 constexpr std::uint8_t kNoCharacter = 255;
 
-// The driver's one state. The ring and OutputPaused are shared with the receive handler: only the
-// handler advances RingTail and sets OutputPaused, only ComReadChar advances RingHead.
+// The driver's one state. The ring, OutputPaused and HoldsBegun are shared with the receive
+// handler: only the handler advances RingTail, sets OutputPaused and counts HoldsBegun, only
+// ComReadChar advances RingHead.
 struct SerialDriverState {
   bool PortOpen = false;
   std::uint16_t PortBase = 0;
@@ -26,6 +27,9 @@ struct SerialDriverState {
   bool CtsHandshake = true;
   bool XonXoffHandshake = true;
   std::atomic<bool> OutputPaused = false;
+  // Holds of output by the caller's XOFF begun so far (wrapping): the time limit of sending does not
+  // count a wait during which one began.
+  std::atomic<std::uint16_t> HoldsBegun = 0;
   bool TransmitFifoOn = false;  // as ComSetFifo last left it
 };
 

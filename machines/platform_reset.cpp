@@ -1,5 +1,6 @@
 #include "machines/platform_reset.h"
 
+#include "pc/dos/file_lock.h"
 #include "pc/keyboard/keyboard.h"
 #include "pc/program/halt.h"
 #include "pc/program/termination.h"
@@ -14,6 +15,7 @@ void ResetPlatform() {
   ResetKeyboard();
   ResetTermination();
   ResetExitProcs();
+  dos::SetLockWaiter(nullptr);
 }
 
 }  // namespace pc

@@ -1,14 +1,16 @@
 #include "night/night_run.h"
 
 #include <string>
+#include <vector>
 
-#include "pc/dos/flag_record.h"
+#include "night/file_bytes.h"
 #include "night/night_config.h"
 #include "night/night_screen.h"
 #include "night/outcome_log.h"
 #include "night/progress_mark.h"
 #include "night/put_back.h"
 #include "night/queue_damage.h"
+#include "night/queue_records.h"
 #include "night/request_queue.h"
 #include "night/restore_command.h"
 #include "night/restore_failure.h"
@@ -16,7 +18,7 @@
 #include "night/write_failures.h"
 #include "pc/dos/dos_file.h"
 #include "pc/dos/file_lock.h"
-#include "pc/dos/text_file.h"
+#include "pc/dos/flag_record.h"
 #include "pc/log/system_log.h"
 #include "pc/process/process.h"
 #include "pc/program/halt.h"
@@ -122,25 +124,38 @@ bool CarryOut(int position, const pc::FlagRecord& record, const NightConfig& con
   return FinishRequest(position, record, result, tally);
 }
 
-// The damaged rest of the work file kept for the sysop, and said on stderr and in the system log.
-// Returns false when it could not be kept: the work file then stays as it is.
-bool KeepDamagedPart(const QueueDamage& damage, RunTally& tally) {
-  const int error = KeepDamagedRest(damage);
-  tally.damaged = true;
-  std::string text = std::string(kWorkFile) + " is damaged: an end-of-file mark (Ctrl-Z) at byte " +
-                     std::to_string(damage.endMarkAt) + " with more after it; the " +
-                     std::to_string(damage.rest.size()) + " bytes from byte " + std::to_string(damage.restFrom);
-  if (error == pc::dos::error::kNone) {
-    text += std::string(" on are kept in ") + kDamagedRest + " for the sysop";
-    const Progress progress = ReadProgress();
-    NoteIfFailed(RecordSetAside(damage, progress.outcomesFrom.value_or(pc::OutcomeFileLength())), kOutcomeFile);
-  } else {
-    tally.workFileKept = true;
-    text += std::string(" on could not be kept in ") + kDamagedRest + " (" + pc::dos::DescribeError(error) + "); " +
-            kWorkFile + " stays as it is";
+// What a piece set aside was, for the sysop.
+std::string DescribePiece(const SetAsidePiece& piece) {
+  const std::string bytes = "the " + std::to_string(piece.bytes.size()) + " bytes from byte " + std::to_string(piece.from);
+  if (piece.endMarkAt >= 0) {
+    return "an end-of-file mark (Ctrl-Z) at byte " + std::to_string(piece.endMarkAt) + " with more after it; " + bytes;
   }
-  pc::SystemLog(pc::LogPriority::kError, "night run: " + text);
-  pc::ReportAtEnd("dusktrove: " + text);
+  return bytes + " are out of step (not a whole request: three lines and a line of 24 asterisks)";
+}
+
+// The pieces set aside of the work file kept for the sysop, each said on stderr and in the system
+// log. Returns false when they could not be kept: the work file then stays as it is.
+bool KeepDamagedPart(const std::vector<SetAsidePiece>& pieces, RunTally& tally) {
+  std::string rest;
+  for (const SetAsidePiece& piece : pieces) rest += piece.bytes;
+  const int error = KeepDamagedRest(rest);
+  tally.damaged = true;
+  if (error == pc::dos::error::kNone) {
+    const Progress progress = ReadProgress();
+    NoteIfFailed(RecordSetAside(pieces, progress.outcomesFrom.value_or(pc::OutcomeFileLength())), kOutcomeFile);
+  }
+  for (const SetAsidePiece& piece : pieces) {
+    std::string text = std::string(kWorkFile) + " is damaged: " + DescribePiece(piece);
+    if (error == pc::dos::error::kNone) {
+      text += std::string(piece.endMarkAt >= 0 ? " on are" : ";") + " kept in " + kDamagedRest + " for the sysop";
+    } else {
+      text += std::string(piece.endMarkAt >= 0 ? " on" : ";") + " could not be kept in " + kDamagedRest + " (" +
+              pc::dos::DescribeError(error) + "); " + kWorkFile + " stays as it is";
+    }
+    pc::SystemLog(pc::LogPriority::kError, "night run: " + text);
+    pc::ReportAtEnd("dusktrove: " + text);
+  }
+  if (error != pc::dos::error::kNone) tally.workFileKept = true;
   return error == pc::dos::error::kNone;
 }
 
@@ -153,33 +168,25 @@ int DeleteWorkFile() {
   return pc::dos::error::kNone;
 }
 
-// Carries out the requests of the work file up to its end or an "ERROR" record, then deletes it.
-// Requests that the progress mark counts as finished (by a run that was killed) are passed over,
-// and a put-back the killed run began is completed. The work file stays when a request in it
-// could not be put back, or when a damaged rest could not be kept; it also stays (with the DOS
-// error of the read) when it cannot be read.
+// Carries out the whole requests of the work file (night/queue_records.h) up to its end or an
+// "ERROR" record, keeps what it sets aside in flagfile.bad, then deletes it. Requests that the
+// progress mark counts as finished (by a run that was killed) are passed over, and a put-back the
+// killed run began is completed. The work file stays when a request in it could not be put back,
+// or when what is set aside could not be kept; it also stays (with the DOS error of the read)
+// when it cannot be read.
 WalkEnd WorkThroughQueue(const NightConfig& config, RunTally& tally) {
-  pc::TextReader queue;
   // Doors on other machines appended to it until it was taken: read as the file system holds it.
-  const int error = queue.Open(kWorkFile, pc::LineEnds::kDos, pc::Currency::kFresh);
+  std::string bytes;
+  const int error = ReadBytesFrom(kWorkFile, 0, bytes);
   if (error != pc::dos::error::kNone) return WalkEnd{error};
-  const QueueDamage damage = FindDamage(kWorkFile);
+  const QueueRecords queue = ReadQueueRecords(bytes);
   const Progress progress = ReadProgress();
   // A work file no run has begun: the mark notes where its outcomes will begin.
   if (progress.finished == 0 && !progress.putBackFrom && !progress.outcomesFrom) {
     NoteIfFailed(MarkProgress(Progress{}), kProgressMark);
   }
   int position = 0;
-  bool endedByRecord = false;
-  pc::FlagRecord record;
-  while (!queue.Eof()) {
-    // The record that the damage cuts is not carried out: it is kept whole with the rest.
-    if (damage.found && position == damage.wholeRecords) break;
-    if (!pc::ReadFlagRecord(queue, record)) break;
-    if (record.Volume == pc::kEndOfRequests) {
-      endedByRecord = true;
-      break;
-    }
+  for (const pc::FlagRecord& record : queue.records) {
     if (++position < progress.finished) continue;
     if (position == progress.finished) {
       if (!progress.putBackFrom) continue;
@@ -198,9 +205,7 @@ WalkEnd WorkThroughQueue(const NightConfig& config, RunTally& tally) {
     }
     if (!CarryOut(position, record, config, tally)) return WalkEnd{pc::dos::error::kNone, true};
   }
-  if (queue.Failed()) return WalkEnd{queue.TakeError()};
-  queue.Close();
-  if (damage.found && !endedByRecord && !KeepDamagedPart(damage, tally)) return WalkEnd{pc::dos::error::kNone, true};
+  if (!queue.pieces.empty() && !KeepDamagedPart(queue.pieces, tally)) return WalkEnd{pc::dos::error::kNone, true};
   return WalkEnd{DeleteWorkFile()};
 }
 
@@ -288,7 +293,7 @@ void NightRun() {
   // One run at a time: a second runner started meanwhile waits here, so that no work file is
   // carried out by two runs at once. The run log is the runner's own file and always there.
   pc::dos::File runLock;
-  if (runLock.Open(kRunLog, pc::dos::OpenMode::kReadWrite) == pc::dos::error::kNone) pc::dos::LockExclusive(runLock);
+  if (runLock.Open(kRunLog, pc::dos::OpenMode::kReadWrite) == pc::dos::error::kNone) pc::dos::LockExclusive(runLock, kRunLog);
   const NightConfig config = ReadNightConfig();
   RunTally tally;
   const int outcome = WorkThroughQueues(config, tally);

@@ -110,7 +110,7 @@ std::optional<pc::OutcomeRecord> OutcomeRecordedSince(const pc::FlagRecord& reco
   return std::nullopt;
 }
 
-int RecordSetAside(const QueueDamage& damage, std::int64_t from) {
+int RecordSetAside(const std::vector<SetAsidePiece>& pieces, std::int64_t from) {
   std::vector<pc::OutcomeRecord> since;
   const int error = pc::ReadOutcomes(from, since);
   if (error != pc::dos::error::kNone) return error;
@@ -118,16 +118,21 @@ int RecordSetAside(const QueueDamage& damage, std::int64_t from) {
     if (outcome.kind == pc::OutcomeKind::kAside) return pc::dos::error::kNone;
   }
   std::string text;
-  for (const pc::FlagRecord& request : RequestsIn(damage.rest)) {
-    pc::OutcomeRecord outcome;
-    outcome.kind = pc::OutcomeKind::kAside;
-    outcome.when = Timestamp();
-    outcome.request = request;
-    outcome.forCaller = "the queue was damaged where your request stood";
-    outcome.forSysop = "kept in flagfile.bad: an end-of-file mark at byte " + std::to_string(damage.endMarkAt) +
-                       " of the queue with more after it";
-    outcome.runBegan = runBegan;
-    text += pc::OutcomeRecordText(outcome);
+  for (const SetAsidePiece& piece : pieces) {
+    const std::string why = piece.endMarkAt >= 0 ? "an end-of-file mark at byte " + std::to_string(piece.endMarkAt) +
+                                                       " of the queue with more after it"
+                                                 : "out of step at byte " + std::to_string(piece.from) +
+                                                       " of the queue (not a whole request)";
+    for (const pc::FlagRecord& request : RequestsIn(piece.bytes)) {
+      pc::OutcomeRecord outcome;
+      outcome.kind = pc::OutcomeKind::kAside;
+      outcome.when = Timestamp();
+      outcome.request = request;
+      outcome.forCaller = "the queue was damaged where your request stood";
+      outcome.forSysop = "kept in flagfile.bad: " + why;
+      outcome.runBegan = runBegan;
+      text += pc::OutcomeRecordText(outcome);
+    }
   }
   if (text.empty()) return pc::dos::error::kNone;
   return pc::AppendWholeRecord(kOutcomeFile, text);

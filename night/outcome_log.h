@@ -12,11 +12,12 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "pc/dos/flag_record.h"
 #include "night/night_config.h"
 #include "night/outcome_words.h"
-#include "night/queue_damage.h"
+#include "night/queue_records.h"
 #include "pc/dos/outcome_record.h"
 
 namespace dusktrove {
@@ -38,10 +39,10 @@ int RecordOutcome(const pc::OutcomeRecord& outcome);
 // An outcome of the request recorded at or after the byte position of the outcome file.
 std::optional<pc::OutcomeRecord> OutcomeRecordedSince(const pc::FlagRecord& record, std::int64_t from);
 
-// One ASIDE outcome for each request in the damaged rest that was kept for the sysop, in one
+// One ASIDE outcome for each request in the pieces of the work file kept for the sysop, in one
 // append, unless set-aside outcomes were recorded at or after the byte position already (by a run
 // that was killed before it deleted the work file). Returns 0 or the DOS error.
-int RecordSetAside(const QueueDamage& damage, std::int64_t from);
+int RecordSetAside(const std::vector<SetAsidePiece>& pieces, std::int64_t from);
 
 // Drops the records from before the given number of days (a TOLD record goes with the outcome it
 // tells, having its date). The file is replaced whole, under the lock the doors append under.

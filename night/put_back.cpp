@@ -4,8 +4,10 @@
 #include "night/progress_mark.h"
 #include "night/request_queue.h"
 #include "pc/dos/dos_file.h"
-#include "pc/dos/shared_append.h"
+#include "pc/dos/queue_append.h"
 #include "pc/dos/text_file.h"
+#include "pc/log/system_log.h"
+#include "pc/program/halt.h"
 
 namespace dusktrove {
 
@@ -35,7 +37,12 @@ bool QueueHolds(const std::string& text, std::int64_t queueLength) {
 }
 
 std::string Append(const pc::FlagRecord& record) {
-  const int error = pc::AppendWholeRecord(kFlagFile, pc::FlagRecordText(record));
+  std::string tornTail;
+  const int error = pc::AppendQueueRecord(kFlagFile, record, tornTail);
+  if (!tornTail.empty()) {
+    pc::SystemLog(pc::LogPriority::kError, "night run: " + tornTail);
+    pc::ReportAtEnd("dusktrove: " + tornTail);
+  }
   return error == pc::dos::error::kNone ? std::string() : pc::dos::DescribeError(error);
 }
 

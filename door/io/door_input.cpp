@@ -89,6 +89,12 @@ std::uint8_t DoorReadKey() {
   }
 }
 
+void TendCall() {
+  if (RemoteCall() && !CarrierPresent()) CallerHungUp();
+  if (MinutesRemaining() < 1) Expire("Sorry, your time has expired!");
+  while (pc::KeyPressed()) LocalReadKey();
+}
+
 std::uint8_t LocalReadKey() {
   const std::uint8_t key = pc::ReadKey();
   if (key != 0) return key;

@@ -25,6 +25,11 @@ void NoteKeysFromTerminal(bool fromTerminal);
 // reach the caller's terminal); on a serial port ESC is a character like any other.
 bool IsKeyWithoutCharacter(std::uint8_t key);
 
+// One look at the call while the door is busy and reads no key (it waits for a lock): a caller
+// who hung up, the time allowance and the sysop's keys (F9 among them) end or change the call as
+// they do anywhere else; other local keys are dropped, and the caller's stay for the door to read.
+void TendCall();
+
 // The caller's carrier is gone: the system log hears of it and the call ends (exit code 0).
 [[noreturn]] void CallerHungUp();
 

@@ -70,37 +70,34 @@ std::string NodeDirectory() {
 
 // The time limit of one character: 18 ticks of the BIOS tick count, however long each wait is (a
 // wait for room in the line may span several ticks). The count is first read when the character
-// has to wait: one that goes at once costs no clock read. A pause for the caller's XOFF has no limit.
+// has to wait: one that goes at once costs no clock read. A hold by the caller's XOFF is not
+// counted, however long it is: a wait during which the caller began a hold (even one that ended
+// before the wait did) costs nothing, and a hold the driver waits out is forgiven after it.
 class SendBudget {
  public:
-  // Counts the ticks since the count was last noted; false once the budget is spent.
+  // Counts the ticks since the count was last noted, unless a hold began meanwhile; false once the
+  // budget is spent.
   bool Remains() {
     const std::uint16_t now = pc::BiosTicks();
-    if (!started_) Start(now);
-    left_ -= static_cast<std::uint16_t>(now - noted_);
-    noted_ = now;
+    const std::uint16_t holds = SerialDriver.HoldsBegun.load();
+    if (!started_) Note(now, holds);
+    if (holds == holdsNoted_) left_ -= static_cast<std::uint16_t>(now - noted_);
+    Note(now, holds);
     return left_ > 0;
   }
   // The ticks of a pause are not counted: the tick count is noted anew.
-  void Forgive() {
-    noted_ = pc::BiosTicks();
-    started_ = true;
-  }
-  // True when the tick count has not moved since it was last noted.
-  bool SameTick() {
-    const std::uint16_t now = pc::BiosTicks();
-    if (!started_) Start(now);
-    return now == noted_;
-  }
+  void Forgive() { Note(pc::BiosTicks(), SerialDriver.HoldsBegun.load()); }
 
  private:
-  void Start(std::uint16_t now) {
+  void Note(std::uint16_t now, std::uint16_t holds) {
     noted_ = now;
+    holdsNoted_ = holds;
     started_ = true;
   }
 
   bool started_ = false;
   std::uint16_t noted_ = 0;
+  std::uint16_t holdsNoted_ = 0;  // of SerialDriver.HoldsBegun, when the tick count was noted
   int left_ = kSendBudgetTicks;
 };
 
@@ -144,8 +141,10 @@ class OutputRun {
 // reads one (F9 ends the call).
 bool PauseHolds() { return SerialDriver.OutputPaused && CarrierPresent() && !pc::KeyPressed(); }
 
+// Only a hold waited out is forgiven: output that a sysop's key lets go on, or a lost carrier, is
+// charged as any wait is, so that a stalled line still costs a character a second.
 void WaitWhilePaused(OutputRun& run, SendBudget& budget) {
-  if (!SerialDriver.OutputPaused) return;
+  if (!SerialDriver.OutputPaused || !PauseHolds()) return;
   run.End();
   while (PauseHolds()) pc::Idle();
   budget.Forgive();
@@ -168,11 +167,9 @@ bool WaitToSend(OutputRun& run) {
   for (;;) {
     if (SerialDriver.XonXoffHandshake) WaitWhilePaused(run, budget);
     while ((In(kLineStatus) & kLineStatusTransmitEmpty) == 0) {
-      if (budget.SameTick()) {
-        WaitWhilePaused(run, budget);
-      } else if (!budget.Remains()) {
-        return false;
-      }
+      // Looked at after every rest, however long it was: a hold that came during it is waited out.
+      if (SerialDriver.XonXoffHandshake) WaitWhilePaused(run, budget);
+      if (!budget.Remains()) return false;
       run.End();
       pc::RestForTransmitter(SerialDriver.PortBase, kSendPollRestMs);
     }
@@ -202,7 +199,7 @@ std::size_t SendCharacters(std::string_view characters, OutputRun& run) {
 // The character as the handler stores it: XON and XOFF steer output instead.
 void TakeReceived(std::uint8_t character) {
   if (SerialDriver.XonXoffHandshake && character == ascii::kXoff) {
-    SerialDriver.OutputPaused = true;
+    if (!SerialDriver.OutputPaused.exchange(true)) SerialDriver.HoldsBegun.fetch_add(1);
     return;
   }
   if (SerialDriver.XonXoffHandshake && character == ascii::kXon) {

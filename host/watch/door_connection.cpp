@@ -11,12 +11,27 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/watch/run_directory.h"
+
 namespace pc::linux_host {
 
 namespace {
 
 constexpr int kHelloWaitMs = 3000;
 constexpr std::size_t kReadChunk = 65536;
+
+// Removes the socket a killed door left, looked at again under the run directory's lock: a door
+// that is starting refuses connections until it listens, and holds the lock until then.
+void RemoveIfStale(const std::string& path, const sockaddr_un& address) {
+  const RunDirectoryLock lock(path.substr(0, path.rfind('/')));
+  const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (probe < 0) return;
+  const bool refused = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+                       errno == ECONNREFUSED;
+  ::close(probe);
+  struct stat found {};
+  if (refused && ::lstat(path.c_str(), &found) == 0 && S_ISSOCK(found.st_mode)) ::unlink(path.c_str());
+}
 
 }  // namespace
 
@@ -47,9 +62,8 @@ DoorConnection::DoorConnection(const DoorSocket& door, watch::Purpose purpose) {
     const int error = errno;
     if (error == ENOENT || error == ECONNREFUSED) {
       problem_ = "No door is running as " + watch::NodeLabel(door.node) + ": reeltrove --who lists the running doors.";
-      struct stat found {};
       stale_ = error == ECONNREFUSED;
-      if (stale_ && ::lstat(door.path.c_str(), &found) == 0 && S_ISSOCK(found.st_mode)) ::unlink(door.path.c_str());
+      if (stale_) RemoveIfStale(door.path, address);
     } else {
       problem_ = "Cannot reach the door on " + watch::NodeLabel(door.node) + " at " + door.path + ": " + std::strerror(error) + ".";
     }

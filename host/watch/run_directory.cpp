@@ -1,6 +1,8 @@
 #include "host/watch/run_directory.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +110,17 @@ RunDirectory OpenRunDirectory(RunDirectoryUse use) {
   }
   directory.problem = ProblemWith(directory.path, found, use);
   return directory;
+}
+
+RunDirectoryLock::RunDirectoryLock(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (fd_ < 0) return;
+  while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+RunDirectoryLock::~RunDirectoryLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace pc::linux_host

@@ -32,6 +32,21 @@ bool RunDirectoryNamed();
 // with the problem of one that cannot be watched.
 std::vector<RunDirectory> EveryUsersRunDirectories();
 
+// The run directory's lock, held while a door puts its socket in place or takes it away and while
+// a stale socket is removed: a socket that is bound but not yet listening refuses connections as
+// a stale one does, and without the lock another door (or a watcher) would take it for stale and
+// remove it. Held for the life of the object; a directory that cannot be opened is not locked.
+class RunDirectoryLock {
+ public:
+  explicit RunDirectoryLock(const std::string& path);
+  ~RunDirectoryLock();
+  RunDirectoryLock(const RunDirectoryLock&) = delete;
+  RunDirectoryLock& operator=(const RunDirectoryLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // Where EveryUsersRunDirectories looks, in words.
 constexpr char kEveryUsersRunDirectories[] = "/run/user/*/reeltrove, /tmp/reeltrove-*";
 

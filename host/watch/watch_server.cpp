@@ -117,15 +117,21 @@ void WatchServer::Announce(std::string_view name, std::function<NodeDetails()> d
     report_(directory.problem + " The door goes on without the watch.");
     return;
   }
-  if (!BindFreeName(directory.path)) return;
-  eventFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (eventFd_ < 0 || ::listen(listenFd_, kListenBacklog) != 0) {
-    report_("Cannot serve the watch of " + watch::NodeLabel(name_) + ": " + std::strerror(errno) + ".");
-    ::close(listenFd_);
-    listenFd_ = -1;
-    ::unlink(socketPath_.c_str());
-    socketPath_.clear();
-    return;
+  {
+    // From bind to listen the socket refuses connections as a stale one does: under the lock, no
+    // other door starting now (nor a watcher) looks at it meanwhile.
+    const RunDirectoryLock lock(directory.path);
+    if (!BindFreeName(directory.path)) return;
+    eventFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (eventFd_ < 0 || ::listen(listenFd_, kListenBacklog) != 0) {
+      report_("Cannot serve the watch of " + watch::NodeLabel(name_) + ": " + std::strerror(errno) + ".");
+      ::close(listenFd_);
+      listenFd_ = -1;
+      ::unlink(socketPath_.c_str());
+      socketPath_.clear();
+      return;
+    }
+    runDirectory_ = directory.path;
   }
   thread_ = std::thread([this] { Serve(); });
 }
@@ -223,11 +229,16 @@ void WatchServer::Close(const VideoHardware& lastScreen) {
     Signal();
     thread_.join();
   }
+  // The name goes while the socket still listens, and under the lock: a door starting meanwhile
+  // takes it as served, never as stale to be removed after it took the name itself.
+  if (!socketPath_.empty()) {
+    const RunDirectoryLock lock(runDirectory_);
+    ::unlink(socketPath_.c_str());
+  }
+  socketPath_.clear();
   if (listenFd_ >= 0) ::close(listenFd_);
   if (eventFd_ >= 0) ::close(eventFd_);
   listenFd_ = eventFd_ = -1;
-  if (!socketPath_.empty()) ::unlink(socketPath_.c_str());
-  socketPath_.clear();
   numbers_.Release();  // after the socket has gone, so that the next door on the number gets its name
 }
 

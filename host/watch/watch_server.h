@@ -112,6 +112,7 @@ class WatchServer : public NodeBoard {
   std::function<NodeDetails()> describe_;
   std::string name_;
   std::string socketPath_;
+  std::string runDirectory_;  // where the socket is, for the run directory's lock
   NodeNumbers numbers_;
   int listenFd_ = -1;
   int eventFd_ = -1;

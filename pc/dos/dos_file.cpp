@@ -326,6 +326,11 @@ int RenameFile(std::string_view fromDosName, std::string_view toDosName) {
 
 std::string LastErrorReason() { return lastErrorReason; }
 
+int FailedWith(int dosError, std::string reason) {
+  lastErrorReason = std::move(reason);
+  return dosError;
+}
+
 std::string DescribeError(int dosError) {
   std::string text = "DOS error " + std::to_string(dosError);
   if (!lastErrorReason.empty()) text += ": " + lastErrorReason;

@@ -103,6 +103,10 @@ int ErrorFromErrno(int hostErrno, std::string_view dosName);
 // nothing has failed.
 std::string LastErrorReason();
 
+// Notes the reason of a failure that is no host error (a lock waited for too long) for
+// LastErrorReason, and returns the DOS error.
+int FailedWith(int dosError, std::string reason);
+
 // The DOS error in words, with the last failure's reason when there is one: for the system log.
 std::string DescribeError(int dosError);
 

@@ -3,9 +3,12 @@
 #include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -50,9 +53,13 @@ bool Listing(const std::string& path, ino_t* inode) {
   return found;
 }
 
+LockWaiter lockWaiter;
+
 }  // namespace
 
-int LockExclusive(File& file) {
+void SetLockWaiter(LockWaiter waiter) { lockWaiter = std::move(waiter); }
+
+int LockExclusive(File& file, std::string_view name) {
   if (!file.IsOpen()) return error::kFileNotOpen;
   if (RetryingFlock(file.Descriptor(), LOCK_EX | LOCK_NB) == 0) return error::kNone;
   if (errno != EWOULDBLOCK) return error::kAccessDenied;
@@ -60,7 +67,40 @@ int LockExclusive(File& file) {
   // request to end that came before the wait ends the program now.
   RefreshDisplay();
   HaltIfTerminationRequested();
-  return RetryingFlock(file.Descriptor(), LOCK_EX) == 0 ? error::kNone : error::kAccessDenied;
+  if (!lockWaiter) return RetryingFlock(file.Descriptor(), LOCK_EX) == 0 ? error::kNone : error::kAccessDenied;
+  for (bool begins = true;; begins = false) {
+    // A copy: the waiter may be replaced while it runs (the program ending in it).
+    const LockWaiter waiter = lockWaiter;
+    if (!waiter(LockWait{file, name, begins})) return FailedWith(error::kAccessDenied, "locked by another program");
+    if (RetryingFlock(file.Descriptor(), LOCK_EX | LOCK_NB) == 0) return error::kNone;
+    if (errno != EWOULDBLOCK) return error::kAccessDenied;
+  }
+}
+
+std::string LockHolder(const File& file) {
+  struct stat opened {};
+  if (!file.IsOpen() || ::fstat(file.Descriptor(), &opened) != 0) return {};
+  // One line per lock: "1: FLOCK  ADVISORY  WRITE 1234 00:2d:5678 0 EOF"; a waiter's line has
+  // "->" after the number.
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    char kind[16] = {};
+    int pid = 0;
+    unsigned major = 0;
+    unsigned minor = 0;
+    unsigned long inode = 0;
+    if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %d %x:%x:%lu", kind, &pid, &major, &minor, &inode) != 5) continue;
+    if (std::string_view(kind) == "->" || inode != opened.st_ino || major != ::major(opened.st_dev) ||
+        minor != ::minor(opened.st_dev)) {
+      continue;
+    }
+    std::string command;
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::getline(comm, command);
+    return "process " + std::to_string(pid) + (command.empty() ? "" : " (" + command + ")");
+  }
+  return {};
 }
 
 int Unlock(File& file) {
@@ -90,7 +130,7 @@ bool DirectoryLists(std::string_view dosName) {
 int OpenLocked(std::string_view dosName, OpenMode mode, File& file) {
   for (int tries = 0; tries < kMostRenames; ++tries) {
     int error = file.OpenFresh(dosName, mode);
-    if (error == error::kNone) error = LockExclusive(file);
+    if (error == error::kNone) error = LockExclusive(file, dosName);
     if (error != error::kNone) {
       file.Close();
       return error;

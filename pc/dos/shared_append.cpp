@@ -1,13 +1,16 @@
 #include "pc/dos/shared_append.h"
 
+#include <string>
 #include <utility>
 
 #include "pc/dos/dos_file.h"
 #include "pc/dos/file_lock.h"
+#include "pc/log/system_log.h"
 
 namespace pc {
 
-int AppendWholeRecord(std::string_view dosName, std::string_view record, EndMarker endMarker) {
+int AppendWholeRecord(std::string_view dosName, std::string_view record, EndMarker endMarker,
+                      const BeforeRecord& beforeRecord) {
   dos::File file;
   int error = dos::OpenLocked(dosName, dos::OpenMode::kAppendOrCreate, file);
   if (error != dos::error::kNone) return error;
@@ -15,6 +18,7 @@ int AppendWholeRecord(std::string_view dosName, std::string_view record, EndMark
   // file, so the end the writer takes stays the end until the record is written.
   TextWriter writer;
   error = writer.AppendTo(std::move(file), endMarker);
+  if (error == dos::error::kNone && beforeRecord) error = beforeRecord(writer);
   if (error != dos::error::kNone) return error;
   const std::int64_t start = writer.End();
   error = writer.WriteWhole(record);
@@ -25,7 +29,12 @@ int AppendWholeRecord(std::string_view dosName, std::string_view record, EndMark
     if (error != dos::error::kNone) writer.HostFile().Truncate(start);
   }
   const int closeError = writer.Close();
-  return error != dos::error::kNone ? error : closeError;
+  if (error != dos::error::kNone) return error;
+  if (closeError != dos::error::kNone) {
+    SystemLog(LogPriority::kWarning, std::string(dosName) + ": the close after a record reached the disk failed (" +
+                                         dos::DescribeError(closeError) + "); the record counts as written");
+  }
+  return dos::error::kNone;
 }
 
 }  // namespace pc

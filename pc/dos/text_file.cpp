@@ -336,6 +336,12 @@ int TextWriter::WriteLine(std::string_view text) {
   return Write(line);
 }
 
+int TextWriter::CutBackTo(std::int64_t position) {
+  const int error = file_.Truncate(position);
+  if (error == dos::error::kNone) end_ = position;
+  return error;
+}
+
 int TextWriter::Close() { return file_.Close(); }
 
 }  // namespace pc

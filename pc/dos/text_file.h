@@ -135,6 +135,9 @@ class TextWriter {
   int WriteWhole(std::string_view text);
   // Writes the text and CR LF in one write.
   int WriteLine(std::string_view text);
+  // Cuts the file back to the position (before its end), from where the next text goes. Returns 0
+  // or the DOS error.
+  int CutBackTo(std::int64_t position);
   int Close();
 
   // Where the next text goes: the file's end as it was opened, and what was written since.

@@ -6,7 +6,7 @@
 
 namespace pc::sim {
 
-SimSerialLine::SimSerialLine(SerialHardware& hardware, int com, const SimClock& clock)
+SimSerialLine::SimSerialLine(SerialHardware& hardware, int com, SimClock& clock)
     : hardware_(hardware), com_(com), clock_(clock) {
   hardware_.AttachLine(com_, this);
 }
@@ -31,6 +31,12 @@ std::uint8_t SimSerialLine::ModemStatus() {
   const bool hungUp = hangUpAtMs_ >= 0 && clock_.NowMs() >= hangUpAtMs_;
   if (dcd && !hungUp) status |= uart::kModemStatusDcd;
   return status;
+}
+
+bool SimSerialLine::WaitForRoom() {
+  if (roomWaitMs == 0) return false;
+  clock_.Delay(roomWaitMs);
+  return true;
 }
 
 void SimSerialLine::Push(std::string_view bytes) { PushAt(clock_.NowMs(), bytes); }

@@ -18,7 +18,7 @@ class SimClock;
 
 class SimSerialLine : public UartLine {
  public:
-  SimSerialLine(SerialHardware& hardware, int com, const SimClock& clock);
+  SimSerialLine(SerialHardware& hardware, int com, SimClock& clock);
   ~SimSerialLine() override;
   SimSerialLine(const SimSerialLine&) = delete;
   SimSerialLine& operator=(const SimSerialLine&) = delete;
@@ -29,6 +29,9 @@ class SimSerialLine : public UartLine {
   void SetModemControl(bool dtr, bool rts) override;
   void ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl) override;
   std::uint8_t ModemStatus() override;
+  // A line that tells when it has room: the wait rests the machine for roomWaitMs (0: a line that
+  // cannot tell, which the driver polls).
+  bool WaitForRoom() override;
 
   // Bytes from the caller, due now or from a virtual time (ms) on.
   void Push(std::string_view bytes);
@@ -50,6 +53,7 @@ class SimSerialLine : public UartLine {
   bool dcd = true;
   bool dsr = true;
   bool transmitterReady = true;
+  std::uint32_t roomWaitMs = 0;
   bool deliverOnRest = true;  // the machine hands due bytes over whenever its clock rests
 
   std::string transmitted;
@@ -69,7 +73,7 @@ class SimSerialLine : public UartLine {
 
   SerialHardware& hardware_;
   int com_;
-  const SimClock& clock_;
+  SimClock& clock_;
   std::deque<TimedByte> incoming_;
   std::int64_t hangUpAtMs_ = -1;
 };

@@ -4,7 +4,10 @@
 #include "door/caller_bytes.h"
 #include "door/catalogue.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "door/io/door_io_fixture.h"
 #include "door/volume_keys.h"
 #include "machines/sim_machine.h"
+#include "pc/keyboard/keyboard.h"
 #include "support/flagfile_record.h"
 #include "support/system_log_capture.h"
 
@@ -110,6 +114,45 @@ TEST_F(CatalogueTest, ARequestThatCannotBeRecordedIsToldToTheCallerAndTheSysop) 
   ASSERT_EQ(log.events.size(), 1u);
   EXPECT_EQ(log.events[0].priority, pc::LogPriority::kError);
   EXPECT_EQ(log.events[0].message, "request NOT recorded (flagfile: DOS error 5: not a regular file): volume 3 file \"FOO.ZIP     \" for Joe Caller");
+}
+
+// Another program holds the queue's lock and never lets go: after a moment both sides are told to
+// wait, the sysop's status row names the holder, and after 30 seconds the request is refused.
+TEST_F(CatalogueTest, AStuckLockIsToldAndGivenUpAfterThirtySeconds) {
+  testsupport::SystemLogCapture log;
+  dir.Write("DIR3", kFooLine + "\r\n");
+  dir.Write("flagfile", "");
+  const int holder = ::open((dir.Path() / "flagfile").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  const std::int64_t start = machine.clock.NowMs();
+  const std::string bytes = Run(RestoreFile, "3foo.zip\rY");
+  ::close(holder);
+  EXPECT_NE(bytes.find(Line("One moment please...", kGrey)), std::string::npos) << bytes;
+  EXPECT_TRUE(bytes.ends_with(kRed + Line("Sorry -- Unable to add File to Flag list", kRed))) << bytes;
+  EXPECT_GE(machine.clock.NowMs() - start, 30000);
+  EXPECT_LT(machine.clock.NowMs() - start, 35000);
+  EXPECT_EQ(dir.Read("flagfile"), "");
+  EXPECT_EQ(ScreenText(25).substr(1, 52), "Request NOT recorded: flagfile: locked by another pr");
+  ASSERT_GE(log.events.size(), 3u);
+  EXPECT_TRUE(log.events[0].message.starts_with("waiting for the lock: flagfile is locked by process ")) << log.events[0].message;
+  EXPECT_EQ(log.events[1].message, "flagfile stayed locked for 30 seconds: the door gave up");
+}
+
+// F9 while the door waits for the lock ends the call at once, and nothing is written.
+TEST_F(CatalogueTest, F9EndsAWaitForTheLock) {
+  dir.Write("DIR3", kFooLine + "\r\n");
+  dir.Write("flagfile", "");
+  const int holder = ::open((dir.Path() / "flagfile").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  const std::int64_t start = machine.clock.NowMs();
+  machine.keyboard.Type("3foo.zip\rY");
+  machine.keyboard.PressAt(start + 3000, pc::scan::kF9);
+  exitCode = RunInDoor(RestoreFile);
+  ::close(holder);
+  EXPECT_TRUE(machine.keyboard.Empty());
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_LT(machine.clock.NowMs() - start, 4000);
+  EXPECT_EQ(dir.Read("flagfile"), "");
 }
 
 TEST_F(CatalogueTest, ANameNotInTheCatalogueIsNotFound) {

@@ -17,7 +17,9 @@
 
 #include "pc/dos/dos_file.h"
 #include "pc/dos/file_lock.h"
+#include "support/case_name.h"
 #include "support/flagfile_record.h"
+#include "support/system_log_capture.h"
 #include "support/temp_directory.h"
 
 namespace reeltrove::testing {
@@ -60,11 +62,58 @@ TEST(FlagQueueTest, AnEndMarkerIsWrittenOver) {
 
 TEST(FlagQueueTest, AnExistingFileOfAnotherCaseIsAppendedTo) {
   testsupport::TempDirectory dir;
-  dir.Write("FLAGFILE", "earlier\r\n");
+  const std::string earlier = FlagfileRecord("1", "A.ZIP", "Ann");
+  dir.Write("FLAGFILE", earlier);
   ASSERT_EQ(AppendFlagRecord(kFlagFile, Request("2", "B.ZIP")), 0);
-  EXPECT_EQ(dir.Read("FLAGFILE"), "earlier\r\n" + FlagfileRecord("2", "B.ZIP", "Joe Caller"));
+  EXPECT_EQ(dir.Read("FLAGFILE"), earlier + FlagfileRecord("2", "B.ZIP", "Joe Caller"));
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "flagfile"));
 }
+
+// What a queue ends with before a request is appended: a torn record (a writer killed after part of
+// its record reached the file) is set aside in flagfile.bad and cut back, so that the request
+// begins on a record boundary; line ends after the last record are no piece of one.
+struct QueueEnd {
+  std::string name;
+  std::string whole;  // the queue's whole records and what may stay after them
+  std::string torn;   // what follows them, set aside ("" for none)
+};
+
+class QueueEndTest : public ::testing::TestWithParam<QueueEnd> {};
+
+TEST_P(QueueEndTest, ARequestBeginsOnARecordBoundary) {
+  const QueueEnd& end = GetParam();
+  testsupport::TempDirectory dir;
+  testsupport::SystemLogCapture log;
+  dir.Write("flagfile", end.whole + end.torn);
+
+  ASSERT_EQ(AppendFlagRecord(kFlagFile, Request("2", "B.ZIP")), 0);
+
+  EXPECT_EQ(dir.Read("flagfile"), end.whole + FlagfileRecord("2", "B.ZIP", "Joe Caller"));
+  if (end.torn.empty()) {
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "flagfile.bad"));
+    EXPECT_TRUE(log.events.empty());
+    return;
+  }
+  EXPECT_EQ(dir.Read("flagfile.bad"), end.torn);
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{
+                                "flagfile ended in a torn record (the " + std::to_string(end.torn.size()) +
+                                " bytes from byte " + std::to_string(end.whole.size()) +
+                                ", left by a writer that was cut short): set aside in flagfile.bad for the sysop"}));
+}
+
+const std::string kEarlier = FlagfileRecord("1", "A.ZIP", "Ann");
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, QueueEndTest,
+    ::testing::Values(QueueEnd{"whole records", kEarlier + kEarlier, ""},
+                      QueueEnd{"line ends after the last record", kEarlier + "\r\n\r\n", ""},
+                      QueueEnd{"torn in the separator", kEarlier, "3\r\nFOO.ZIP     \r\nBob\r\n***"},
+                      QueueEnd{"torn in the first line", kEarlier, "1"},
+                      QueueEnd{"torn record alone", "", "3\r\nFOO.ZIP     \r\n"},
+                      QueueEnd{"separator not at a line start", kEarlier,
+                               "3\r\nX" + std::string(testsupport::kFlagfileSeparator) + "\r\n"},
+                      QueueEnd{"torn longer than the first look at the end", kEarlier, std::string(5000, 'x')}),
+    [](const ::testing::TestParamInfo<QueueEnd>& param) { return testsupport::CamelCaseName(param.param.name); });
 
 TEST(FlagQueueTest, ANameThatIsNoFileRecordsNothing) {
   testsupport::TempDirectory dir;

@@ -99,14 +99,14 @@ TEST_F(NightRunTest, ShortConfigurationLeavesTheRestEmpty) {
   EXPECT_EQ(Commands()[0], " /c TAPE restore  C:\\FILES\\FOO.ZIP\0FOO.ZIP /V=2 > TLOG.LOG"s);
 }
 
-TEST_F(NightRunTest, TrailingEmptyLineStartsOneMoreRequestOfEmptyValues) {
+// A line end after the last record (as an editor leaves it) ends the queue: it starts no request.
+TEST_F(NightRunTest, TrailingEmptyLineStartsNoRequest) {
   WriteFile("flagfile", FlagfileRecord("4", "FOO.ZIP", "JOHN DOE") + "\r\n");
 
-  DuskTroveMain();
+  EXPECT_EQ(DuskTroveMain(), 0);
 
-  ASSERT_EQ(Commands().size(), 2u);
-  EXPECT_EQ(Commands()[1], " /c TAPE restore  \0 /V= > TLOG.LOG"s);
-  EXPECT_EQ(ReadFile("dusklog.log"), "JOHN DOE\r\nFOO.ZIP\r\n4\r\n\r\n\r\n\r\n");
+  ASSERT_EQ(Commands().size(), 1u);
+  EXPECT_EQ(ReadFile("dusklog.log"), "JOHN DOE\r\nFOO.ZIP\r\n4\r\n");
 }
 
 TEST_F(NightRunTest, ErrorRecordEndsTheRequestsAndTheRestGoesWithTheFile) {

@@ -2,6 +2,7 @@
 // other than 0) goes back at the end of the queue for the next run; the failure log and the system
 // log say why; the run's exit code and a line on stderr say that something failed. The window, its
 // texts and dusklog.log are as for a restore that worked.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,25 @@ TEST_F(RestoreFailureTest, AFailureGoesBehindRequestsDoorsAppendedMeanwhile) {
   };
   EXPECT_EQ(DuskTroveMain(), 1);
   EXPECT_EQ(ReadFile("flagfile"), FlagfileRecord("4", "LATE.ZIP", "Di") + FlagfileRecord("1", "FOO.ZIP", "Ann"));
+}
+
+// A door killed in the middle of its append while TAPE ran left a torn record: the put-back sets it
+// aside first, so the failed request begins on a record boundary.
+TEST_F(RestoreFailureTest, APutBackSetsATornRecordAside) {
+  const std::string torn = "4\r\nLATE.ZIP    \r\nDi\r\n**";
+  WriteFile("flagfile", FlagfileRecord("1", "FOO.ZIP", "Ann"));
+  machine.process.onRun = [this, torn](const pc::sim::ProgramRun&) {
+    WriteFile("flagfile", torn);
+    return pc::ExecOutcome{0, 2};
+  };
+  EXPECT_EQ(DuskTroveMain(), 1);
+  EXPECT_EQ(ReadFile("flagfile"), FlagfileRecord("1", "FOO.ZIP", "Ann"));
+  EXPECT_EQ(ReadFile("flagfile.bad"), torn);
+  const std::string said = "flagfile ended in a torn record (the " + std::to_string(torn.size()) +
+                           " bytes from byte 0, left by a writer that was cut short): set aside in flagfile.bad for "
+                           "the sysop";
+  EXPECT_EQ(std::ranges::count(reports, "dusktrove: " + said), 1);
+  EXPECT_EQ(std::ranges::count(log.Messages(), "night run: " + said), 1);
 }
 
 TEST_F(RestoreFailureTest, ARunThatRestoredEverythingSaysSoInTheSystemLogAlone) {

@@ -320,6 +320,49 @@ TEST_F(SerialDriverTest, StuckTransmitterCostsTheSameBudget) {
   EXPECT_EQ(line.TakeTransmitted(), "");
 }
 
+// A caller's XOFF while the door waits for room on a line whose every rest lasts a quarter of a
+// second: the hold, however long, is not charged to the character, at any point of a rest it comes.
+TEST_F(SerialDriverTest, XoffDuringLongRestsForRoomCostsTheCharacterNothing) {
+  for (const std::int64_t xoffAfterMs : {0, 100, 600}) {
+    for (const std::int64_t holdMs : {50, 2000, 30000}) {
+      SCOPED_TRACE(::testing::Message() << "XOFF after " << xoffAfterMs << " ms, held " << holdMs << " ms");
+      OpenCom1();
+      line.roomWaitMs = 250;
+      line.transmitterReady = false;
+      const std::int64_t start = machine.clock.NowMs();
+      line.PushAt(start + xoffAfterMs, "\x13");
+      line.PushAt(start + xoffAfterMs + holdMs, "\x11");
+      machine.clock.afterRest = [this, start, xoffAfterMs, holdMs] {
+        line.DeliverAll();
+        // The line has room a quarter of a second after the hold: well inside the second the
+        // character may take, counted without the hold.
+        if (machine.clock.NowMs() >= start + xoffAfterMs + holdMs + 250) line.transmitterReady = true;
+      };
+      ComSendChar('A');
+      EXPECT_EQ(line.TakeTransmitted(), "A");
+      ComClose();
+      ResetSerialDriver();
+    }
+  }
+}
+
+// A sysop's key lets held output go on; should the line still have no room (the caller reads
+// nothing), the character costs its second as on any stalled line, and the door goes on to read
+// the key.
+TEST_F(SerialDriverTest, OutputASysopKeyLetsGoOnAStalledLineIsCharged) {
+  OpenCom1();
+  line.roomWaitMs = 250;
+  line.transmitterReady = false;
+  line.Push("\x13");
+  line.DeliverAll();
+  machine.keyboard.Press(pc::scan::kF9);
+  const std::int64_t start = machine.clock.NowMs();
+  ComSendChar('A');
+  EXPECT_LE(machine.clock.NowMs() - start, 1250);
+  EXPECT_EQ(line.TakeTransmitted(), "");
+  EXPECT_TRUE(pc::KeyPressed());
+}
+
 TEST_F(SerialDriverTest, NoHandlerRunsAfterClose) {
   OpenCom1();
   ComClose();

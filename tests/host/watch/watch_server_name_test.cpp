@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <latch>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "pc/screen/video.h"
@@ -67,6 +69,46 @@ TEST_F(WatchServerNameTest, ASocketLeftByAKilledDoorIsTakenOver) {
   ::close(left);
   EXPECT_EQ(Serve("node4").SocketPath(), path);
   EXPECT_TRUE(notes_.empty());
+  EXPECT_TRUE(reports_.empty());
+}
+
+// True when a server listens at the path.
+bool Listens(const std::string& path) {
+  const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const bool listening = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(probe);
+  return listening;
+}
+
+// Two doors of one name that start at the same moment: neither takes the other's socket, bound
+// and not yet listening, for one a killed door left. Each is served under a name of its own.
+TEST_F(WatchServerNameTest, TwoDoorsStartingAtOnceAreEachServed) {
+  constexpr int kRounds = 300;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::unique_ptr<WatchServer>> doors;
+    for (int door = 0; door < 2; ++door) {
+      doors.push_back(std::make_unique<WatchServer>([this](const std::string& text) { reports_.push_back(text); },
+                                                    [] {}, [](const std::string&) {}));
+    }
+    std::latch start(2);
+    std::vector<std::thread> starting;
+    for (auto& door : doors) {
+      starting.emplace_back([&start, &door] {
+        start.arrive_and_wait();
+        door->Announce("node5", {});
+      });
+    }
+    for (std::thread& thread : starting) thread.join();
+    for (auto& door : doors) {
+      ASSERT_FALSE(door->SocketPath().empty()) << "round " << round;
+      ASSERT_TRUE(Listens(door->SocketPath())) << "round " << round << ": " << door->SocketPath();
+    }
+    ASSERT_NE(doors[0]->SocketPath(), doors[1]->SocketPath());
+    for (auto& door : doors) door->Close(Video());
+  }
   EXPECT_TRUE(reports_.empty());
 }
 
