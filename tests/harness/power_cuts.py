@@ -27,9 +27,12 @@ exec /bin/sh -c "$2"
 """
 ENVIRONMENT = "export PATH=/bin ASAN_OPTIONS=detect_leaks=0 COMSPEC=/mnt/board/interpreter\ncd /mnt/board\n"
 NIGHT_RUN = 'dusktrove </dev/null >/dev/null 2>>/run/stderr; echo "GUEST RUN ENDED $?"\n'
-# Two callers, each flagging one file a call; a call the door confirmed (its menu came back after
-# the Y) is said on the console.
-DOORS = """call() {
+# Two callers, each flagging one file a call (the odd files and the even ones, of the first count);
+# a call the door confirmed (its menu came back after the Y) is said on the console.
+def doors(count):
+    odd = " ".join(f"F{i}.BIN" for i in range(1, count + 1, 2))
+    even = " ".join(f"F{i}.BIN" for i in range(2, count + 1, 2))
+    return """call() {
   node=$1 name=$2
   rm -f /run/$node.in; mkfifo /run/$node.in
   exec 7<>/run/$node.in
@@ -42,11 +45,10 @@ caller() {
   node=$1; shift
   for name in "$@"; do echo "GUEST CALL $name"; call $node $name; done
 }
-caller node1 F1.BIN F3.BIN F5.BIN F7.BIN F9.BIN F11.BIN &
-caller node2 F2.BIN F4.BIN F6.BIN F8.BIN F10.BIN F12.BIN &
-wait
-echo "GUEST DOORS ENDED"
-"""
+""" + f"caller node1 {odd} &\ncaller node2 {even} &\nwait\necho \"GUEST DOORS ENDED\"\n"
+
+
+DOORS = doors(12)
 # TAPE's temporary files that the cut left, said before the run that deletes them.
 CHECK = ENVIRONMENT + "ls -a RESTORE | grep tape- | sed 's/^/GUEST TEMPORARY /'\n" + NIGHT_RUN
 
@@ -69,6 +71,7 @@ class Case:
         self.cut_on = cut_on        # the console text after which the host cuts the power
         self.cut_delay = cut_delay  # seconds after it
         self.cut_env = cut_env      # how the guest cuts it itself
+        self.confirmed = 0          # the requests the doors confirmed, once checked
 
     def first_boot_script(self):
         return ENVIRONMENT + self.cut_env + self.script
@@ -128,6 +131,7 @@ def problems(case, console, check_console, board, members):
     if b"GUEST RUN ENDED" not in check_console:
         found.append("the night run after the cut did not end: " + check_console[-600:].decode(errors="replace"))
     confirmed = [m.decode() for m in re.findall(rb"GUEST CONFIRMED (F\d+\.BIN)", console)]
+    case.confirmed = len(confirmed)
     wanted = [f"F{i}.BIN" for i in range(1, case.queued + 1)] + confirmed
     before = commands_started(console)
     after = commands_started(check_console)
@@ -187,7 +191,7 @@ def run_case(case, initramfs, work, members, mount_options="data=ordered"):
     return problems(case, first.console, check.console, board, members)
 
 
-def make_members():
-    members = {f"F{i}.BIN": os.urandom(MEMBER_BYTES) for i in range(1, 13)}
+def make_members(count=12):
+    members = {f"F{i}.BIN": os.urandom(MEMBER_BYTES) for i in range(1, count + 1)}
     members[LONG_MEMBER] = os.urandom(LONG_MEMBER_BYTES)
     return members
