@@ -292,6 +292,10 @@ void ReportResult(int outcome, const RunTally& tally) {
 void NightRun() {
   ForgetWriteFailures();
   NoteRunBegan();
+  // The files a run holds open are its own: none is taken over from a run before in this process.
+  CloseRunLog();
+  CloseFailureLog();
+  CloseProgressMark();
   NoteIfFailed(PrepareRunLog(), kRunLog);
   SetUpScreen();
   // One run at a time: a second runner started meanwhile waits here, so that no work file is

@@ -78,6 +78,8 @@ int MarkProgress(const Progress& progress) {
   return mark.Append(entry + "\r\n");
 }
 
+void CloseProgressMark() { mark.Close(); }
+
 bool ForgetProgress() {
   mark.Close();
   return pc::dos::DeleteFile(kProgressMark) == pc::dos::error::kNone;

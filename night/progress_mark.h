@@ -37,6 +37,9 @@ Progress ReadProgress();
 // the next entry. Returns 0 or the DOS error (the entry before counts).
 int MarkProgress(const Progress& progress);
 
+// Closes the mark (the next MarkProgress opens it again), as a run begins.
+void CloseProgressMark();
+
 // Deletes the mark: the work file it counted is done with, or a new one is about to be taken.
 // Returns true when there was one.
 bool ForgetProgress();
