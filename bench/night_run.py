@@ -15,13 +15,15 @@ import tarfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 import figures  # noqa: E402
+from harness.night_directory import NIGHT_CONFIGURATION, flag_record  # noqa: E402
 
 REQUESTS = 50
 
 
 def record(i):
-    return f"3\r\n{f'FILE{i}.BIN':<12}\r\nCaller {i}\r\n{'*' * 24}\r\n".encode()
+    return flag_record(3, f"FILE{i}.BIN", f"Caller {i}")
 
 
 def lay_out_volume(work):
@@ -36,7 +38,7 @@ def lay_out_volume(work):
     with open(os.path.join(work, "tape.cfg"), "w") as f:
         f.write("3 vol3.tar\n")
     with open(os.path.join(work, "dusktrov.cfg"), "wb") as f:
-        f.write(b"C:\\FILES\\\r\nRESTORE\\\r\nYES\r\n")
+        f.write(NIGHT_CONFIGURATION)
 
 
 def reset(work):

@@ -9,6 +9,7 @@ import tarfile
 import time
 
 from harness import guest
+from harness.night_directory import NIGHT_CONFIGURATION, flag_record
 
 REQUESTS = 6
 MEMBER_BYTES = 96 * 1024
@@ -60,7 +61,7 @@ LEFT_OVER = ("flagfile", "flagfile.run", "flagfile.bad", "duskfail.log")
 
 
 def record(i):
-    return f"3\r\n{f'F{i}.BIN':<12}\r\nCaller {i}\r\n{'*' * 24}\r\n".encode()
+    return flag_record(3, f"F{i}.BIN", f"Caller {i}")
 
 
 class Case:
@@ -92,7 +93,7 @@ def lay_out_board(directory, members, queued):
     with open(os.path.join(board, "tape.cfg"), "w") as f:
         f.write("3 vol3.tar\n")
     with open(os.path.join(board, "dusktrov.cfg"), "wb") as f:
-        f.write(b"C:\\FILES\\\r\nRESTORE\\\r\nYES\r\n")
+        f.write(NIGHT_CONFIGURATION)
     with open(os.path.join(board, "DIR3"), "wb") as f:
         for name in members:
             f.write(b"%-12s %8d  01-02-93  a file\r\n" % (name.encode(), len(members[name])))
