@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-
 #include <string>
 
 #include "pc/log/system_log.h"

@@ -28,6 +28,8 @@ exec /bin/sh -c "$2"
 """
 ENVIRONMENT = "export PATH=/bin ASAN_OPTIONS=detect_leaks=0 COMSPEC=/mnt/board/interpreter\ncd /mnt/board\n"
 NIGHT_RUN = 'dusktrove </dev/null >/dev/null 2>>/run/stderr; echo "GUEST RUN ENDED $?"\n'
+
+
 # Two callers, each flagging one file a call (the odd files and the even ones, of the first count);
 # a call the door confirmed (its menu came back after the Y) is said on the console.
 def doors(count):
