@@ -61,7 +61,7 @@ def main():
                         print(f"power_cut_soak: {mode} {case.name} (cut at {case.cut_delay:.1f} s):\n  " +
                               "\n  ".join(found), flush=True)
                         for problem in found:
-                            kind = re.sub(r"F\d+\.BIN|\d+", "N", problem)
+                            kind = re.sub(r"F\d+\.BIN|\d+", "N", re.sub(r"\.tape-\w{6}", ".tape-XXXXXX", problem))
                             problems[kind] = problems.get(kind, 0) + 1
             print(f"power_cut_soak: {mode}: {rounds} cuts (seed {seed}), {confirmed} confirmed requests, "
                   f"{len(failed)} rounds with a problem", flush=True)
