@@ -55,7 +55,7 @@ DOORS = doors(12)
 # TAPE's temporary files that the cut left, said before the run that deletes them.
 CHECK = ENVIRONMENT + "ls -a RESTORE | grep tape- | sed 's/^/GUEST TEMPORARY /'\n" + NIGHT_RUN
 
-LOGS = ("dusklog.log", "duskfail.log", "tapehist.log")
+LOGS = ("dusklog.log", "duskfail.log", "tapehist.log", "flagfile.out")
 # What the night run after the cut leaves of the queue: nothing, and no failure. (A progress mark
 # may stay without its work file, when the cut took only its deletion: it counts nothing, and the
 # next take-over deletes it.)
