@@ -45,7 +45,8 @@ def reset(work):
     """The queue of 50 requests, and nothing restored or logged yet."""
     shutil.rmtree(os.path.join(work, "RESTORE"), ignore_errors=True)
     os.makedirs(os.path.join(work, "RESTORE"))
-    for name in ("dusklog.log", "duskfail.log", "tapehist.log", "TLOG.LOG", "flagfile.run", "flagfile.don"):
+    for name in ("dusklog.log", "duskfail.log", "tapehist.log", "TLOG.LOG", "flagfile.run", "flagfile.don",
+                 "flagfile.out"):
         if os.path.exists(os.path.join(work, name)):
             os.unlink(os.path.join(work, name))
     with open(os.path.join(work, "flagfile"), "wb") as f:
