@@ -67,10 +67,11 @@ struct LinuxMachine::Devices {
   std::unique_ptr<CursesKeyboard> terminalKeyboard;
   HeadlessDisplay headlessDisplay;
   HeadlessKeyboard headlessKeyboard;
+  SignalHandlers handlers;
   LinuxProcess process{TerminalHandOver{[this] { if (terminal) terminal->Suspend(); },
                                          [this] { if (terminal) terminal->Resume(); },
-                                         [this] { if (terminal) terminal->RepaintAll(); }}};
-  SignalHandlers handlers;
+                                         [this] { if (terminal) terminal->RepaintAll(); }},
+                       [this] { return handlers.OwnInForce(); }};
   LinuxSerialHardware serial{[this] { clock.Wake(); }};
   // A run-time error's report waits until the terminal is the shell's again, below the last screen.
   std::vector<std::string> errorReports;
@@ -84,7 +85,8 @@ struct LinuxMachine::Devices {
 namespace {
 
 // SIGTERM, SIGHUP, SIGINT and SIGQUIT end the program at its next wait, with its exit procedures run.
-void OnTerminationSignal(int) {
+void OnTerminationSignal(int signalNumber) {
+  if ((signalNumber == SIGINT || signalNumber == SIGQUIT) && KeyboardSignalsForChild()) return;
   const int savedErrno = errno;
   RequestTermination();
   WakeRests();

@@ -22,7 +22,6 @@
 #include "pc/log/system_log.h"
 #include "pc/process/process.h"
 #include "pc/program/halt.h"
-#include "pc/program/handlers.h"
 #include "pc/program/termination.h"
 
 namespace dusktrove {
@@ -97,7 +96,8 @@ bool FinishRequest(int position, const pc::FlagRecord& record, const pc::Outcome
     pc::SystemLog(pc::LogPriority::kInfo, "restored: " + DescribeRequest(record));
   }
   // After the request's log line and outcome: a crash before the mark has the request done again
-  // unless its outcome was recorded, never lost.
+  // unless its outcome was recorded, never lost. The mark is on the disk before the next request
+  // begins, so that a crash redoes that one alone.
   NoteIfFailed(MarkProgress(Progress{position, std::nullopt, std::nullopt}), kProgressMark);
   return true;
 }
@@ -110,9 +110,10 @@ bool CarryOut(int position, const pc::FlagRecord& record, const NightConfig& con
   pc::HaltIfTerminationRequested();
   ShowRequestScreen(record, config);
   const std::string interpreter = pc::CommandInterpreter();
-  pc::SwapVectors();  // the command runs with the system's own handlers, not the runner's
+  // The command starts with the system's own handlers (every child does), while the runner's stay
+  // in force throughout the run: nothing is swapped around each request.
   const pc::ExecOutcome outcome = pc::Exec(interpreter, RestoreCommand(config, record));
-  pc::SwapVectors();
+  // On the disk before the mark that counts it (a power cut must not leave the mark without it).
   NoteIfFailed(LogRequest(record), kRunLog);
   ++tally.carriedOut;
   const std::string reason = FailureReason(interpreter, outcome);
@@ -160,9 +161,12 @@ bool KeepDamagedPart(const std::vector<SetAsidePiece>& pieces, RunTally& tally) 
 }
 
 // The work file and its mark deleted, in that order: a mark left alone counts nothing of the next
-// work file, but a work file left without its mark would be carried out again.
+// work file, but a work file left without its mark would be carried out again. The work file's
+// deletion reaches the disk before the mark's and before the run reports its end: a power cut
+// after the end must not bring the work file back, to be carried out again.
 int DeleteWorkFile() {
-  const int error = pc::dos::DeleteFile(kWorkFile);
+  int error = pc::dos::DeleteFile(kWorkFile);
+  if (error == pc::dos::error::kNone) error = pc::dos::SyncDirectoryOf(kWorkFile);
   NoteIfFailed(error, kWorkFile);
   if (error == pc::dos::error::kNone) ForgetProgress();
   return pc::dos::error::kNone;
@@ -288,6 +292,10 @@ void ReportResult(int outcome, const RunTally& tally) {
 void NightRun() {
   ForgetWriteFailures();
   NoteRunBegan();
+  // The files a run holds open are its own: none is taken over from a run before in this process.
+  CloseRunLog();
+  CloseFailureLog();
+  CloseProgressMark();
   NoteIfFailed(PrepareRunLog(), kRunLog);
   SetUpScreen();
   // One run at a time: a second runner started meanwhile waits here, so that no work file is
@@ -304,6 +312,8 @@ void NightRun() {
   } else if (outcome == pc::dos::error::kFileNotFound) {
     ShowNothingToDo();
   }
+  CloseRunLog();
+  CloseFailureLog();
   RestoreColours();
   ReportResult(outcome, tally);
 }

@@ -1,64 +1,88 @@
 #include "night/progress_mark.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string>
+#include <string_view>
 
+#include "night/file_bytes.h"
+#include "night/flushed_log.h"
 #include "pc/dos/dos_file.h"
 #include "pc/dos/outcome_record.h"
-#include "pc/dos/text_file.h"
 
 namespace dusktrove {
 
 namespace {
-constexpr char kNewMark[] = "flagfile.dnw";
 
-// A whole line that reads as a count of 0 or more.
-std::optional<std::int32_t> Count(const pc::ShortText& line) {
-  bool ok = false;
-  const std::int32_t value = pc::ConvertWholeText(line, &ok);
-  if (!ok || value < 0) return std::nullopt;
+constexpr std::string_view kDone = "done ";
+constexpr std::string_view kBack = " back ";
+constexpr std::string_view kOutcomes = " outcomes ";
+
+FlushedLog mark{kProgressMark};
+
+// Digits alone, as a count of 0 or more that fits the type.
+template <typename Count>
+std::optional<Count> CountOf(std::string_view text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  Count value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
+
+// The progress one line of the mark gives, if it holds an entry: "done N", then " back P" for a
+// put-back and " outcomes L" for the outcome file's length. What a cut left before the entry on
+// the same line (NULs, part of an entry) is passed over: the entry begins at the last "done ".
+std::optional<Progress> Entry(std::string_view line) {
+  const std::size_t start = line.rfind(kDone);
+  if (start == std::string_view::npos) return std::nullopt;
+  std::string_view rest = line.substr(start + kDone.size());
+  const std::size_t back = rest.find(kBack);
+  const std::size_t outcomes = rest.find(kOutcomes);
+  const std::optional<int> finished = CountOf<int>(rest.substr(0, std::min(back, outcomes)));
+  if (!finished) return std::nullopt;
+  Progress progress{*finished, std::nullopt, std::nullopt};
+  if (outcomes != std::string_view::npos) {
+    progress.outcomesFrom = CountOf<std::int64_t>(rest.substr(outcomes + kOutcomes.size()));
+    rest = rest.substr(0, outcomes);
+  }
+  // A put-back whose queue length cannot be read is looked for in the whole queue.
+  if (back != std::string_view::npos) {
+    progress.putBackFrom = CountOf<std::int64_t>(rest.substr(back + kBack.size())).value_or(0);
+  }
+  return progress;
+}
+
 }  // namespace
 
 Progress ReadProgress() {
-  pc::TextReader mark;
+  std::string bytes;
   // Written by the run before, maybe on another machine: read as the file system holds it.
-  if (mark.Open(kProgressMark, pc::LineEnds::kDos, pc::Currency::kFresh) != pc::dos::error::kNone) return {};
-  pc::ShortText finished;
-  pc::ShortText putBackFrom;
-  pc::ShortText outcomesFrom;
-  // A mark that does not read as a count is no mark: the work file is then carried out whole.
-  if (!mark.ReadLine(finished) || !mark.ReadLine(putBackFrom)) return {};
-  const std::optional<std::int32_t> count = Count(finished);
-  if (!count) return {};
-  Progress progress{*count, std::nullopt, std::nullopt};
-  if (!putBackFrom.empty()) progress.putBackFrom = Count(putBackFrom);
-  // A put-back whose queue length cannot be read is looked for in the whole queue.
-  if (!putBackFrom.empty() && !progress.putBackFrom) progress.putBackFrom = 0;
-  // A mark written before outcomes were recorded has no third line.
-  if (mark.ReadLine(outcomesFrom) && !outcomesFrom.empty()) progress.outcomesFrom = Count(outcomesFrom);
+  if (ReadBytesFrom(kProgressMark, 0, bytes) != pc::dos::error::kNone) return {};
+  Progress progress;
+  // Only whole lines count: the text after the last line end is an entry a cut stopped.
+  std::size_t from = 0;
+  for (std::size_t end = bytes.find("\r\n"); end != std::string::npos; end = bytes.find("\r\n", from)) {
+    if (const std::optional<Progress> entry = Entry(std::string_view(bytes).substr(from, end - from))) {
+      progress = *entry;
+    }
+    from = end + 2;
+  }
   return progress;
 }
 
 int MarkProgress(const Progress& progress) {
-  std::string text = std::to_string(progress.finished) + "\r\n";
-  text += progress.putBackFrom ? std::to_string(*progress.putBackFrom) + "\r\n" : std::string("\r\n");
-  text += std::to_string(pc::OutcomeFileLength()) + "\r\n";
-  pc::TextWriter mark;
-  int error = mark.Create(kNewMark);
-  if (error != pc::dos::error::kNone) return error;
-  error = mark.Write(text);
-  if (error == pc::dos::error::kNone) error = mark.HostFile().Sync();
-  const int closeError = mark.Close();
-  if (error == pc::dos::error::kNone) error = closeError;
-  if (error == pc::dos::error::kNone) error = pc::dos::RenameFile(kNewMark, kProgressMark);
-  if (error != pc::dos::error::kNone) pc::dos::DeleteFile(kNewMark);
-  return error;
+  std::string entry = std::string(kDone) + std::to_string(progress.finished);
+  if (progress.putBackFrom) entry += std::string(kBack) + std::to_string(*progress.putBackFrom);
+  entry += std::string(kOutcomes) + std::to_string(pc::OutcomeFileLength());
+  return mark.Append(entry + "\r\n");
 }
 
-void ForgetProgress() {
-  pc::dos::DeleteFile(kProgressMark);
-  pc::dos::DeleteFile(kNewMark);
+void CloseProgressMark() { mark.Close(); }
+
+bool ForgetProgress() {
+  mark.Close();
+  return pc::dos::DeleteFile(kProgressMark) == pc::dos::error::kNone;
 }
 
 }  // namespace dusktrove

@@ -3,11 +3,16 @@
 // killed leaves both behind, and the next run takes the work file up after the last finished
 // request instead of doing every one of them again.
 //
+// The mark is a file of entries, one appended for each finished request ("done 3"), each on the
+// disk before the next request begins; the last whole entry counts. An entry cut by a power cut
+// (a run of NULs, or part of its text) is no entry: the one before it counts, and the request it
+// was for is done again.
+//
 // A failed request goes back into "flagfile" in two steps that no crash may split: the mark first
-// says that the request is on its way back and how long "flagfile" was before it, then the record
-// is appended. A run that finds such a mark looks for the record in "flagfile" from that length on,
-// and appends it only when it is not there, so the request is queued once and its restore is not
-// run again.
+// says that the request is on its way back and how long "flagfile" was before it ("done 3 back
+// 412"), then the record is appended. A run that finds such a mark looks for the record in
+// "flagfile" from that length on, and appends it only when it is not there, so the request is
+// queued once and its restore is not run again.
 #include <cstdint>
 #include <optional>
 
@@ -24,14 +29,19 @@ struct Progress {
   std::optional<std::int64_t> outcomesFrom;
 };
 
-// The progress so far; nothing finished without a (readable) mark.
+// The progress so far; nothing finished without a mark holding a whole entry.
 Progress ReadProgress();
 
-// Notes the progress, with the outcome file's length now (not progress.outcomesFrom). The mark is replaced whole (written beside it, to disk, then renamed), so a
-// power cut leaves the old mark or the new one. Returns 0 or the DOS error (the old mark stays).
+// Appends the progress to the mark (created when missing), with the outcome file's length now
+// (not progress.outcomesFrom), and has it reach the disk before it returns; the mark stays open for
+// the next entry. Returns 0 or the DOS error (the entry before counts).
 int MarkProgress(const Progress& progress);
 
+// Closes the mark (the next MarkProgress opens it again), as a run begins.
+void CloseProgressMark();
+
 // Deletes the mark: the work file it counted is done with, or a new one is about to be taken.
-void ForgetProgress();
+// Returns true when there was one.
+bool ForgetProgress();
 
 }  // namespace dusktrove

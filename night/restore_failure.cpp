@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "night/flushed_log.h"
 #include "night/timestamp.h"
 #include "pc/dos/dos_file.h"
 #include "pc/dos/text_file.h"
@@ -17,6 +18,8 @@ constexpr int kShellSignalBase = 128;   // above it: ended by the signal of that
 constexpr int kTapeRestoredUnrecorded = 3;  // TAPE restored the file but could not record it
 constexpr std::int64_t kTapeTailBytes = 4096;  // where TAPE's last line is looked for
 constexpr std::size_t kTapeLineMax = 200;      // what of it goes into a log line
+
+FlushedLog failureLog{kFailureLog};
 
 // What an exit code means, as the POSIX shell reports its commands' ends.
 std::string ExitCodeMeaning(int exitCode) {
@@ -77,14 +80,10 @@ std::string DescribeRequest(const pc::FlagRecord& record) {
 }
 
 int LogFailure(const pc::FlagRecord& record, std::string_view reason, std::string_view whatBecameOfIt) {
-  pc::TextWriter log;
-  int error = log.OpenAppend(kFailureLog);
-  if (error == pc::dos::error::kFileNotFound) error = log.Create(kFailureLog);
-  if (error != pc::dos::error::kNone) return error;
-  error = log.WriteWhole(Timestamp() + "  " + DescribeRequest(record) + ": " + std::string(reason) + "; " +
-                         std::string(whatBecameOfIt) + "\r\n");
-  const int closeError = log.Close();
-  return error != pc::dos::error::kNone ? error : closeError;
+  return failureLog.Append(Timestamp() + "  " + DescribeRequest(record) + ": " + std::string(reason) + "; " +
+                           std::string(whatBecameOfIt) + "\r\n");
 }
+
+void CloseFailureLog() { failureLog.Close(); }
 
 }  // namespace dusktrove

@@ -21,8 +21,12 @@ std::string FailureReason(std::string_view interpreter, const pc::ExecOutcome& o
 bool RestoredUnrecorded(const pc::ExecOutcome& outcome);
 
 // Appends one line for the failed request to the failure log: date and time, the request, the
-// reason and what became of it ("put back in flagfile" or why not). Returns 0 or the DOS error.
+// reason and what became of it ("put back in flagfile" or why not), on the disk before it returns
+// (the log stays open for the next failure). Returns 0 or the DOS error.
 int LogFailure(const pc::FlagRecord& record, std::string_view reason, std::string_view whatBecameOfIt);
+
+// Closes the failure log at the end of the run.
+void CloseFailureLog();
 
 // The request in words, for the logs: volume, file name and caller.
 std::string DescribeRequest(const pc::FlagRecord& record);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "night/flushed_log.h"
 #include "pc/dos/text_file.h"
 
 namespace dusktrove {
@@ -10,30 +11,27 @@ namespace {
 
 constexpr char kLineEnd[] = "\r\n";
 
-// Opens the log for appending, creating it when it does not exist.
-int OpenRunLog(pc::TextWriter& log) {
-  const int error = log.OpenAppend(kRunLog);
-  return error == pc::dos::error::kFileNotFound ? log.Create(kRunLog) : error;
-}
+FlushedLog runLog{kRunLog};
 
 }  // namespace
 
 int PrepareRunLog() {
   pc::TextWriter log;
-  const int error = OpenRunLog(log);
-  return error == pc::dos::error::kNone ? log.Close() : error;
+  int error = log.OpenAppend(kRunLog);
+  if (error == pc::dos::error::kFileNotFound) {
+    error = log.Create(kRunLog);
+    if (error == pc::dos::error::kNone) error = pc::dos::SyncDirectoryOf(kRunLog);
+  }
+  const int closeError = log.Close();
+  return error != pc::dos::error::kNone ? error : closeError;
 }
 
 int LogRequest(const pc::FlagRecord& record) {
-  pc::TextWriter log;
-  const int error = OpenRunLog(log);
-  if (error != pc::dos::error::kNone) return error;
   // One write for the three lines, cut back if it fails part-way, so that the log never holds part
   // of an entry.
-  const int writeError =
-      log.WriteWhole(record.UserName + kLineEnd + record.FileName + kLineEnd + record.Volume + kLineEnd);
-  const int closeError = log.Close();
-  return writeError != pc::dos::error::kNone ? writeError : closeError;
+  return runLog.Append(record.UserName + kLineEnd + record.FileName + kLineEnd + record.Volume + kLineEnd);
 }
+
+void CloseRunLog() { runLog.Close(); }
 
 }  // namespace dusktrove

@@ -4,7 +4,9 @@
 # fuzz build (clang with its libFuzzer and sanitizer run-times) need, when any is missing. GlusterFS
 # is there for the test of a board on two machines; sshd and ssh for the callers over SSH;
 # websockify, Chromium and a WebSocket client for the DevTools protocol for the call from the web
-# page.
+# page; QEMU, a Debian kernel, a static busybox and e2fsprogs for the power cuts (a guest booted
+# from the kernel and an initramfs the test builds, on an ext4 image it makes and reads back with
+# debugfs).
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libarchive-dev zlib1g-dev libgtest-dev libbenchmark-dev
@@ -12,7 +14,8 @@ packages=(g++ cmake make pkg-config libncurses-dev libarchive-dev zlib1g-dev lib
           scdoc groff man-db git debhelper dpkg-dev lintian
           clang libclang-rt-14-dev libfuzzer-14-dev
           glusterfs-server glusterfs-client
-          openssh-server openssh-client websockify chromium python3-websocket)
+          openssh-server openssh-client websockify chromium python3-websocket
+          qemu-system-x86 linux-image-amd64 busybox-static e2fsprogs file)
 
 missing=()
 for package in "${packages[@]}"; do

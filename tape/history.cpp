@@ -1,5 +1,7 @@
 #include "tape/history.h"
 
+#include "tape/target_file.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,7 +33,16 @@ std::string Field(const std::string& text) {
 int RecordRestore(const RestoreRequest& request, std::int64_t bytes, const std::string& result) {
   const std::string line = LocalTimeNow() + '\t' + std::to_string(request.volume) + '\t' + Field(request.source) +
                            '\t' + Field(request.target) + '\t' + std::to_string(bytes) + '\t' + Field(result) + '\n';
-  const int fd = ::open(kHistoryLog, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  int fd = ::open(kHistoryLog, O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(kHistoryLog, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // A new file's name is in the directory alone, which the file's flush below need not write.
+    if (fd >= 0 && SyncDirectory(".") != 0) {
+      const int syncErrno = errno;
+      ::close(fd);
+      return syncErrno;
+    }
+  }
   if (fd < 0) return errno;
   // One write to a file opened for appending: lines of restores running side by side never mix.
   ssize_t written;
@@ -40,6 +51,9 @@ int RecordRestore(const RestoreRequest& request, std::int64_t bytes, const std::
   } while (written < 0 && errno == EINTR);
   // A regular file takes fewer bytes than it was given only when the disk (or a size limit) is full.
   int error = written < 0 ? errno : written < static_cast<ssize_t>(line.size()) ? ENOSPC : 0;
+  // On the disk before TAPE says the restore succeeded: after a power cut the file's new size
+  // must not come back without the line (a run of NULs instead).
+  if (error == 0 && ::fdatasync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   return error;
 }

@@ -292,6 +292,11 @@ int File::Sync() {
   return ::fsync(fd_) == 0 ? error::kNone : Failed(error::kDiskWrite, errno);
 }
 
+int File::SyncData() {
+  if (fd_ < 0) return error::kFileNotOpen;
+  return ::fdatasync(fd_) == 0 ? error::kNone : Failed(error::kDiskWrite, errno);
+}
+
 std::int64_t File::Size() const {
   struct stat info {};
   if (fd_ < 0 || ::fstat(fd_, &info) != 0) return -1;
@@ -322,6 +327,18 @@ int DeleteFile(std::string_view dosName) {
 int RenameFile(std::string_view fromDosName, std::string_view toDosName) {
   if (::rename(HostPath(fromDosName).c_str(), HostPath(toDosName).c_str()) == 0) return error::kNone;
   return Failed(ErrorFromErrno(errno, fromDosName), errno);
+}
+
+int SyncDirectoryOf(std::string_view dosName) {
+  const std::string path = HostPath(dosName);
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Failed(ErrorFromErrno(errno, dosName), errno);
+  const int result = ::fsync(fd);
+  const int syncErrno = errno;
+  ::close(fd);
+  return result == 0 ? error::kNone : Failed(error::kDiskWrite, syncErrno);
 }
 
 std::string LastErrorReason() { return lastErrorReason; }

@@ -70,6 +70,10 @@ class File {
   int Truncate(std::int64_t size);
   // Has what was written reach the disk; returns 0 or the DOS error.
   int Sync();
+  // Has what was written reach the disk with what is needed to read it back (its size), but not
+  // times that changed with it (fdatasync): for an append that a later step relies on. Returns 0
+  // or the DOS error.
+  int SyncData();
   // The file's size in bytes, or -1.
   std::int64_t Size() const;
   // The file's size as the file system holds it now, or -1: on a network file system another
@@ -94,6 +98,11 @@ int DeleteFile(std::string_view dosName);
 
 // Renames a file; returns 0 or the DOS error.
 int RenameFile(std::string_view fromDosName, std::string_view toDosName);
+
+// Has the directory that holds the DOS name reach the disk (fsync of the directory): after a file
+// is created, renamed or deleted there, the change survives a power cut only once its directory
+// is on the disk. Returns 0 or the DOS error.
+int SyncDirectoryOf(std::string_view dosName);
 
 // The DOS error for a host errno.
 int ErrorFromErrno(int hostErrno, std::string_view dosName);

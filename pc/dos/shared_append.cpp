@@ -28,6 +28,12 @@ int AppendWholeRecord(std::string_view dosName, std::string_view record, EndMark
     error = writer.HostFile().Sync();
     if (error != dos::error::kNone) writer.HostFile().Truncate(start);
   }
+  // A file that was empty may have just been created: its name is in its directory alone, which
+  // the file's fsync need not write on every file system.
+  if (error == dos::error::kNone && start == 0) {
+    error = dos::SyncDirectoryOf(dosName);
+    if (error != dos::error::kNone) writer.HostFile().Truncate(start);
+  }
   const int closeError = writer.Close();
   if (error != dos::error::kNone) return error;
   if (closeError != dos::error::kNone) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/dos/dos_file.h"
+#include "pc/program/termination.h"
 
 extern char** environ;
 
@@ -30,9 +31,15 @@ int StartError(int hostErrno) {
 }
 
 // While the child runs, the keyboard's interrupt and quit keys are its alone, as system() has it.
+// With the program's own handlers in force (the termination handlers, which then take no note of
+// them) nothing is changed; with the system's swapped in (SwapVectors), they are ignored meanwhile.
 class ParentSignalsAside {
  public:
-  ParentSignalsAside() {
+  explicit ParentSignalsAside(bool ownHandlersInForce) : changed_(!ownHandlersInForce) {
+    if (!changed_) {
+      SetKeyboardSignalsForChild(true);
+      return;
+    }
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -40,6 +47,10 @@ class ParentSignalsAside {
     ::sigaction(SIGQUIT, &ignore, &savedQuit_);
   }
   ~ParentSignalsAside() {
+    if (!changed_) {
+      SetKeyboardSignalsForChild(false);
+      return;
+    }
     ::sigaction(SIGINT, &savedInterrupt_, nullptr);
     ::sigaction(SIGQUIT, &savedQuit_, nullptr);
   }
@@ -47,6 +58,7 @@ class ParentSignalsAside {
   ParentSignalsAside& operator=(const ParentSignalsAside&) = delete;
 
  private:
+  bool changed_;
   struct sigaction savedInterrupt_ {};
   struct sigaction savedQuit_ {};
 };
@@ -94,7 +106,7 @@ ExecOutcome LinuxProcess::Run(const std::string& program, const std::string& arg
   // An empty argument text runs the program interactively, on the sysop's terminal.
   const bool interactive = argumentText.empty();
   if (interactive) Do(terminal_.suspend);
-  ParentSignalsAside aside;
+  ParentSignalsAside aside(ownSignalHandlersInForce_ && ownSignalHandlersInForce_());
   ChildAttributes attributes;
   pid_t child = 0;
   const int spawnError = ::posix_spawnp(&child, argv[0], nullptr, attributes.Get(), argv.data(), environ);

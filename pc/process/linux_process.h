@@ -18,7 +18,11 @@ struct TerminalHandOver {
 
 class LinuxProcess : public ProcessDevice {
  public:
-  explicit LinuxProcess(TerminalHandOver terminal = {}) : terminal_(std::move(terminal)) {}
+  // ownSignalHandlersInForce tells whether the program's own signal handlers (the termination
+  // handlers among them) are in force, which says how the keyboard's signals are kept from the
+  // program while a child runs; empty: never.
+  explicit LinuxProcess(TerminalHandOver terminal = {}, std::function<bool()> ownSignalHandlersInForce = {})
+      : terminal_(std::move(terminal)), ownSignalHandlersInForce_(std::move(ownSignalHandlersInForce)) {}
   ExecOutcome Run(const std::string& program, const std::string& argumentText) override;
   bool Superuser() const override;
 
@@ -27,6 +31,7 @@ class LinuxProcess : public ProcessDevice {
     if (step) step();
   }
   TerminalHandOver terminal_;
+  std::function<bool()> ownSignalHandlersInForce_;
 };
 
 }  // namespace pc::linux_host

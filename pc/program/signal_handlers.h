@@ -10,6 +10,8 @@ namespace pc::linux_host {
 class SignalHandlers : public HandlerDevice {
  public:
   void SwapVectors() override;
+  // True while the program's own are in force (the termination handlers among them).
+  bool OwnInForce() const { return !systemInForce_; }
 
  private:
   // The signals a DOS program's own interrupt handlers stand for: the divide error, Ctrl-C and

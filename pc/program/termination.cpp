@@ -9,6 +9,7 @@ namespace pc {
 
 namespace {
 std::atomic<bool> requested{false};
+std::atomic<bool> keyboardSignalsForChild{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
 }  // namespace
 
@@ -17,6 +18,10 @@ void RequestTermination() { requested = true; }
 bool TerminationRequested() { return requested; }
 
 void ResetTermination() { requested = false; }
+
+void SetKeyboardSignalsForChild(bool forChild) { keyboardSignalsForChild = forChild; }
+
+bool KeyboardSignalsForChild() { return keyboardSignalsForChild; }
 
 void HaltIfTerminationRequested() {
   if (!requested.exchange(false)) return;

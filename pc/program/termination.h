@@ -13,4 +13,10 @@ void ResetTermination();
 // Ends the program with exit code 0 when a termination was requested.
 void HaltIfTerminationRequested();
 
+// While a child program runs, the keyboard's interrupt and quit keys (SIGINT, SIGQUIT) are its
+// alone, as system() has it: the program's handler of them takes no note. A flag the handler reads,
+// so that nothing about the handlers changes around each child.
+void SetKeyboardSignalsForChild(bool forChild);
+bool KeyboardSignalsForChild();
+
 }  // namespace pc

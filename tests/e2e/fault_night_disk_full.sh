@@ -67,7 +67,7 @@ for i in 1 3; do
   cmp -s "$work/src/files/FILE$i.BIN" "$work/restore/FILE$i.BIN" || fail "FILE$i.BIN is not restored after the disk was freed"
 done
 record 2 | cmp -s - flagfile || fail "flagfile is not the failed request once: $(od -c flagfile | head -5)"
-for leftover in flagfile.run flagfile.don flagfile.dnw; do
+for leftover in flagfile.run flagfile.don; do
   [ ! -e "$leftover" ] || fail "$leftover is still there"
 done
 # The first request is restored again (the full disk took its progress mark), and the failed one is

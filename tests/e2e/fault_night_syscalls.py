@@ -48,7 +48,7 @@ def starts(directory):
 def state(directory):
     """What a follow-up run's result depends on: the queue files, the log of commands, the targets."""
     digest = hashlib.sha256()
-    for name in ("flagfile", "flagfile.run", "flagfile.don", "flagfile.dnw", "commands.log", "flagfile.out"):
+    for name in ("flagfile", "flagfile.run", "flagfile.don", "commands.log", "flagfile.out"):
         path = os.path.join(directory, name)
         digest.update(name.encode() + (open(path, "rb").read() if os.path.exists(path) else b"-"))
     for name in sorted(os.listdir(os.path.join(directory, "RESTORE"))):
@@ -75,7 +75,7 @@ def invariant(directory, baseline, baseline_outcomes=None):
         queue = f.read()
     if queue != record(2):
         return f"flagfile is not the failed request once: {queue!r}"
-    for leftover in ("flagfile.run", "flagfile.don", "flagfile.dnw"):
+    for leftover in ("flagfile.run", "flagfile.don"):
         if os.path.exists(os.path.join(directory, leftover)):
             return f"{leftover} is still there"
     counts = starts(directory)

@@ -7,5 +7,7 @@ volumes and catalogues, its runs on the stand-in interpreter of tests/support/ a
 interpreter's notes), local_call, emulated_call and screens (terminal emulators, python3-pyte),
 texts (what the door shows), process_cpu, door_listener (a host that passes a socket),
 translating_host (a host that speaks telnet itself and translates CP437), super_server
-(systemd-socket-activate on a socket already listening) and work (a test's directory). Run its
+(systemd-socket-activate on a socket already listening), guest (a QEMU guest on an ext4 image for
+power cuts), power_cuts (a board in that guest: a cut, the boot after it, the check) and work (a
+test's directory). Run its
 users through python.bash, which picks a python that has pyte and puts the harness on the path."""

@@ -112,7 +112,7 @@ TEST_F(DamagedRestTest, KeptOnceWhenTheRunIsTakenUpAgain) {
   WriteFile("flagfile.run", kFirst + "\x1a" + kSecond);
   DuskTroveMain();
   WriteFile("flagfile.run", kFirst + "\x1a" + kSecond);
-  WriteFile("flagfile.don", "1\r\n");
+  WriteFile("flagfile.don", "done 1\r\n");
 
   EXPECT_EQ(DuskTroveMain(), 1);
 

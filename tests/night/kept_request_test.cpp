@@ -64,7 +64,7 @@ class CutPutBackTest : public KeptRequestTest, public ::testing::WithParamInterf
 TEST_P(CutPutBackTest, IsCompletedOnceWithoutRunningTheRestoreAgain) {
   const CutPutBack& cut = GetParam();
   WriteFile("flagfile.run", kFirst + kSecond + kThird);
-  WriteFile("flagfile.don", "2\r\n" + std::to_string(cut.lengthThen) + "\r\n");
+  WriteFile("flagfile.don", "done 1\r\ndone 2 back " + std::to_string(cut.lengthThen) + "\r\n");
   if (!cut.queueNow.empty()) WriteFile("flagfile", cut.queueNow);
   std::string queueAtTheThird;
   machine.process.onRun = [&](const pc::sim::ProgramRun& run) {
@@ -82,14 +82,14 @@ TEST_P(CutPutBackTest, IsCompletedOnceWithoutRunningTheRestoreAgain) {
 
 TEST_F(KeptRequestTest, APutBackThatStillCannotBeMadeKeepsTheWorkFileAndItsMark) {
   WriteFile("flagfile.run", kFirst + kSecond + kThird);
-  WriteFile("flagfile.don", "2\r\n0\r\n");
+  WriteFile("flagfile.don", "done 2 back 0\r\n");
   std::filesystem::create_directory("flagfile");
 
   EXPECT_EQ(DuskTroveMain(), 1);
 
   EXPECT_TRUE(Commands().empty());
   EXPECT_EQ(ReadFile("flagfile.run"), kFirst + kSecond + kThird);
-  EXPECT_EQ(ReadFile("flagfile.don"), "2\r\n0\r\n");
+  EXPECT_EQ(ReadFile("flagfile.don"), "done 2 back 0\r\n");
   EXPECT_EQ(reports, (std::vector<std::string>{"dusktrove: volume 2 file \"B.ZIP\" for Bo could not be put back in "
                                                "flagfile (DOS error 5: not a regular file); it and the requests after "
                                                "it stay in flagfile.run for the next run"}));

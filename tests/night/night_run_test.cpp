@@ -34,22 +34,6 @@ TEST_F(NightRunTest, MultiVolumeRunRestoresEachRequestWithItsVolume) {
   EXPECT_EQ(pc::console::TextAttr(), 0x0F);
 }
 
-TEST_F(NightRunTest, EachCommandRunsWithTheSystemsHandlers) {
-  WriteFile("dusktrov.cfg", kPaths + "YES\r\n"s);
-  WriteFile("flagfile", FlagfileRecord("3", "FOO.ZIP     ", "JOHN DOE") + FlagfileRecord("12", "BAR.ARC     ", "Ann Lee"));
-  std::vector<bool> systemHandlersDuringRuns;
-  machine.process.onRun = [&](const pc::sim::ProgramRun&) {
-    systemHandlersDuringRuns.push_back(machine.handlers.systemInForce);
-    return pc::ExecOutcome{};
-  };
-
-  EXPECT_EQ(DuskTroveMain(), 0);
-
-  EXPECT_EQ(systemHandlersDuringRuns, (std::vector<bool>{true, true}));
-  EXPECT_EQ(machine.handlers.swaps, 4);
-  EXPECT_FALSE(machine.handlers.systemInForce);
-}
-
 TEST_F(NightRunTest, SingleVolumeRunAlwaysNamesVolumeOne) {
   WriteFile("dusktrov.cfg", kPaths + "NO\r\n"s);
   WriteFile("flagfile", FlagfileRecord("3", "FOO.ZIP     ", "JOHN DOE") + FlagfileRecord("12", "BAR.ARC", "Ann Lee"));

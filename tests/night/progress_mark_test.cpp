@@ -32,8 +32,8 @@ TEST_F(ProgressMarkTest, AKilledRunIsTakenUpAfterTheLastFinishedRequest) {
                             FlagfileRecord("3", "C.ZIP", "Cy"));
   RunKilledDuring(2);
   EXPECT_TRUE(Exists("flagfile.run"));
-  // The second line is the put-back's (none), the third the outcome file's length then.
-  EXPECT_EQ(ReadFile("flagfile.don"), "1\r\n\r\n" + std::to_string(ReadFile("flagfile.out").size()) + "\r\n");
+  EXPECT_EQ(ReadFile("flagfile.don"), "done 0 outcomes 0\r\ndone 1 outcomes " +
+                                           std::to_string(ReadFile("flagfile.out").size()) + "\r\n");
 
   EXPECT_EQ(DuskTroveMain(), 0);
 
@@ -53,19 +53,43 @@ TEST_F(ProgressMarkTest, RunsKilledAgainAndAgainStillGetThrough) {
 }
 
 TEST_F(ProgressMarkTest, AMarkLeftWithoutItsWorkFileCountsNothingOfTheNextQueue) {
-  WriteFile("flagfile.don", "5\r\n");
+  WriteFile("flagfile.don", "done 5\r\n");
   WriteFile("flagfile", FlagfileRecord("1", "A.ZIP", "Ann"));
   EXPECT_EQ(DuskTroveMain(), 0);
   EXPECT_EQ(Volumes(), (std::vector<std::string>{"1"}));
   EXPECT_FALSE(Exists("flagfile.don"));
 }
 
-TEST_F(ProgressMarkTest, AMarkThatIsNoCountRedoesTheWholeWorkFile) {
-  WriteFile("flagfile.run", FlagfileRecord("1", "A.ZIP", "Ann"));
-  WriteFile("flagfile.don", "\xff\x00garbled");
+// What a power cut leaves of the mark: the last whole entry counts, and what a cut stopped part-way
+// (a run of NULs where the file's size reached the disk without its bytes, part of an entry), before
+// it or at the end, is no entry.
+struct LeftMark {
+  std::string name;
+  std::string mark;
+  std::vector<std::string> volumesRestored;  // by the run that takes the work file up
+};
+
+class LeftMarkTest : public ProgressMarkTest, public ::testing::WithParamInterface<LeftMark> {};
+
+TEST_P(LeftMarkTest, CountsItsLastWholeEntry) {
+  WriteFile("flagfile.run", FlagfileRecord("1", "A.ZIP", "Ann") + FlagfileRecord("2", "B.ZIP", "Bo") +
+                                FlagfileRecord("3", "C.ZIP", "Cy"));
+  WriteFile("flagfile.don", GetParam().mark);
   EXPECT_EQ(DuskTroveMain(), 0);
-  EXPECT_EQ(Volumes(), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(Volumes(), GetParam().volumesRestored);
+  EXPECT_FALSE(Exists("flagfile.don"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, LeftMarkTest,
+    ::testing::Values(LeftMark{"TwoEntries", "done 1\r\ndone 2\r\n", {"3"}},
+                      LeftMark{"NulsAtTheEnd", "done 1\r\n" + std::string(8, '\0'), {"2", "3"}},
+                      LeftMark{"NulsThenAnEntry", "done 1\r\n" + std::string(8, '\0') + "done 2\r\n", {"3"}},
+                      LeftMark{"PartOfAnEntryThenAnEntry", "done 1\r\ndone 2done 2\r\n", {"3"}},
+                      LeftMark{"AnEntryWithoutItsLineEnd", "done 1\r\ndone 2", {"2", "3"}},
+                      LeftMark{"NoCount", "\xff\x00garbled", {"1", "2", "3"}},
+                      LeftMark{"ACountOfAnOlderRunner", "2\r\n", {"1", "2", "3"}}),
+    [](const ::testing::TestParamInfo<LeftMark>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace dusktrove::testing

@@ -1,10 +1,13 @@
 // TAPE restore on real volumes: every format and filter, the matching rules, the last member
 // winning, and each failure as one clear line with nothing half-written.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <streambuf>
 
 #include "pc/program/version.h"
@@ -100,6 +103,30 @@ TEST_F(TapeTest, ExistingTargetIsReplacedWhole) {
   WriteFile("a.txt", "an older and longer content");
   EXPECT_EQ(Tape({"restore", "A.TXT", "A.TXT", "/V=1"}).exitCode, 0);
   EXPECT_EQ(ReadFile("a.txt"), "new");
+}
+
+// What a power cut or a kill left of earlier restores (their temporary files, which nobody holds)
+// goes with the next restore beside them; one that a running restore holds, and files that only
+// look alike, stay.
+TEST_F(TapeTest, TemporaryFilesThatCutsLeftAreDeleted) {
+  WriteVolume("vol.tar", {{"a.txt", "new"}});
+  WriteFile("tape.cfg", "1 vol.tar\n");
+  std::filesystem::create_directory("restore");
+  const std::vector<std::string> left = {"restore/.A.TXT.tape-8Sg7zw", "restore/.OTHER.ZIP.tape-000000"};
+  const std::vector<std::string> kept = {"restore/.B.TXT.tape-held01", "restore/.B.TXT.tape-short",
+                                         "restore/B.TXT.tape-abcdef", "restore/.B.TXT.tape-ab.def"};
+  for (const std::string& name : left) WriteFile(name, "part of a restore");
+  for (const std::string& name : kept) WriteFile(name, "not ours to delete");
+  const int held = ::open(kept.front().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  EXPECT_EQ(Tape({"restore", "A.TXT", "RESTORE\\A.TXT", "/V=1"}).exitCode, 0);
+  ::close(held);
+
+  EXPECT_EQ(ReadFile("restore/A.TXT"), "new");
+  for (const std::string& name : left) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
 }
 
 struct FailureCase {

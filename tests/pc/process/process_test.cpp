@@ -1,6 +1,7 @@
 // Program start: an argument text split as DOS splits it and turned into the host arguments, and
 // the Linux process device running them through a real /bin/sh.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -132,6 +133,33 @@ TEST_F(RealShellTest, ARedirectionInsideANameRedirectsNothing) {
   EXPECT_EQ(Contents("TLOG.LOG"), "A|>TLOG.BAK|A|>DIR3|");
   EXPECT_FALSE(std::filesystem::exists("TLOG.BAK"));
   EXPECT_FALSE(std::filesystem::exists("DIR3"));
+}
+
+// The command runs with the system's own signal handlers whatever the program's are, without the
+// program swapping its own out (the night runner sets its handlers once for the run).
+TEST_F(RealShellTest, TheCommandStartsWithTheSystemsHandlers) {
+  struct sigaction own {};
+  own.sa_handler = [](int) {};
+  sigemptyset(&own.sa_mask);
+  struct sigaction ignore = own;
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction saved[4];
+  const int signals[4] = {SIGINT, SIGQUIT, SIGTSTP, SIGFPE};
+  for (int i = 0; i < 4; ++i) ::sigaction(signals[i], i % 2 == 0 ? &own : &ignore, &saved[i]);
+  const ExecOutcome outcome = process.Run("/bin/sh", " /c grep -E ^Sig(Cgt|Ign) /proc/self/status > out.txt");
+  for (int i = 0; i < 4; ++i) ::sigaction(signals[i], &saved[i], nullptr);
+  EXPECT_EQ(outcome.exitCode, 0);
+  // The masks of ignored and caught signals: none of the program's four in either.
+  std::istringstream masks(Contents("out.txt"));
+  std::string label;
+  std::string mask;
+  int lines = 0;
+  while (masks >> label >> mask) {
+    ++lines;
+    const unsigned long long bits = std::stoull(mask, nullptr, 16);
+    for (const int signalNumber : signals) EXPECT_EQ((bits >> (signalNumber - 1)) & 1, 0u) << label << signalNumber;
+  }
+  EXPECT_EQ(lines, 2);
 }
 
 TEST_F(RealShellTest, ExitCodeAndMissingProgramAreReported) {

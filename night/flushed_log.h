@@ -1,0 +1,34 @@
+#pragma once
+// A file the night run appends entries to, held open from its first entry to the end of the run:
+// the run log, the failure log, the progress mark. Each entry is one write that reaches the disk
+// (fdatasync) before Append returns, so that the step after it may rely on it: a power cut then
+// leaves the entry whole, never a run of NULs where the file's new size was committed without its
+// bytes. A file the first Append creates has its directory flushed too, so that its name survives.
+#include <string_view>
+
+#include "pc/dos/text_file.h"
+
+namespace dusktrove {
+
+class FlushedLog {
+ public:
+  explicit FlushedLog(const char* dosName) : dosName_(dosName) {}
+
+  // Appends the entry whole (a write that fails part-way is cut back) and has it reach the disk,
+  // opening the file on the first call. An end-of-file mark (Ctrl-Z) that a DOS editor left at its
+  // end is written over. Returns 0 or the DOS error (the next call opens the file again).
+  int Append(std::string_view entry);
+
+  // Closes the file (the next Append opens it again): before it is deleted or renamed, and at the
+  // end of the run.
+  void Close();
+
+ private:
+  int Open();
+
+  const char* dosName_;
+  pc::TextWriter writer_;
+  bool open_ = false;
+};
+
+}  // namespace dusktrove
