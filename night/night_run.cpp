@@ -64,8 +64,9 @@ bool KeepInWorkFile(const pc::FlagRecord& record, const std::string& whyNotBack,
 
 // A request that was not restored goes back at the end of the queue, so the next run tries it
 // again; the failure log and the system log say why. Returns false when it could not be put back.
-bool SendBack(int position, const pc::FlagRecord& record, const std::string& reason, RunTally& tally) {
-  const std::string whyNotBack = PutBack(position, record);
+bool SendBack(int position, const pc::FlagRecord& record, const std::string& reason,
+              std::optional<std::int64_t> outcomesEnd, RunTally& tally) {
+  const std::string whyNotBack = PutBack(position, record, outcomesEnd);
   const std::string fate = whyNotBack.empty() ? std::string("put back in ") + kFlagFile + " for the next run"
                                               : std::string("could NOT be put back in ") + kFlagFile + " (" +
                                                     whyNotBack + "); it stays in " + kWorkFile + " for the next run";
@@ -79,10 +80,11 @@ bool SendBack(int position, const pc::FlagRecord& record, const std::string& rea
 // What follows a request's recorded outcome: a failed request goes back in the queue (one that no
 // run can restore is only logged), a restored one is logged; then the mark counts it finished.
 // Returns false when it could not be put back: the walk stops there.
-bool FinishRequest(int position, const pc::FlagRecord& record, const pc::OutcomeRecord& result, RunTally& tally) {
+bool FinishRequest(int position, const pc::FlagRecord& record, const pc::OutcomeRecord& result,
+                   std::optional<std::int64_t> outcomesEnd, RunTally& tally) {
   if (result.kind == pc::OutcomeKind::kRetry) {
     ++tally.failed;
-    return SendBack(position, record, result.forSysop, tally);
+    return SendBack(position, record, result.forSysop, outcomesEnd, tally);
   }
   if (result.kind == pc::OutcomeKind::kFailed) {
     ++tally.failed;
@@ -98,7 +100,7 @@ bool FinishRequest(int position, const pc::FlagRecord& record, const pc::Outcome
   // After the request's log line and outcome: a crash before the mark has the request done again
   // unless its outcome was recorded, never lost. The mark is on the disk before the next request
   // begins, so that a crash redoes that one alone.
-  NoteIfFailed(MarkProgress(Progress{position, std::nullopt, std::nullopt}), kProgressMark);
+  NoteIfFailed(MarkProgress(Progress{position, std::nullopt, outcomesEnd}), kProgressMark);
   return true;
 }
 
@@ -121,8 +123,9 @@ bool CarryOut(int position, const pc::FlagRecord& record, const NightConfig& con
   // Before the mark that counts the request finished (outcome_log.h).
   const pc::OutcomeRecord result = reason.empty() ? RestoredOutcome(record, config)
                                                   : FailedOutcome(record, VerdictOnFailure(reason, record), reason);
-  NoteIfFailed(RecordOutcome(result), kOutcomeFile);
-  return FinishRequest(position, record, result, tally);
+  std::optional<std::int64_t> outcomesEnd;  // the append's own end: the mark need not look again
+  NoteIfFailed(RecordOutcome(result, outcomesEnd), kOutcomeFile);
+  return FinishRequest(position, record, result, outcomesEnd, tally);
 }
 
 // What a piece set aside was, for the sysop.
@@ -143,7 +146,8 @@ bool KeepDamagedPart(const std::vector<SetAsidePiece>& pieces, RunTally& tally) 
   tally.damaged = true;
   if (error == pc::dos::error::kNone) {
     const Progress progress = ReadProgress();
-    NoteIfFailed(RecordSetAside(pieces, progress.outcomesFrom.value_or(pc::OutcomeFileLength())), kOutcomeFile);
+    const std::int64_t outcomesFrom = progress.outcomesFrom ? *progress.outcomesFrom : pc::OutcomeFileLength();
+    NoteIfFailed(RecordSetAside(pieces, outcomesFrom), kOutcomeFile);
   }
   for (const SetAsidePiece& piece : pieces) {
     std::string text = std::string(kWorkFile) + " is damaged: " + DescribePiece(piece);
@@ -203,7 +207,7 @@ WalkEnd WorkThroughQueue(const NightConfig& config, RunTally& tally) {
     if (position == progress.finished + 1 && progress.outcomesFrom) {
       if (const auto recorded = OutcomeRecordedSince(record, *progress.outcomesFrom)) {
         ++tally.carriedOut;  // by the killed run: it counts in this run's result
-        if (!FinishRequest(position, record, *recorded, tally)) return WalkEnd{pc::dos::error::kNone, true};
+        if (!FinishRequest(position, record, *recorded, std::nullopt, tally)) return WalkEnd{pc::dos::error::kNone, true};
         continue;
       }
     }

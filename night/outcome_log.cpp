@@ -93,8 +93,12 @@ pc::OutcomeRecord FailedOutcome(const pc::FlagRecord& record, const CallerVerdic
   return outcome;
 }
 
-int RecordOutcome(const pc::OutcomeRecord& outcome) {
-  return pc::AppendWholeRecord(kOutcomeFile, pc::OutcomeRecordText(outcome));
+int RecordOutcome(const pc::OutcomeRecord& outcome, std::optional<std::int64_t>& endAfter) {
+  std::int64_t end = 0;
+  const int error = pc::AppendWholeRecord(kOutcomeFile, pc::OutcomeRecordText(outcome), pc::EndMarker::kWrittenOver,
+                                          nullptr, &end);
+  endAfter = error == pc::dos::error::kNone ? std::optional<std::int64_t>(end) : std::nullopt;
+  return error;
 }
 
 std::optional<pc::OutcomeRecord> OutcomeRecordedSince(const pc::FlagRecord& record, std::int64_t from) {

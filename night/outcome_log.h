@@ -34,7 +34,7 @@ pc::OutcomeRecord RestoredOutcome(const pc::FlagRecord& record, const NightConfi
 pc::OutcomeRecord FailedOutcome(const pc::FlagRecord& record, const CallerVerdict& verdict, std::string_view reason);
 
 // Appends the outcome whole, as the queue is appended to. Returns 0 or the DOS error.
-int RecordOutcome(const pc::OutcomeRecord& outcome);
+int RecordOutcome(const pc::OutcomeRecord& outcome, std::optional<std::int64_t>& endAfter);
 
 // An outcome of the request recorded at or after the byte position of the outcome file.
 std::optional<pc::OutcomeRecord> OutcomeRecordedSince(const pc::FlagRecord& record, std::int64_t from);

@@ -74,7 +74,9 @@ Progress ReadProgress() {
 int MarkProgress(const Progress& progress) {
   std::string entry = std::string(kDone) + std::to_string(progress.finished);
   if (progress.putBackFrom) entry += std::string(kBack) + std::to_string(*progress.putBackFrom);
-  entry += std::string(kOutcomes) + std::to_string(pc::OutcomeFileLength());
+  // Not value_or: the length is read only when the run does not know it.
+  const std::int64_t outcomes = progress.outcomesFrom ? *progress.outcomesFrom : pc::OutcomeFileLength();
+  entry += std::string(kOutcomes) + std::to_string(outcomes);
   return mark.Append(entry + "\r\n");
 }
 

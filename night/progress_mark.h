@@ -32,9 +32,10 @@ struct Progress {
 // The progress so far; nothing finished without a mark holding a whole entry.
 Progress ReadProgress();
 
-// Appends the progress to the mark (created when missing), with the outcome file's length now
-// (not progress.outcomesFrom), and has it reach the disk before it returns; the mark stays open for
-// the next entry. Returns 0 or the DOS error (the entry before counts).
+// Appends the progress to the mark (created when missing), with the outcome file's length: the end
+// progress.outcomesFrom gives (what the run's last outcome append left), or the length now when
+// it gives none. It reaches the disk before it returns; the mark stays open for the next entry.
+// Returns 0 or the DOS error (the entry before counts).
 int MarkProgress(const Progress& progress);
 
 // Closes the mark (the next MarkProgress opens it again), as a run begins.

@@ -48,9 +48,9 @@ std::string Append(const pc::FlagRecord& record) {
 
 }  // namespace
 
-std::string PutBack(int position, const pc::FlagRecord& record) {
+std::string PutBack(int position, const pc::FlagRecord& record, std::optional<std::int64_t> outcomesEnd) {
   // Without the mark a crash right after the append would have the request queued twice.
-  const int error = MarkProgress(Progress{position, QueueLength(), std::nullopt});
+  const int error = MarkProgress(Progress{position, QueueLength(), outcomesEnd});
   if (error != pc::dos::error::kNone) {
     return std::string(kProgressMark) + " could not be written first: " + pc::dos::DescribeError(error);
   }

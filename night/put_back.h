@@ -4,15 +4,18 @@
 // request is on its way back (progress_mark.h), and a run that finds such a mark completes the
 // put-back only when the record did not get there.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "pc/dos/flag_record.h"
 
 namespace dusktrove {
 
-// Puts the failed request, the work file's request number position, back. Returns an empty text
-// when it went back, or why it could not (it then stays in the work file, for the next run).
-std::string PutBack(int position, const pc::FlagRecord& record);
+// Puts the failed request, the work file's request number position, back; outcomesEnd is the
+// outcome file's end after the request's outcome, when the run knows it (the mark notes it).
+// Returns an empty text when it went back, or why it could not (it then stays in the work file,
+// for the next run).
+std::string PutBack(int position, const pc::FlagRecord& record, std::optional<std::int64_t> outcomesEnd);
 
 // The put-back that a killed run began when "flagfile" was queueLength bytes long: the record is
 // appended unless "flagfile" holds it, at the start of a line, from there on. An identical request

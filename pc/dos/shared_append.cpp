@@ -10,7 +10,7 @@
 namespace pc {
 
 int AppendWholeRecord(std::string_view dosName, std::string_view record, EndMarker endMarker,
-                      const BeforeRecord& beforeRecord) {
+                      const BeforeRecord& beforeRecord, std::int64_t* endAfter) {
   dos::File file;
   int error = dos::OpenLocked(dosName, dos::OpenMode::kAppendOrCreate, file);
   if (error != dos::error::kNone) return error;
@@ -34,8 +34,10 @@ int AppendWholeRecord(std::string_view dosName, std::string_view record, EndMark
     error = dos::SyncDirectoryOf(dosName);
     if (error != dos::error::kNone) writer.HostFile().Truncate(start);
   }
+  const std::int64_t end = writer.End();
   const int closeError = writer.Close();
   if (error != dos::error::kNone) return error;
+  if (endAfter != nullptr) *endAfter = end;
   if (closeError != dos::error::kNone) {
     SystemLog(LogPriority::kWarning, std::string(dosName) + ": the close after a record reached the disk failed (" +
                                          dos::DescribeError(closeError) + "); the record counts as written");

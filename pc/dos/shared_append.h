@@ -9,6 +9,7 @@
 // Once the record has reached the disk it is in the file, so the append counts as done even when
 // the close then fails (a network file system's client may report a write-back error there): the
 // close error goes to the system log. A failure before that is a refusal, the record cut back.
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -22,8 +23,10 @@ using BeforeRecord = std::function<int(TextWriter& writer)>;
 
 // Appends the record to the file (created when missing), over an end marker (0x1A) in its last
 // kEndMarkerReach bytes unless endMarker keeps it. Returns 0 or the DOS error
-// (dos::DescribeError says why).
+// (dos::DescribeError says why); on success endAfter, when given, is the file's end just after the
+// record, as it stood under the lock.
 int AppendWholeRecord(std::string_view dosName, std::string_view record,
-                      EndMarker endMarker = EndMarker::kWrittenOver, const BeforeRecord& beforeRecord = nullptr);
+                      EndMarker endMarker = EndMarker::kWrittenOver, const BeforeRecord& beforeRecord = nullptr,
+                      std::int64_t* endAfter = nullptr);
 
 }  // namespace pc
