@@ -1,5 +1,6 @@
 #include "door/io/door_output.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -32,8 +33,21 @@ std::uint16_t AttributeOf(int foreground, int background) {
   return static_cast<std::uint16_t>(((background << pc::kBackgroundShift) | foreground) & 0xFF);
 }
 
-// The local colour only, through the interpreter.
-void LocalSetColor(int foreground, int background) { LocalWrite(AnsiColorCode(AttributeOf(foreground, background))); }
+// The local colour only. Outside an escape sequence the interpreter would make the colour code's
+// attribute the console's and touch nothing else, so it is set at once; inside one, the code goes
+// through the interpreter as the caller's terminal takes it.
+void LocalSetColor(int foreground, int background) {
+  const std::uint16_t attribute = AttributeOf(foreground, background);
+  if (AnsiPendingText().empty()) {
+    pc::console::SetTextAttr(static_cast<std::uint8_t>(attribute));
+  } else {
+    LocalWrite(AnsiColorCode(attribute));
+  }
+}
+
+// A line with its colour codes fits here as the door's lines do (255 characters at most), so that
+// the caller's copy of it is built without taking memory for each line.
+constexpr std::size_t kLineOnStackBytes = 320;
 
 }  // namespace
 
@@ -63,11 +77,20 @@ void DoorWriteLn(std::string_view text) {
   LocalWrite(kLineEnd);
   if (colours) LocalSetColor(attribute & pc::kTextColourBits, attribute >> pc::kBackgroundShift);
   if (!RemoteCall()) return;
-  std::string line(text);
-  if (colours) line += AnsiColorCode(AttributeOf(colour::kLightGrey, colour::kBlack));
-  line += kLineEnd;
-  if (colours) line += AnsiColorCode(AttributeOf(attribute & pc::kTextColourBits, attribute >> pc::kBackgroundShift));
-  ComSendString(line);
+  const pc::ShortText lineColour = colours ? AnsiColorCode(AttributeOf(colour::kLightGrey, colour::kBlack)) : "";
+  const pc::ShortText textColour =
+      colours ? AnsiColorCode(AttributeOf(attribute & pc::kTextColourBits, attribute >> pc::kBackgroundShift)) : "";
+  const std::size_t size = text.size() + lineColour.size() + kLineEnd.size() + textColour.size();
+  if (size > kLineOnStackBytes) {
+    ComSendString(std::string(text) + std::string(lineColour) + std::string(kLineEnd) + std::string(textColour));
+    return;
+  }
+  std::array<char, kLineOnStackBytes> line;
+  char* end = line.data();
+  for (const std::string_view part : {text, std::string_view(lineColour), kLineEnd, std::string_view(textColour)}) {
+    end = std::copy(part.begin(), part.end(), end);
+  }
+  ComSendString(std::string_view(line.data(), size));
 }
 
 void DoorSetColor(int foreground, int background) {
