@@ -20,14 +20,32 @@ constexpr std::string_view kEraseBack = "\b \b";
 constexpr std::string_view kClearAndHome = "\x1b[2J\x1b[H";
 constexpr std::string_view kHome = "\x1b[H";
 
-// The UTF-8 of every code's glyph, made once from the table the local screen shows.
-const std::array<std::string, 256>& GlyphText() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> text;
-    for (int code = 0; code < 256; ++code) text[code] = Cp437TextToUtf8(std::string(1, static_cast<char>(code)));
-    return text;
+// The UTF-8 of one glyph: every CP437 glyph is in Unicode's first plane, so three bytes at most.
+struct Utf8Glyph {
+  std::array<char, 3> bytes{};
+  std::uint8_t size = 0;
+};
+
+// The UTF-8 of every code's glyph, made once from the table the local screen shows, kept in place
+// so that a glyph is copied out without a string of its own.
+const std::array<Utf8Glyph, 256>& GlyphText() {
+  static const std::array<Utf8Glyph, 256> table = [] {
+    std::array<Utf8Glyph, 256> glyphs;
+    for (int code = 0; code < 256; ++code) {
+      const std::string text = Cp437TextToUtf8(std::string(1, static_cast<char>(code)));
+      glyphs[code].size = static_cast<std::uint8_t>(std::min(text.size(), glyphs[code].bytes.size()));
+      std::copy_n(text.begin(), glyphs[code].size, glyphs[code].bytes.begin());
+    }
+    return glyphs;
   }();
   return table;
+}
+
+// True for a byte that is a glyph wherever it stands outside a sequence: printable ASCII, and
+// every code from 0x80 up.
+bool IsGlyphByte(char byte) {
+  const auto code = static_cast<std::uint8_t>(byte);
+  return (code >= kFirstPrintable && code < ascii::kDelete) || code >= 0x80;
 }
 
 // Digits and semicolons make the parameters; any other byte ends the sequence, as the door's own
@@ -40,7 +58,7 @@ void XtermOutput::Translate(std::string_view bytes, std::string& wire) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     // Text goes out a run at a time, not glyph by glyph: most of what the door sends is plain.
     if (const std::size_t run = state_ == State::kText ? PlainRun(bytes.substr(i)) : 0; run > 0) {
-      wire.append(bytes.substr(i, run));
+      AppendGlyphs(bytes.substr(i, run), wire);
       column_ += static_cast<int>(run);
       i += run - 1;
       continue;
@@ -58,8 +76,24 @@ std::size_t XtermOutput::PlainRun(std::string_view bytes) const {
   // Short of column 80: the glyph written there ends the line (see Glyph).
   const auto room = static_cast<std::size_t>(std::max(kColumns - column_, 0));
   std::size_t run = 0;
-  while (run < bytes.size() && run < room && bytes[run] >= ' ' && bytes[run] <= '~') ++run;
+  while (run < bytes.size() && run < room && IsGlyphByte(bytes[run])) ++run;
   return run;
+}
+
+void XtermOutput::AppendGlyphs(std::string_view glyphs, std::string& wire) const {
+  if (glyphs_ == Glyphs::kCp437) {
+    wire.append(glyphs);
+    return;
+  }
+  const std::size_t start = wire.size();
+  wire.resize(start + glyphs.size() * std::tuple_size_v<decltype(Utf8Glyph::bytes)>);
+  char* out = wire.data() + start;
+  const std::array<Utf8Glyph, 256>& table = GlyphText();
+  for (const char glyph : glyphs) {
+    const Utf8Glyph& utf8 = table[static_cast<std::uint8_t>(glyph)];
+    out = std::copy_n(utf8.bytes.begin(), utf8.size, out);
+  }
+  wire.resize(static_cast<std::size_t>(out - wire.data()));
 }
 
 void XtermOutput::TextByte(std::uint8_t byte, std::string& wire) {
@@ -133,11 +167,8 @@ void XtermOutput::FinishSequence(std::uint8_t final, std::string& wire) {
 }
 
 void XtermOutput::Glyph(std::uint8_t code, std::string& wire) {
-  if (glyphs_ == Glyphs::kUtf8) {
-    wire += GlyphText()[code];
-  } else {
-    wire += static_cast<char>(code);
-  }
+  const char glyph = static_cast<char>(code);
+  AppendGlyphs(std::string_view(&glyph, 1), wire);
   if (++column_ > kColumns) {
     wire += kLineEnd;
     column_ = 1;

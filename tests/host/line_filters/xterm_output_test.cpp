@@ -39,6 +39,19 @@ TEST(XtermOutputTest, TheMenuBoxIsDrawnInUnicodeBoxCharacters) {
   EXPECT_EQ(Translate({"\xB0\xB1\xB2\xDB \x82\x9E\xE1\xFE"}), "░▒▓█ é₧ß■");
 }
 
+TEST(XtermOutputTest, ARunOfGlyphsGoesOutAsEachGlyphWithTheLineEndedAfterColumn80) {
+  std::string text;
+  std::string expected;
+  for (int i = 0; i < 500; ++i) {
+    const int code = i % 3 == 0 ? 0x20 + i % 95 : 0x80 + i % 128;  // ASCII and the upper half mixed
+    text += static_cast<char>(code);
+    expected += Cp437TextToUtf8(std::string(1, static_cast<char>(code)));
+    if ((i + 1) % 80 == 0) expected += "\r\n";
+  }
+  EXPECT_EQ(Translate({text}), expected);
+  EXPECT_EQ(Translate({text.substr(0, 123), text.substr(123)}), expected);
+}
+
 struct MendCase {
   const char* name;
   std::vector<std::string> writes;
