@@ -88,10 +88,12 @@ void PlaceCursor(int column, int row) {  // 1-based screen position
 void BlankCells(int row, int fromColumn, int toColumn) {
   if (fromColumn > toColumn) return;
   std::uint8_t* cell = CellAt(fromColumn, row);  // the cells of a row lie side by side
-  for (int column = fromColumn; column <= toColumn; ++column, cell += 2) {
-    cell[0] = ' ';
-    cell[1] = state.attribute;
-  }
+  // Each cell as one 16-bit store (character, then attribute, as memory holds them): a compiler
+  // that builds the pair in a register fills the row with wide stores.
+  const std::array<std::uint8_t, 2> blank = {' ', state.attribute};
+  std::uint16_t pair = 0;
+  std::memcpy(&pair, blank.data(), sizeof pair);
+  for (int column = fromColumn; column <= toColumn; ++column, cell += 2) std::memcpy(cell, &pair, sizeof pair);
 }
 
 // One more scroll put off: a blank row comes in at the bottom.
