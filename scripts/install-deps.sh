@@ -29,5 +29,25 @@ echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq "${missing[@]}"
+
+# apt-get, waiting while another apt-get or dpkg holds the package lock (an unattended upgrade,
+# another build's deps) instead of failing at once: up to ten minutes, then it fails as apt did.
+apt_get_waiting() {
+  local deadline=$((SECONDS + 600)) errors
+  errors=$(mktemp)
+  until $sudo apt-get -o DPkg::Lock::Timeout=60 "$@" 2>"$errors"; do
+    if ! grep -q -e 'Could not get lock' -e 'Unable to acquire' -e 'another process using it' "$errors" ||
+       [ $SECONDS -ge $deadline ]; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return 1
+    fi
+    echo "waiting for the package lock another process holds ..." >&2
+    sleep 5
+  done
+  cat "$errors" >&2
+  rm -f "$errors"
+}
+
+apt_get_waiting update -qq
+apt_get_waiting install -y -qq "${missing[@]}"
