@@ -8,6 +8,7 @@ From Python:  figures.report(what, ours, unit, peer, peers, goal[, ratio[, sprea
               figures.report_pairs(what, ours_runs, unit, peer, peer_runs, goal)
               figures.not_measured(what, why, goal)
 From a shell: python3 bench/figures.py report WHAT OURS UNIT PEER PEERS [GOAL [RATIO LOWEST HIGHEST]]
+              python3 bench/figures.py pairs WHAT UNIT PEER GOAL "OURS..." "PEERS..."  (runs in pairs' order)
               python3 bench/figures.py not-measured WHAT WHY [GOAL]
 The table:    python3 bench/figures.py table FILE
 A figure without a peer passes None (from a shell, "-") as PEER and PEERS; its ratio is left blank.
@@ -139,6 +140,9 @@ def main(argv):
         ratio = float(argv[7]) if len(argv) > 7 else None
         spread = (float(argv[8]), float(argv[9])) if len(argv) > 9 else None
         report(argv[1], float(argv[2]), argv[3], peer, peers, goal, ratio, spread)
+    elif len(argv) == 7 and argv[0] == "pairs":
+        values = lambda text: [float(value) for value in text.split()]
+        report_pairs(argv[1], values(argv[5]), argv[2], None if argv[3] == "-" else argv[3], values(argv[6]), argv[4])
     elif len(argv) >= 3 and argv[0] == "not-measured":
         not_measured(argv[1], argv[2], argv[3] if len(argv) > 3 else "")
     elif len(argv) == 2 and argv[0] == "table":
