@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build (scdoc for the man pages), the tests (strace for the walk
 # of the night run's system calls), the demo and the Debian package (debhelper, lintian) and the
-# fuzz build (clang with its libFuzzer and sanitizer run-times) need, when any is missing. GlusterFS
-# is there for the test of a board on two machines; sshd and ssh for the callers over SSH;
-# websockify, Chromium and a WebSocket client for the DevTools protocol for the call from the web
-# page; QEMU, a Debian kernel, a static busybox and e2fsprogs for the power cuts (a guest booted
-# from the kernel and an initramfs the test builds, on an ext4 image it makes and reads back with
-# debugfs).
+# fuzz build (clang with its libFuzzer and sanitizer run-times) and the benchmarks (ripgrep, the
+# look-up's peer) need, when any is missing. GlusterFS is there for the test of a board on two
+# machines; sshd and ssh for the callers over SSH; websockify, Chromium and a WebSocket client for
+# the DevTools protocol for the call from the web page; QEMU, a Debian kernel, a static busybox and
+# e2fsprogs for the power cuts (a guest booted from the kernel and an initramfs the test builds, on
+# an ext4 image it makes and reads back with debugfs).
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libarchive-dev zlib1g-dev libgtest-dev libbenchmark-dev
-          socat telnet tmux systemd libarchive-tools tar gzip zstd python3 python3-pyte strace
+          socat telnet tmux systemd libarchive-tools tar gzip zstd python3 python3-pyte strace ripgrep
           scdoc groff man-db git debhelper dpkg-dev lintian
           clang libclang-rt-14-dev libfuzzer-14-dev
           glusterfs-server glusterfs-client
