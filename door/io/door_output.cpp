@@ -1,6 +1,5 @@
 #include "door/io/door_output.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 
@@ -45,10 +44,6 @@ void LocalSetColor(int foreground, int background) {
   }
 }
 
-// A line with its colour codes fits here as the door's lines do (255 characters at most), so that
-// the caller's copy of it is built without taking memory for each line.
-constexpr std::size_t kLineOnStackBytes = 320;
-
 }  // namespace
 
 pc::ShortText AnsiColorCode(std::uint16_t attribute) {
@@ -67,30 +62,52 @@ void DoorWrite(std::string_view text) {
   if (RemoteCall()) ComSendString(text);
 }
 
-void DoorWriteLn(std::string_view text) {
-  // The local screen takes the parts in turn; the caller gets the same bytes as one string, so the
-  // line is sent in one run of the driver instead of four.
+namespace {
+
+// DoorWriteLn's local side: the text, then CR LF in light grey on black, then the colour that was
+// current after the text, which is returned.
+std::uint8_t LocalWriteLn(std::string_view text) {
   LocalWrite(text);
   const std::uint8_t attribute = pc::console::TextAttr();
   const bool colours = CallerInfo.GraphicsMode != 0;
   if (colours) LocalSetColor(colour::kLightGrey, colour::kBlack);
   LocalWrite(kLineEnd);
   if (colours) LocalSetColor(attribute & pc::kTextColourBits, attribute >> pc::kBackgroundShift);
+  return attribute;
+}
+
+// DoorWriteLn's bytes for the caller, the same as the local side's, appended to line.
+void AppendCallerLine(std::string_view text, std::uint8_t attribute, std::string& line) {
+  const bool colours = CallerInfo.GraphicsMode != 0;
+  line += text;
+  if (colours) line += AnsiColorCode(AttributeOf(colour::kLightGrey, colour::kBlack));
+  line += kLineEnd;
+  if (colours) line += AnsiColorCode(AttributeOf(attribute & pc::kTextColourBits, attribute >> pc::kBackgroundShift));
+}
+
+}  // namespace
+
+void DoorWriteLn(std::string_view text) {
+  // The local screen takes the parts in turn; the caller gets the same bytes as one string, so the
+  // line is sent in one run of the driver instead of four.
+  const std::uint8_t attribute = LocalWriteLn(text);
   if (!RemoteCall()) return;
-  const pc::ShortText lineColour = colours ? AnsiColorCode(AttributeOf(colour::kLightGrey, colour::kBlack)) : "";
-  const pc::ShortText textColour =
-      colours ? AnsiColorCode(AttributeOf(attribute & pc::kTextColourBits, attribute >> pc::kBackgroundShift)) : "";
-  const std::size_t size = text.size() + lineColour.size() + kLineEnd.size() + textColour.size();
-  if (size > kLineOnStackBytes) {
-    ComSendString(std::string(text) + std::string(lineColour) + std::string(kLineEnd) + std::string(textColour));
-    return;
-  }
-  std::array<char, kLineOnStackBytes> line;
-  char* end = line.data();
-  for (const std::string_view part : {text, std::string_view(lineColour), kLineEnd, std::string_view(textColour)}) {
-    end = std::copy(part.begin(), part.end(), end);
-  }
-  ComSendString(std::string_view(line.data(), size));
+  std::string line;
+  AppendCallerLine(text, attribute, line);
+  ComSendString(line);
+}
+
+void CallerLines::WriteLn(std::string_view text) {
+  const std::uint8_t attribute = LocalWriteLn(text);
+  if (!RemoteCall()) return;
+  AppendCallerLine(text, attribute, waiting_);
+  if (waiting_.size() >= kSendAtBytes) Send();
+}
+
+void CallerLines::Send() {
+  if (waiting_.empty()) return;
+  ComSendString(waiting_);
+  waiting_.clear();
 }
 
 void DoorSetColor(int foreground, int background) {
