@@ -215,6 +215,9 @@ void HostLine::HangUp() {
 std::string HostLine::Outwards(std::string bytes, std::size_t first) {
   for (std::size_t i = first; i < filters_.size(); ++i) {
     std::string wire;
+    // Room for what the filters make of the bytes as a rule (a box glyph in UTF-8 is three), so
+    // that the wire is not copied as it grows.
+    wire.reserve(bytes.size() * 2);
     filters_[i]->Outgoing(bytes, wire);
     bytes.swap(wire);
   }

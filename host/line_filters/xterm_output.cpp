@@ -63,6 +63,18 @@ void XtermOutput::Translate(std::string_view bytes, std::string& wire) {
       i += run - 1;
       continue;
     }
+    if (state_ == State::kInSequence) {
+      // The parameters of a sequence, too, pass a run at a time.
+      std::size_t end = i;
+      while (end < bytes.size() && IsParameterByte(static_cast<std::uint8_t>(bytes[end]))) ++end;
+      if (end > i) {
+        const std::string_view run = bytes.substr(i, end - i);
+        wire.append(run);
+        parameters_.append(run.substr(0, kLongestParameters - std::min(parameters_.size(), kLongestParameters)));
+        i = end - 1;
+        continue;
+      }
+    }
     const auto byte = static_cast<std::uint8_t>(bytes[i]);
     switch (state_) {
       case State::kText: TextByte(byte, wire); break;
