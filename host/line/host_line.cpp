@@ -288,18 +288,19 @@ void HostLine::SendFiltersStart(std::string& outgoing) {
 }
 
 void HostLine::WriteQueued(std::string& outgoing) {
-  if (outgoing.empty()) {
+  if (outgoing.empty() && filters_.empty()) {
+    // The queue is taken whole, and keeps the room of the last write it was taken for, so that it
+    // does not grow from nothing again while the door fills it.
+    std::lock_guard guard(transmitMutex_);
+    outgoing.swap(transmitQueue_);
+  } else if (outgoing.empty()) {
     std::string taken;
     {
       std::lock_guard guard(transmitMutex_);
       taken.swap(transmitQueue_);
     }
-    if (filters_.empty()) {
-      outgoing.swap(taken);
-    } else {
-      const std::size_t doorBytes = taken.size();
-      AddOutgoing(outgoing, Outwards(std::move(taken)), doorBytes);
-    }
+    const std::size_t doorBytes = taken.size();
+    AddOutgoing(outgoing, Outwards(std::move(taken)), doorBytes);
   }
   if (outgoing.empty()) return;
   const long written = WriteSome(outgoing.data(), outgoing.size());
