@@ -48,7 +48,7 @@ def ansi_interpreter(bench):
     runs = repetitions(os.path.join(bench, "ansi_interpreter_bench"))
     peer = "the bytes stored into the cells as they stand"
     pair(runs, "the local ANSI interpreter into the screen cells, a catalogue's mix: rate", "BM_LocalWriteCatalogue",
-         peer, "BM_CellsFilledCatalogue", megabytes, "MB/s", "at least 0.2x")
+         peer, "BM_CellsFilledCatalogue", megabytes, "MB/s", "at least 0.25x")
     pair(runs, "the local ANSI interpreter into the screen cells, plain text: rate", "BM_LocalWritePlainText",
          peer, "BM_CellsFilledPlainText", megabytes, "MB/s", "at least 0.5x")
 
