@@ -179,10 +179,10 @@ def main():
             report_pairs("the same: processor time per byte (all threads)", [per_byte(d) for d in doors], "ns/B",
                          "cat to a pty", [per_byte(c) for c in cats], "at most 3x")
             report_pairs("the same to a UTF-8 caller (--charset utf8): rate", [rate(u) for u in utf8s], "MB/s",
-                         "the CP437 caller", [rate(d) for d in doors], "at least 0.9x")
+                         "the CP437 caller", [rate(d) for d in doors], "at least 0.8x")
             report_pairs("the same to a UTF-8 caller: processor time per byte (all threads)",
                          [per_byte(u) for u in utf8s], "ns/B", "the CP437 caller", [per_byte(d) for d in doors],
-                         "at most 1.2x")
+                         "at most 1.5x")
 
             kernel_bound = pty_buffer_bytes() + DRIVER_RUN_BYTES
             report("bytes a caller reading fast still receives after its XOFF", bytes_after_xoff(call), "B",

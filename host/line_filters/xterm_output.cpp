@@ -97,15 +97,27 @@ void XtermOutput::AppendGlyphs(std::string_view glyphs, std::string& wire) const
     wire.append(glyphs);
     return;
   }
-  const std::size_t start = wire.size();
-  wire.resize(start + glyphs.size() * std::tuple_size_v<decltype(Utf8Glyph::bytes)>);
-  char* out = wire.data() + start;
   const std::array<Utf8Glyph, 256>& table = GlyphText();
-  for (const char glyph : glyphs) {
-    const Utf8Glyph& utf8 = table[static_cast<std::uint8_t>(glyph)];
-    out = std::copy_n(utf8.bytes.begin(), utf8.size, out);
+  while (!glyphs.empty()) {
+    // ASCII is its own UTF-8: a run of it goes as it stands; the upper half by the table.
+    std::size_t run = 0;
+    while (run < glyphs.size() && static_cast<std::uint8_t>(glyphs[run]) < 0x80) ++run;
+    if (run > 0) {
+      wire.append(glyphs.substr(0, run));
+      glyphs.remove_prefix(run);
+      continue;
+    }
+    while (run < glyphs.size() && static_cast<std::uint8_t>(glyphs[run]) >= 0x80) ++run;
+    const std::size_t start = wire.size();
+    wire.resize(start + run * std::tuple_size_v<decltype(Utf8Glyph::bytes)>);
+    char* out = wire.data() + start;
+    for (const char glyph : glyphs.substr(0, run)) {
+      const Utf8Glyph& utf8 = table[static_cast<std::uint8_t>(glyph)];
+      out = std::copy_n(utf8.bytes.begin(), utf8.size, out);
+    }
+    wire.resize(static_cast<std::size_t>(out - wire.data()));
+    glyphs.remove_prefix(run);
   }
-  wire.resize(static_cast<std::size_t>(out - wire.data()));
 }
 
 void XtermOutput::TextByte(std::uint8_t byte, std::string& wire) {
