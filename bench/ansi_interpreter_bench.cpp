@@ -10,6 +10,7 @@
 #include "door/reeltrove.h"
 #include "machines/sim_machine.h"
 #include "pc/screen/console.h"
+#include "pc/screen/video.h"
 
 namespace {
 
@@ -55,15 +56,21 @@ void BM_LocalWriteCatalogue(benchmark::State& state) {
 }
 BENCHMARK(BM_LocalWriteCatalogue);
 
-void BM_LocalWritePlainText(benchmark::State& state) {
-  reeltrove::ResetDoor();
-  pc::sim::SimMachine machine;
-  pc::console::Window(1, 1, 80, kTextWindowBottom);
+// Lines of plain text, each ended by CR LF.
+std::string PlainTextSample() {
   std::string sample;
   for (int line = 0; line < kLinesInSample; ++line) {
     sample.append(70, 'x');
     sample += "\r\n";
   }
+  return sample;
+}
+
+void BM_LocalWritePlainText(benchmark::State& state) {
+  reeltrove::ResetDoor();
+  pc::sim::SimMachine machine;
+  pc::console::Window(1, 1, 80, kTextWindowBottom);
+  const std::string sample = PlainTextSample();
   for (auto _ : state) {
     reeltrove::LocalWrite(sample);
     benchmark::DoNotOptimize(pc::sim::CellChar(1, 1));
@@ -71,5 +78,30 @@ void BM_LocalWritePlainText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(sample.size()));
 }
 BENCHMARK(BM_LocalWritePlainText);
+
+// The peer of both: the same bytes stored into the screen's cells as they stand, each with an
+// attribute, row after row of the window and round again, with nothing read or interpreted; the
+// least any screen that keeps cells must do for them.
+void CellsFilled(benchmark::State& state, const std::string& sample) {
+  pc::VideoMemory cells{};
+  constexpr std::size_t kWindowBytes = static_cast<std::size_t>(kTextWindowBottom) * pc::kRowBytes;
+  for (auto _ : state) {
+    std::size_t at = 0;
+    for (const char c : sample) {
+      cells[at] = static_cast<std::uint8_t>(c);
+      cells[at + 1] = 0x07;
+      at = at + 2 == kWindowBytes ? 0 : at + 2;
+    }
+    benchmark::DoNotOptimize(cells.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(sample.size()));
+}
+
+void BM_CellsFilledCatalogue(benchmark::State& state) { CellsFilled(state, CatalogueSample()); }
+BENCHMARK(BM_CellsFilledCatalogue);
+
+void BM_CellsFilledPlainText(benchmark::State& state) { CellsFilled(state, PlainTextSample()); }
+BENCHMARK(BM_CellsFilledPlainText);
 
 }  // namespace

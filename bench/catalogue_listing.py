@@ -18,14 +18,14 @@ import tty
 from statistics import median
 
 from catalogue_lookup import make_catalogue
-from figures import report
+from figures import report, report_pairs
 from harness.calls import RemoteCall
 from harness.channels import Channel, Reader
 from harness.nodes import door_directory
 from harness.process_cpu import best_seconds, cpu_seconds
 from harness.texts import ANY_KEY, MENU_PROMPT, PAGE_PROMPT, VOLUME_PROMPT
 
-RUNS = 3
+RUNS = 5
 CATALOGUE_LINES = 100_000
 LINE_BYTES_PER_SECOND = 11_520
 LINE_SECONDS = float(os.environ.get("LINE_SECONDS", "5"))
@@ -174,18 +174,15 @@ def main():
                 cats.append(cat_listing(catalogue))
             rate = lambda run: run[0] / run[1] / 1e6
             per_byte = lambda run: run[2] / run[0] * 1e9
-            report("catalogue listed non-stop to a pty caller: rate", median(map(rate, doors)), "MB/s",
-                   "cat to a pty", median(map(rate, cats)), "at least 0.5x",
-                   median(rate(d) / rate(c) for d, c in zip(doors, cats)))
-            report("the same: processor time per byte (all threads)", median(map(per_byte, doors)), "ns/B",
-                   "cat to a pty", median(map(per_byte, cats)), "at most 5x",
-                   median(per_byte(d) / per_byte(c) for d, c in zip(doors, cats)))
-            report("the same to a UTF-8 caller (--charset utf8): rate", median(map(rate, utf8s)), "MB/s",
-                   "the CP437 caller", median(map(rate, doors)), "at least 0.8x",
-                   median(rate(u) / rate(d) for u, d in zip(utf8s, doors)))
-            report("the same to a UTF-8 caller: processor time per byte (all threads)", median(map(per_byte, utf8s)),
-                   "ns/B", "the CP437 caller", median(map(per_byte, doors)), "at most 1.5x",
-                   median(per_byte(u) / per_byte(d) for u, d in zip(utf8s, doors)))
+            report_pairs("catalogue listed non-stop to a pty caller: rate", [rate(d) for d in doors], "MB/s",
+                         "cat to a pty", [rate(c) for c in cats], "at least 0.9x")
+            report_pairs("the same: processor time per byte (all threads)", [per_byte(d) for d in doors], "ns/B",
+                         "cat to a pty", [per_byte(c) for c in cats], "at most 3x")
+            report_pairs("the same to a UTF-8 caller (--charset utf8): rate", [rate(u) for u in utf8s], "MB/s",
+                         "the CP437 caller", [rate(d) for d in doors], "at least 0.8x")
+            report_pairs("the same to a UTF-8 caller: processor time per byte (all threads)",
+                         [per_byte(u) for u in utf8s], "ns/B", "the CP437 caller", [per_byte(d) for d in doors],
+                         "at most 1.5x")
 
             kernel_bound = pty_buffer_bytes() + DRIVER_RUN_BYTES
             report("bytes a caller reading fast still receives after its XOFF", bytes_after_xoff(call), "B",

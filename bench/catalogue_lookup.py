@@ -12,7 +12,7 @@ import shutil
 import subprocess
 import sys
 
-from figures import report
+from figures import not_measured, report
 from paired_runs import paired, run_once
 
 RUNS = 5
@@ -55,7 +55,8 @@ def compare(what, driver, catalogue, name, peers):
     pattern = "^" + re.escape(name)
     for peer, argv, env, goal in peers:
         pair = paired(ours_argv, argv + [pattern, catalogue], RUNS, env)
-        report(what, pair.ours.seconds * 1000, "ms", peer, pair.peers.seconds * 1000, goal, pair.ratio)
+        report(what, pair.ours.seconds * 1000, "ms", peer, pair.peers.seconds * 1000, goal, pair.ratio,
+               (pair.lowest, pair.highest))
 
 
 def main():
@@ -64,11 +65,9 @@ def main():
     work = os.path.join(build, "bench-lookup")
     os.makedirs(work, exist_ok=True)
     grep_env = dict(os.environ, LC_ALL="C")
-    peers = [("grep -i -m1", ["grep", "-i", "-m1"], grep_env, "")]
+    peers = [("grep -i -m1", ["grep", "-i", "-m1"], grep_env, "at most 1x")]
     if shutil.which("rg"):
         peers.insert(0, ("rg -i -m1", ["rg", "-i", "-m1"], None, "at most 1x"))
-    else:
-        print("  rg is not installed: the rg pairs are left out (apt-get install ripgrep)")
 
     first_peak = None
     for lines in SIZES:
@@ -81,6 +80,9 @@ def main():
         check_outcome(driver, catalogue, last_name(lines), "found")
         compare(f"look-up miss, {label}", driver, catalogue, MISSING, peers)
         compare(f"look-up hit at the last line, {label}", driver, catalogue, last_name(lines), peers)
+        if not shutil.which("rg"):
+            for what in (f"look-up miss, {label}", f"look-up hit at the last line, {label}"):
+                not_measured(f"{what}, beside rg -i -m1", "rg is not installed (apt-get install ripgrep)", "at most 1x")
         peak = peak_kib(driver, catalogue) / 1024
         goal = f"under {MEMORY_GOAL_KIB // 1024} MiB, flat"
         if first_peak is None:

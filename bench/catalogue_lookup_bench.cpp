@@ -2,7 +2,11 @@
 // catalogues of a thousand to a million lines.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,5 +46,27 @@ void LookUpAMissingName(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(catalogue)));
 }
 BENCHMARK(LookUpAMissingName)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The peer: the whole file read into memory and searched for the name at a line's start with
+// glibc's memmem, letter case as it stands: the least a look-up through the file must do.
+void MemmemThroughTheFile(benchmark::State& state) {
+  const Catalogue file(state.range(0));
+  const std::string catalogue = file.Path();
+  std::string bytes(std::filesystem::file_size(catalogue), '\0');
+  for (auto _ : state) {
+    const int descriptor = ::open(catalogue.c_str(), O_RDONLY);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(descriptor, bytes.data() + got, bytes.size() - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    ::close(descriptor);
+    benchmark::DoNotOptimize(::memmem(bytes.data(), got, "\nNOSUCH.ZIP", 11));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(MemmemThroughTheFile)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,25 +10,29 @@ import time
 
 from harness.local_call import start_local_call
 from harness.process_cpu import cpu_seconds
-from idle_share import report_idle_share
+from idle_share import IdlePeer, report_idle_share
 
 
 def main():
     door, node, idle_seconds = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), float(sys.argv[3])
     terminal = start_local_call("idle_door", door, os.path.join(node, "reeltrove.cfg"), node, "Sam Sysop")
+    peer = None
     try:
         terminal.drain(0.5)  # let the first screen settle
+        peer = IdlePeer()
         before = cpu_seconds(terminal.process.pid)
         wall_before = time.monotonic()
         terminal.drain(idle_seconds)
         after = cpu_seconds(terminal.process.pid)
         wall = time.monotonic() - wall_before
         report_idle_share(f"idle door at the menu for {wall:.1f} s:", "an idle door at the menu, local: share of a core",
-                          wall, before, after, "at most 0.05% of one core")
+                          wall, before, after, "at most 0.05% of one core", peer)
         terminal.type(b"Q")
         terminal.exit_code()
     finally:
         terminal.kill()
+        if peer is not None:
+            peer.close()
 
 
 if __name__ == "__main__":

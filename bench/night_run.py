@@ -89,8 +89,9 @@ def main():
     extra = statistics.median((o - p) for o, p in zip(ours, peers)) / REQUESTS * 1000
     print(f"  {pairs} pairs of {REQUESTS} requests; ratio min {min(o / p for o, p in zip(ours, peers)):.3f}, "
           f"max {max(o / p for o, p in zip(ours, peers)):.3f}; the night run's own cost {extra:.3f} ms a request")
+    ratios = [o / p for o, p in zip(ours, peers)]
     figures.report("night run, wall time per request (50 requests)", per_request(ours), "ms",
-                   "sh -c 'TAPE restore ...' alone", per_request(peers), "<= 1.10x", ratio)
+                   "sh -c 'TAPE restore ...' alone", per_request(peers), "<= 1.10x", ratio, (min(ratios), max(ratios)))
 
 
 if __name__ == "__main__":

@@ -31,6 +31,8 @@ class Pair:
     ours: Run    # the median run of ours (by time)
     peers: Run   # the median run of the peer
     ratio: float  # the median of ours / peer's time over the pairs
+    lowest: float  # the lowest and highest of those ratios
+    highest: float
 
 
 def paired(ours_argv, peer_argv, runs, peer_env=None):
@@ -41,6 +43,7 @@ def paired(ours_argv, peer_argv, runs, peer_env=None):
     for _ in range(runs):
         ours.append(run_once(ours_argv))
         peers.append(run_once(peer_argv, peer_env))
-    ratio = statistics.median(o.seconds / p.seconds for o, p in zip(ours, peers))
+    ratios = [o.seconds / p.seconds for o, p in zip(ours, peers)]
     by_time = lambda r: r.seconds
-    return Pair(sorted(ours, key=by_time)[runs // 2], sorted(peers, key=by_time)[runs // 2], ratio)
+    return Pair(sorted(ours, key=by_time)[runs // 2], sorted(peers, key=by_time)[runs // 2], statistics.median(ratios),
+                min(ratios), max(ratios))

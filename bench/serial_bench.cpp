@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -192,6 +193,50 @@ void BM_OutputToPty(benchmark::State& state) {
 }
 BENCHMARK(BM_OutputToPty)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The peer of the output: the same lines written straight into a raw pty by this thread, one
+// write(2) each, read by a terminal thread as the caller's is: a program writing its own tty.
+void BM_WriteToPty(benchmark::State& state) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ::grantpt(master);
+  ::unlockpt(master);
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  termios settings{};
+  ::tcgetattr(slave, &settings);
+  ::cfmakeraw(&settings);
+  ::tcsetattr(slave, TCSANOW, &settings);
+  const std::string line = Pattern(78) + "\r\n";
+  const std::size_t lines = 50000;
+  for (auto _ : state) {
+    std::thread terminal([&] {
+      char chunk[65536];
+      for (std::size_t got = 0; got < line.size() * lines;) {
+        const ssize_t n = ::read(master, chunk, sizeof chunk);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+    });
+    for (std::size_t i = 0; i < lines; ++i) {
+      for (std::size_t sent = 0; sent < line.size();) {
+        const ssize_t n = ::write(slave, line.data() + sent, line.size() - sent);
+        if (n > 0) sent += static_cast<std::size_t>(n);
+      }
+    }
+    terminal.join();
+  }
+  ::close(slave);
+  ::close(master);
+  const double bytes = static_cast<double>(line.size() * lines * state.iterations());
+  state.counters["bytes_per_s"] = benchmark::Counter(bytes, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WriteToPty)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double CpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // The door's screens, line after line: a box of double lines around coloured text, as the volume
 // index draws it, so that half the characters are box drawing. Sent to a CP437 caller (range 0)
 // and to a UTF-8 caller (range 1), whose terminal reads the three-byte UTF-8 of every box glyph;
@@ -211,24 +256,22 @@ void BM_ScreenOutputToPty(benchmark::State& state) {
     wire = screen;
   }
   const std::size_t screens = 20000;
+  const double cpuBefore = CpuSeconds();
   for (auto _ : state) {
     std::thread terminal([&] { caller.Read(wire.size() * screens); });
     for (std::size_t i = 0; i < screens; ++i) reeltrove::ComSendString(screen);
     terminal.join();
   }
+  const double cpu = CpuSeconds() - cpuBefore;  // every thread: the door's, its line's, the terminal's
   const double bytes = static_cast<double>(screen.size() * screens * state.iterations());
+  const double wireBytes = static_cast<double>(wire.size() * screens * state.iterations());
   state.counters["door_bytes_per_s"] = benchmark::Counter(bytes, benchmark::Counter::kIsRate);
+  state.counters["wire_bytes_per_s"] = benchmark::Counter(wireBytes, benchmark::Counter::kIsRate);
+  state.counters["cpu_ns_per_wire_byte"] = cpu / wireBytes * 1e9;
   state.counters["x_line_rate"] = benchmark::Counter(bytes / kLineBytesPerSecond, benchmark::Counter::kIsRate);
   state.SetLabel(charset == pc::CallerCharset::kUtf8 ? "utf8" : "cp437");
 }
 BENCHMARK(BM_ScreenOutputToPty)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-double CpuSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // A remote door waiting for the caller's next key: the share of one core it takes.
 void BM_IdleRemoteKeyRequest(benchmark::State& state) {

@@ -33,8 +33,8 @@ make_volume vol1g.tar 4096 $((member_kib * 1024))
 [ -f vol1g.tar.gz ] || gzip -1 -c vol1g.tar > vol1g.tar.gz
 printf '1 vol100.tar\n2 vol16k.tar\n3 vol1m.tar\n4 vol1g.tar.gz\n' > tape.cfg
 
-# The median wall time of a command over the runs, in milliseconds, after a run to warm up.
-# Bash's own clock, so that no process of the measurement is timed with the command.
+# The wall time of each run of a command, in microseconds, after a run to warm up. Bash's own
+# clock, so that no process of the measurement is timed with the command.
 declare -A samples
 sample() {
   local name=$1
@@ -43,9 +43,6 @@ sample() {
   "$@" > /dev/null 2>&1
   local end=$EPOCHREALTIME
   samples[$name]+="$(( (${end/./} - ${start/./}) )) "
-}
-median_ms() {
-  tr ' ' '\n' <<< "${samples[$1]}" | grep . | sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", v[int((NR + 1) / 2)] / 1000 }'
 }
 # Runs each named command once to warm up, then all of them by turns, the given number of times.
 paired() {
@@ -63,9 +60,15 @@ data_offset() {
   tar -tvRf "$1" | awk -v t="$2" '$NF == t { sub(/:$/, "", $2); printf "%.0f\n", ($2 + 1) * 512 }'
 }
 
-row() { printf '%-44s %9s ms  %-24s %9s ms  %6sx\n' "$1" "$2" "$3" "$4" "$(awk -v a="$2" -v b="$4" 'BEGIN { printf "%.3g", a / b }')"; }
-
-printf '%-44s %12s  %-24s %12s  %7s\n' "TAPE" "" "peer" "" "ratio"
+# One figure, TAPE's command beside a peer's, reported through bench/figures.py: the medians of
+# the runs of each, the median ratio of the pairs (a run of each, taken in turn) and its lowest
+# and highest, against the goal.
+figures="$(dirname "$(readlink -f "$0")")/figures.py"
+in_ms() { tr ' ' '\n' <<< "${samples[$1]}" | grep . | awk '{ printf "%.3f ", $1 / 1000 }'; }
+row() {
+  local what=$1 ours=$2 peer=$3 peers=$4 goal=$5
+  python3 "$figures" pairs "TAPE, $what" ms "$peer" "$goal" "$(in_ms "$ours")" "$(in_ms "$peers")"
+}
 
 for case in "1 vol100.tar 100" "2 vol16k.tar 16384" "3 vol1m.tar 1048576"; do
   read -r volume file count <<< "$case"
@@ -82,13 +85,13 @@ for case in "1 vol100.tar 100" "2 vol16k.tar 16384" "3 vol1m.tar 1048576"; do
   paired "$runs" indexed dd dd_sync
   cmp out/F.BIN out/dd.bin
   label="$count members, with the index"
-  row "$label" "$(median_ms indexed)" "dd at the offset" "$(median_ms dd)"
-  row "$label" "$(median_ms indexed)" "dd at the offset, fsync" "$(median_ms dd_sync)"
+  row "$label" indexed "dd at the offset" dd "at most 2x"
+  row "$label" indexed "dd at the offset, fsync" dd_sync "at most 1.1x"
   paired "$slow_runs" indexed gnutar bsdtar walked
   cmp out/F.BIN "out/$target"
-  row "$label" "$(median_ms indexed)" "GNU tar -x" "$(median_ms gnutar)"
-  row "$label" "$(median_ms indexed)" "bsdtar -x" "$(median_ms bsdtar)"
-  row "$count members, without the index" "$(median_ms walked)" "GNU tar -x" "$(median_ms gnutar)"
+  row "$label" indexed "GNU tar -x" gnutar "at most 1x"
+  row "$label" indexed "bsdtar -x" bsdtar "at most 1x"
+  row "$count members, without the index" walked "GNU tar -x" gnutar "at most 1x"
 done
 
 target=$(member_of 4096)
@@ -99,14 +102,15 @@ command_gz_walked() { mv tapevol4.idx aside.idx; "$tape" restore "C:\\$target" '
 command_gz_gnutar() { tar -xzf vol1g.tar.gz -C out "$target"; }
 command_gz_bsdtar() { bsdtar -xf vol1g.tar.gz -C out "$target"; }
 command_gz_catalog() { "$tape" catalog /V=4; }
+command_gz_bsdtar_list() { bsdtar -tf vol1g.tar.gz; }
 paired "$runs" points
 cmp out/F.BIN <(tar -xOf vol1g.tar "$target")
 paired "$slow_runs" points index_alone gz_walked gz_gnutar gz_bsdtar
 gz_size=$(( $(stat -c %s vol1g.tar.gz) / 1048576 ))
 label="gzip (1 GiB in $gz_size MiB), access points"
-row "$label" "$(median_ms points)" "bsdtar -x" "$(median_ms gz_bsdtar)"
-row "$label" "$(median_ms points)" "GNU tar -xz" "$(median_ms gz_gnutar)"
-row "gzip, with the index alone" "$(median_ms index_alone)" "bsdtar -x" "$(median_ms gz_bsdtar)"
-row "gzip, without the index" "$(median_ms gz_walked)" "bsdtar -x" "$(median_ms gz_bsdtar)"
-paired 1 gz_catalog
-row "gzip, catalog (index and access points)" "$(median_ms gz_catalog)" "bsdtar -x" "$(median_ms gz_bsdtar)"
+row "$label" points "bsdtar -x" gz_bsdtar "at most 0.1x"
+row "$label" points "GNU tar -xz" gz_gnutar "at most 0.1x"
+row "gzip, with the index alone" index_alone "bsdtar -x" gz_bsdtar "at most 1x"
+row "gzip, without the index" gz_walked "bsdtar -x" gz_bsdtar "at most 1x"
+paired "$slow_runs" gz_catalog gz_bsdtar_list
+row "gzip, catalog (its index and access points made)" gz_catalog "bsdtar -t" gz_bsdtar_list "at most 1.5x"

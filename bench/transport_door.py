@@ -5,8 +5,8 @@ as COM1 (the tty line), on its stdin and stdout through a pty (--stdio), on an i
 listening host (--connect),
 each with the sysop's screen headless. For each: the processor time of an idle door at the menu
 (from /proc), and the rate at which it sends a large catalogue non-stop to a caller who reads as
-fast as it can (beside `cat` of the catalogue to a pty read the same way, as the caller's line
-on a pty is the common case; on a socket cat's rate into a TCP connection is printed as well),
+fast as it can, each listing paired with `cat` of the catalogue into the same kind of line (a pty,
+or a TCP connection) read the same way,
 and what it costs while a caller stops reading in the middle. Nothing is asserted.
 Usage: tests/harness/python.bash bench/transport_door.py DOOR IDLE_SECONDS"""
 import os
@@ -17,16 +17,17 @@ import tempfile
 import time
 import tty
 
-from figures import report
+from figures import not_measured, report, report_pairs
 from harness.calls import Call, RemoteCall
 from harness.channels import Channel, Reader
 from harness.nodes import config_path, door_directory
 from harness.process_cpu import best_seconds, cpu_seconds
 from harness.texts import ANY_KEY, MENU_PROMPT, PAGE_PROMPT, VOLUME_PROMPT
-from idle_share import report_idle_share
+from idle_share import IdlePeer, report_idle_share
 
 CATALOGUE_LINES = 150000  # about 12 MB of catalogue lines
 STALL_SECONDS = 5
+RUNS = 3  # listings, each paired with cat into the same kind of line
 
 
 def type_and_expect(call, keys, wanted, seconds):
@@ -63,33 +64,36 @@ def cat_rate(catalogue, kind):
     return len(channel.received) / took / 1e6
 
 
-def measure(label, call, idle_seconds, peer_kind, catalogue):
+def measure(label, call, idle_seconds, peer_kind, catalogue, goal):
     try:
         if not call.wait_for(MENU_PROMPT, 1, 20):
             print(f"{label}: the menu never came up")
             return
         call.pump(0.5)
+        peer = IdlePeer()
         before, wall_before = cpu_seconds(call.process.pid), time.monotonic()
         call.pump(idle_seconds)
         wall = time.monotonic() - wall_before
         report_idle_share(f"{label}: idle at the menu for {wall:.1f} s", f"an idle door at the menu, {label}: share of a core",
-                          wall, before, cpu_seconds(call.process.pid), "at most 0.05% of one core")
+                          wall, before, cpu_seconds(call.process.pid), "at most 0.05% of one core", peer)
+        peer.close()
         type_and_expect(call, b"F", VOLUME_PROMPT, 10)
-        type_and_expect(call, b"1", PAGE_PROMPT, 10)
-        start_bytes, start = len(call.caller.received), time.monotonic()
-        if not type_and_expect(call, b"N", ANY_KEY, 120):
-            print(f"{label}: the catalogue never ended")
-            return
-        took = time.monotonic() - start
-        sent = len(call.caller.received) - start_bytes
-        print(f"  output non-stop: {sent / 1e6:.1f} MB in {took:.2f} s "
-              f"({sent / took / 11520:.0f} times a 115200 bit/s line)")
-        if peer_kind != "pty":
-            print(f"  cat to a {peer_kind}: {cat_rate(catalogue, peer_kind):.0f} MB/s")
-        report(f"a catalogue non-stop, {label}: rate", sent / took / 1e6, "MB/s", "cat to a pty",
-               cat_rate(catalogue, "pty"), "at least 0.5x")
+        rates, cats = [], []
+        for _ in range(RUNS):
+            type_and_expect(call, b"1", PAGE_PROMPT, 10)
+            start_bytes, start = len(call.caller.received), time.monotonic()
+            if not type_and_expect(call, b"N", ANY_KEY, 120):
+                not_measured(f"a catalogue non-stop, {label}: rate", "the catalogue never ended", goal)
+                return
+            took = time.monotonic() - start
+            sent = len(call.caller.received) - start_bytes
+            print(f"  output non-stop: {sent / 1e6:.1f} MB in {took:.2f} s "
+                  f"({sent / took / 11520:.0f} times a 115200 bit/s line)")
+            rates.append(sent / took / 1e6)
+            cats.append(cat_rate(catalogue, peer_kind))
+            type_and_expect(call, b" ", VOLUME_PROMPT, 10)
+        report_pairs(f"a catalogue non-stop, {label}: rate", rates, "MB/s", f"cat into a {peer_kind}", cats, goal)
         # A caller who stops reading in the middle of the catalogue: what the waiting door costs.
-        type_and_expect(call, b" ", VOLUME_PROMPT, 10)
         type_and_expect(call, b"1", PAGE_PROMPT, 10)
         call.type(b"N")
         time.sleep(0.5)  # the queues between door and caller fill
@@ -98,7 +102,8 @@ def measure(label, call, idle_seconds, peer_kind, catalogue):
         wall = time.monotonic() - wall_before
         used = best_seconds(before, cpu_seconds(call.process.pid))
         print(f"  a caller who stops reading: {used * 1000:.1f} ms of CPU in {wall:.1f} s")
-        report(f"a caller who stops reading, {label}: share of a core", 100 * used / wall, "%")
+        report(f"a caller who stops reading, {label}: share of a core", 100 * used / wall, "%",
+               goal="at most 0.05% of one core")
     finally:
         call.finish()
 
@@ -118,7 +123,7 @@ def main():
         # transport options below override the port).
         call = RemoteCall("tty", door, work, caller="Bench Caller", sysop="headless", speed=115200)
         config = config_path(call.node)
-        measure("tty (a pty as COM1)", call, idle_seconds, "pty", catalogue)
+        measure("tty (a pty as COM1)", call, idle_seconds, "pty", catalogue, "at least 0.9x")
         os.unlink(os.path.join(call.node, "COM1"))
         call.hang_up()
 
@@ -128,7 +133,7 @@ def main():
                                    stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(slave)
         call = Call("--stdio", master, process)
-        measure("--stdio (a pty)", call, idle_seconds, "pty", catalogue)
+        measure("--stdio (a pty)", call, idle_seconds, "pty", catalogue, "at least 0.9x")
         call.hang_up()
 
         # --socket: a TCP connection accepted by the host, inherited.
@@ -141,7 +146,8 @@ def main():
             process = subprocess.Popen([door, *options, str(accepted.fileno()), config], cwd=door_dir,
                                        pass_fds=(accepted.fileno(),), **headless)
             accepted.close()
-            measure(label, Call(label, client.fileno(), process), idle_seconds, "TCP socket", catalogue)
+            measure(label, Call(label, client.fileno(), process), idle_seconds, "TCP socket", catalogue,
+                    "at least 0.25x")
             client.close()
 
         # --connect: the host listens, the door connects.
@@ -150,7 +156,7 @@ def main():
         listener.settimeout(20)
         connection, _ = listener.accept()
         measure("--connect (TCP to the host)", Call("--connect", connection.fileno(), process), idle_seconds,
-                "TCP socket", catalogue)
+                "TCP socket", catalogue, "at least 0.25x")
         connection.close()
         listener.close()
 

@@ -15,7 +15,8 @@ import sys
 import tempfile
 import time
 
-from figures import report
+from figures import report, report_pairs
+from idle_share import PEER, IdlePeer
 from harness.calls import RemoteCall
 from harness.nodes import door_directory
 from harness.process_cpu import cpu_seconds
@@ -69,6 +70,7 @@ def idle_with_watcher(door, work, seconds):
         call.pump(2)
         if call.watcher.process.poll() is not None:
             sys.exit("watch_door: the watcher did not attach")
+        peer = IdlePeer()
         before = [cpu_seconds(p.pid) for p in (call.process, call.watcher.process)]
         wall_before = time.monotonic()
         call.pump(seconds)
@@ -81,8 +83,9 @@ def idle_with_watcher(door, work, seconds):
             used = a[index] - b[index]
             total += used
             print(f"  {name:8s} {used * 1000:7.1f} ms of CPU = {100 * used / wall:.3f}% of one core")
-        report("idle door at the menu and its watcher, together", 100 * total / wall, "% of one core",
-               goal="under 1%")
+        report("idle door at the menu and its watcher, together", 100 * total / wall, "%", PEER, peer.share(),
+               "under 1% of one core")
+        peer.close()
     finally:
         call.end()
 
@@ -135,11 +138,10 @@ def main():
         spread = lambda values: f"runs from {min(values) / 1e6:.2f} to {max(values) / 1e6:.2f} MB/s"
         print(f"a caller shown {CATALOGUE_LINES:,} catalogue lines non-stop, {FLOOD_RUNS} runs each "
               f"(without a watcher {spread(rates[False])}; with a stalled one {spread(rates[True])}):")
-        report("caller's rate, catalogue non-stop, with a stalled watcher", stalled / 1e6, "MB/s",
-               "without a watcher", alone / 1e6, "within 10% (ratio 0.9 or more)", ratio=paired)
-        report("door's processor time a MB, with a stalled watcher", 1000 * statistics.median(costs[True]), "ms",
-               "without a watcher", 1000 * statistics.median(costs[False]),
-               ratio=statistics.median(w / n for w, n in zip(costs[True], costs[False])))
+        report_pairs("caller's rate, catalogue non-stop, with a stalled watcher", [r / 1e6 for r in rates[True]], "MB/s",
+                     "without a watcher", [r / 1e6 for r in rates[False]], "at least 0.9x")
+        report_pairs("door's processor time a MB, with a stalled watcher", [1000 * c for c in costs[True]], "ms",
+                     "without a watcher", [1000 * c for c in costs[False]], "at most 1.1x")
 
 if __name__ == "__main__":
     main()

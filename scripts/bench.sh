@@ -31,11 +31,11 @@ step() {
   "$@"
 }
 
-step "The local ANSI interpreter: bytes a second into the screen cells" \
-  "$build/bench/ansi_interpreter_bench"
+step "The local ANSI interpreter: bytes a second into the screen cells, beside the bytes stored into them as they stand" \
+  python_with_harness "$root/bench/in_process.py" ansi_interpreter "$build/bench"
 
-step "The catalogue look-up in process: a name that no line of the catalogue begins with" \
-  "$build/bench/catalogue_lookup_bench"
+step "The catalogue look-up in process: a name that no line of the catalogue begins with, beside memmem through the file" \
+  python_with_harness "$root/bench/in_process.py" catalogue_lookup "$build/bench"
 
 step "The catalogue look-up as a whole process, beside rg and grep (the catalogues are made under the build)" \
   python_with_harness "$root/bench/catalogue_lookup.py" "$build"
@@ -50,12 +50,15 @@ step "An idle door at the menu (a local call on a pty)" \
 step "TAPE restoring one member of volumes of 100 to 1,048,576 members, beside dd, GNU tar and bsdtar (the volumes are made under the build)" \
   "$root/bench/tape_restore.sh" "$build"
 
-step "The serial line on a pty as COM1: a burst while busy, sustained receive, output (and the door's screens to
-   a CP437 caller beside a UTF-8 one, --charset utf8), an idle key request
-   (a 115200 bit/s line moves 11,520 bytes a second)" \
+step "The serial line on a pty as COM1: a burst while busy, sustained receive, output beside a program's own
+   writes to a pty, the door's screens to a UTF-8 caller (--charset utf8) beside a CP437 one, an idle key
+   request (a 115200 bit/s line moves 11,520 bytes a second)" \
   python_with_harness "$root/bench/serial_line.py" "$build/bench/serial_bench"
 
-step "An idle remote door at the menu (the caller on a pty as COM1)" \
+step "The night run per request: dusktrove through a queue of 50 requests, beside the same restore commands run by sh -c alone" \
+  python_with_harness "$root/bench/night_run.py" "$build"
+
+step "An idle remote door at the menu (the caller on a pty as COM1), 100 of them at once, and the memory of each" \
   python_with_harness "$root/bench/serial_idle_door.py" "$build/reeltrove" "$IDLE_SECONDS"
 
 step "The sysop's watch: an idle door with a watcher, and a flooding caller with a stalled watcher" \
@@ -67,5 +70,5 @@ step "The sysop's watch out of descriptors: a door under prlimit --nofile=40 wit
 step "Each caller's line, the sysop's screen headless: an idle door at the menu, and output non-stop" \
   python_with_harness "$root/bench/transport_door.py" "$build/reeltrove" "$IDLE_SECONDS"
 
-step "The figures beside their peers (ratio: ours / the peer's; medians of paired runs)" \
+step "The figures beside their peers and their goals (ratio: ours / the peer's, the median of paired runs, with the lowest and highest)" \
   python_with_harness "$root/bench/figures.py" table "$BENCH_TABLE"

@@ -233,6 +233,15 @@ void LocalPutChar(std::uint8_t character) {
   }
 }
 
+// Where the parameters of a sequence whose "ESC [" is at from end: at its final byte, or npos when
+// the text ends first (or there are none: a final byte right after the bracket).
+std::size_t ParametersEnd(std::string_view text, std::size_t from) {
+  std::size_t at = from + 2;
+  if (at >= text.size() || !IsDigit(static_cast<std::uint8_t>(text[at]))) return std::string_view::npos;
+  while (at < text.size() && (IsDigit(static_cast<std::uint8_t>(text[at])) || text[at] == ';')) ++at;
+  return at < text.size() ? at : std::string_view::npos;
+}
+
 }  // namespace
 
 pc::ShortText TakeNumber(const pc::ShortText& text, std::uint16_t& number) {
@@ -245,6 +254,7 @@ pc::ShortText TakeNumber(const pc::ShortText& text, std::uint16_t& number) {
   return text.substr(taken);
 }
 
+
 void LocalWrite(std::string_view text) {
   std::size_t next = 0;
   while (next < text.size()) {
@@ -255,6 +265,16 @@ void LocalWrite(std::string_view text) {
         console::WriteGlyphs(text.substr(next, end - next));
         next = end;
         continue;
+      }
+      // A whole sequence with parameters is taken at once: its pending text as byte by byte would
+      // leave it (as much as the pending text holds), then its final byte.
+      if (text[next] == static_cast<char>(ascii::kEscape) && next + 1 < text.size() && text[next + 1] == '[') {
+        if (const std::size_t final = ParametersEnd(text, next); final != std::string_view::npos) {
+          AnsiPending.assign(text.substr(next, std::min(final - next, pc::kShortTextMax)));
+          Dispatch(static_cast<std::uint8_t>(text[final]));
+          next = final + 1;
+          continue;
+        }
       }
     }
     LocalPutChar(static_cast<std::uint8_t>(text[next++]));

@@ -32,8 +32,17 @@ std::uint16_t AttributeOf(int foreground, int background) {
   return static_cast<std::uint16_t>(((background << pc::kBackgroundShift) | foreground) & 0xFF);
 }
 
-// The local colour only, through the interpreter.
-void LocalSetColor(int foreground, int background) { LocalWrite(AnsiColorCode(AttributeOf(foreground, background))); }
+// The local colour only. Outside an escape sequence the interpreter would make the colour code's
+// attribute the console's and touch nothing else, so it is set at once; inside one, the code goes
+// through the interpreter as the caller's terminal takes it.
+void LocalSetColor(int foreground, int background) {
+  const std::uint16_t attribute = AttributeOf(foreground, background);
+  if (AnsiPendingText().empty()) {
+    pc::console::SetTextAttr(static_cast<std::uint8_t>(attribute));
+  } else {
+    LocalWrite(AnsiColorCode(attribute));
+  }
+}
 
 }  // namespace
 
@@ -53,21 +62,52 @@ void DoorWrite(std::string_view text) {
   if (RemoteCall()) ComSendString(text);
 }
 
-void DoorWriteLn(std::string_view text) {
-  // The local screen takes the parts in turn; the caller gets the same bytes as one string, so the
-  // line is sent in one run of the driver instead of four.
+namespace {
+
+// DoorWriteLn's local side: the text, then CR LF in light grey on black, then the colour that was
+// current after the text, which is returned.
+std::uint8_t LocalWriteLn(std::string_view text) {
   LocalWrite(text);
   const std::uint8_t attribute = pc::console::TextAttr();
   const bool colours = CallerInfo.GraphicsMode != 0;
   if (colours) LocalSetColor(colour::kLightGrey, colour::kBlack);
   LocalWrite(kLineEnd);
   if (colours) LocalSetColor(attribute & pc::kTextColourBits, attribute >> pc::kBackgroundShift);
-  if (!RemoteCall()) return;
-  std::string line(text);
+  return attribute;
+}
+
+// DoorWriteLn's bytes for the caller, the same as the local side's, appended to line.
+void AppendCallerLine(std::string_view text, std::uint8_t attribute, std::string& line) {
+  const bool colours = CallerInfo.GraphicsMode != 0;
+  line += text;
   if (colours) line += AnsiColorCode(AttributeOf(colour::kLightGrey, colour::kBlack));
   line += kLineEnd;
   if (colours) line += AnsiColorCode(AttributeOf(attribute & pc::kTextColourBits, attribute >> pc::kBackgroundShift));
+}
+
+}  // namespace
+
+void DoorWriteLn(std::string_view text) {
+  // The local screen takes the parts in turn; the caller gets the same bytes as one string, so the
+  // line is sent in one run of the driver instead of four.
+  const std::uint8_t attribute = LocalWriteLn(text);
+  if (!RemoteCall()) return;
+  std::string line;
+  AppendCallerLine(text, attribute, line);
   ComSendString(line);
+}
+
+void CallerLines::WriteLn(std::string_view text) {
+  const std::uint8_t attribute = LocalWriteLn(text);
+  if (!RemoteCall()) return;
+  AppendCallerLine(text, attribute, waiting_);
+  if (waiting_.size() >= kSendAtBytes) Send();
+}
+
+void CallerLines::Send() {
+  if (waiting_.empty()) return;
+  ComSendString(waiting_);
+  waiting_.clear();
 }
 
 void DoorSetColor(int foreground, int background) {

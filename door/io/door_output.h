@@ -2,6 +2,7 @@
 // Output mirrored to both sides of the call: the local screen through the ANSI interpreter and,
 // on a remote call, the modem. Colour and cursor sequences go out only in graphics mode.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "pc/text/short_text.h"
@@ -11,6 +12,26 @@ namespace reeltrove {
 void DoorWrite(std::string_view text);
 // The text, then CR LF in light grey on black, then the colour that was current after the text.
 void DoorWriteLn(std::string_view text);
+
+// Lines written as DoorWriteLn writes them, the local screen taking each at once and the caller
+// getting theirs gathered, a run of the serial driver's worth at a time (a listing's lines are
+// short: one string output for several of them costs the driver's run once, not once a line).
+// What is gathered goes to the caller at Send, which the writer calls before anything else goes to
+// the caller and when it is done; a program that ends meanwhile (Halt) drops what is gathered, as
+// it drops what the line has not sent yet.
+class CallerLines {
+ public:
+  CallerLines() = default;
+  CallerLines(const CallerLines&) = delete;
+  CallerLines& operator=(const CallerLines&) = delete;
+
+  void WriteLn(std::string_view text);
+  void Send();
+
+ private:
+  static constexpr std::size_t kSendAtBytes = 256;  // the serial driver's run
+  std::string waiting_;
+};
 
 void DoorSetColor(int foreground, int background);
 int CurrentForeground();

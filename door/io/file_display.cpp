@@ -49,10 +49,13 @@ void ErasePagePrompt() {
 
 namespace {
 
-// A read error is not the caller's to see: the program ends as the run-time library ends it.
-void EndOnReadError(pc::TextReader& reader) {
+// A read error is not the caller's to see: the program ends as the run-time library ends it, once
+// the lines before it have gone to the caller.
+void EndOnReadError(pc::TextReader& reader, CallerLines& lines) {
   const int error = reader.TakeError();
-  if (error != pc::dos::error::kNone) pc::RunError(error);
+  if (error == pc::dos::error::kNone) return;
+  lines.Send();
+  pc::RunError(error);
 }
 
 }  // namespace
@@ -62,11 +65,12 @@ void DoorShowFile(std::string_view fileName, bool paging) {
   if (reader.Open(fileName) != pc::dos::error::kNone) return;
   int linesOnPage = 0;
   bool nonStop = false;
+  CallerLines lines;  // the caller's copy of the lines, sent in runs
   for (;;) {
     pc::ShortText line;
     reader.ReadLine(line);
-    EndOnReadError(reader);
-    DoorWriteLn(line);
+    EndOnReadError(reader, lines);
+    lines.WriteLn(line);
     ++linesOnPage;
     if ((nonStop || !paging) && linesOnPage >= kLinesPerPage) {
       // Nothing waits between the pages of a listing without stops: the sysop's screen is brought
@@ -77,14 +81,18 @@ void DoorShowFile(std::string_view fileName, bool paging) {
     }
     if (paging && linesOnPage >= kLinesPerPage && !nonStop) {
       linesOnPage = 0;
+      lines.Send();
       const PageAnswer answer = AskAtPageEnd();
       if (answer == PageAnswer::kStop) return;
       nonStop = answer == PageAnswer::kNonStop;
       ErasePagePrompt();
     }
     const bool atEnd = reader.Eof();
-    EndOnReadError(reader);
-    if (atEnd) return;
+    EndOnReadError(reader, lines);
+    if (atEnd) {
+      lines.Send();
+      return;
+    }
   }
 }
 

@@ -215,6 +215,9 @@ void HostLine::HangUp() {
 std::string HostLine::Outwards(std::string bytes, std::size_t first) {
   for (std::size_t i = first; i < filters_.size(); ++i) {
     std::string wire;
+    // Room for what the filters make of the bytes as a rule (a box glyph in UTF-8 is three), so
+    // that the wire is not copied as it grows.
+    wire.reserve(bytes.size() * 2);
     filters_[i]->Outgoing(bytes, wire);
     bytes.swap(wire);
   }
@@ -285,18 +288,19 @@ void HostLine::SendFiltersStart(std::string& outgoing) {
 }
 
 void HostLine::WriteQueued(std::string& outgoing) {
-  if (outgoing.empty()) {
+  if (outgoing.empty() && filters_.empty()) {
+    // The queue is taken whole, and keeps the room of the last write it was taken for, so that it
+    // does not grow from nothing again while the door fills it.
+    std::lock_guard guard(transmitMutex_);
+    outgoing.swap(transmitQueue_);
+  } else if (outgoing.empty()) {
     std::string taken;
     {
       std::lock_guard guard(transmitMutex_);
       taken.swap(transmitQueue_);
     }
-    if (filters_.empty()) {
-      outgoing.swap(taken);
-    } else {
-      const std::size_t doorBytes = taken.size();
-      AddOutgoing(outgoing, Outwards(std::move(taken)), doorBytes);
-    }
+    const std::size_t doorBytes = taken.size();
+    AddOutgoing(outgoing, Outwards(std::move(taken)), doorBytes);
   }
   if (outgoing.empty()) return;
   const long written = WriteSome(outgoing.data(), outgoing.size());

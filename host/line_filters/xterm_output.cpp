@@ -20,14 +20,32 @@ constexpr std::string_view kEraseBack = "\b \b";
 constexpr std::string_view kClearAndHome = "\x1b[2J\x1b[H";
 constexpr std::string_view kHome = "\x1b[H";
 
-// The UTF-8 of every code's glyph, made once from the table the local screen shows.
-const std::array<std::string, 256>& GlyphText() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> text;
-    for (int code = 0; code < 256; ++code) text[code] = Cp437TextToUtf8(std::string(1, static_cast<char>(code)));
-    return text;
+// The UTF-8 of one glyph: every CP437 glyph is in Unicode's first plane, so three bytes at most.
+struct Utf8Glyph {
+  std::array<char, 3> bytes{};
+  std::uint8_t size = 0;
+};
+
+// The UTF-8 of every code's glyph, made once from the table the local screen shows, kept in place
+// so that a glyph is copied out without a string of its own.
+const std::array<Utf8Glyph, 256>& GlyphText() {
+  static const std::array<Utf8Glyph, 256> table = [] {
+    std::array<Utf8Glyph, 256> glyphs;
+    for (int code = 0; code < 256; ++code) {
+      const std::string text = Cp437TextToUtf8(std::string(1, static_cast<char>(code)));
+      glyphs[code].size = static_cast<std::uint8_t>(std::min(text.size(), glyphs[code].bytes.size()));
+      std::copy_n(text.begin(), glyphs[code].size, glyphs[code].bytes.begin());
+    }
+    return glyphs;
   }();
   return table;
+}
+
+// True for a byte that is a glyph wherever it stands outside a sequence: printable ASCII, and
+// every code from 0x80 up.
+bool IsGlyphByte(char byte) {
+  const auto code = static_cast<std::uint8_t>(byte);
+  return (code >= kFirstPrintable && code < ascii::kDelete) || code >= 0x80;
 }
 
 // Digits and semicolons make the parameters; any other byte ends the sequence, as the door's own
@@ -40,10 +58,22 @@ void XtermOutput::Translate(std::string_view bytes, std::string& wire) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     // Text goes out a run at a time, not glyph by glyph: most of what the door sends is plain.
     if (const std::size_t run = state_ == State::kText ? PlainRun(bytes.substr(i)) : 0; run > 0) {
-      wire.append(bytes.substr(i, run));
+      AppendGlyphs(bytes.substr(i, run), wire);
       column_ += static_cast<int>(run);
       i += run - 1;
       continue;
+    }
+    if (state_ == State::kInSequence) {
+      // The parameters of a sequence, too, pass a run at a time.
+      std::size_t end = i;
+      while (end < bytes.size() && IsParameterByte(static_cast<std::uint8_t>(bytes[end]))) ++end;
+      if (end > i) {
+        const std::string_view run = bytes.substr(i, end - i);
+        wire.append(run);
+        parameters_.append(run.substr(0, kLongestParameters - std::min(parameters_.size(), kLongestParameters)));
+        i = end - 1;
+        continue;
+      }
     }
     const auto byte = static_cast<std::uint8_t>(bytes[i]);
     switch (state_) {
@@ -58,8 +88,36 @@ std::size_t XtermOutput::PlainRun(std::string_view bytes) const {
   // Short of column 80: the glyph written there ends the line (see Glyph).
   const auto room = static_cast<std::size_t>(std::max(kColumns - column_, 0));
   std::size_t run = 0;
-  while (run < bytes.size() && run < room && bytes[run] >= ' ' && bytes[run] <= '~') ++run;
+  while (run < bytes.size() && run < room && IsGlyphByte(bytes[run])) ++run;
   return run;
+}
+
+void XtermOutput::AppendGlyphs(std::string_view glyphs, std::string& wire) const {
+  if (glyphs_ == Glyphs::kCp437) {
+    wire.append(glyphs);
+    return;
+  }
+  const std::array<Utf8Glyph, 256>& table = GlyphText();
+  while (!glyphs.empty()) {
+    // ASCII is its own UTF-8: a run of it goes as it stands; the upper half by the table.
+    std::size_t run = 0;
+    while (run < glyphs.size() && static_cast<std::uint8_t>(glyphs[run]) < 0x80) ++run;
+    if (run > 0) {
+      wire.append(glyphs.substr(0, run));
+      glyphs.remove_prefix(run);
+      continue;
+    }
+    while (run < glyphs.size() && static_cast<std::uint8_t>(glyphs[run]) >= 0x80) ++run;
+    const std::size_t start = wire.size();
+    wire.resize(start + run * std::tuple_size_v<decltype(Utf8Glyph::bytes)>);
+    char* out = wire.data() + start;
+    for (const char glyph : glyphs.substr(0, run)) {
+      const Utf8Glyph& utf8 = table[static_cast<std::uint8_t>(glyph)];
+      out = std::copy_n(utf8.bytes.begin(), utf8.size, out);
+    }
+    wire.resize(static_cast<std::size_t>(out - wire.data()));
+    glyphs.remove_prefix(run);
+  }
 }
 
 void XtermOutput::TextByte(std::uint8_t byte, std::string& wire) {
@@ -133,11 +191,8 @@ void XtermOutput::FinishSequence(std::uint8_t final, std::string& wire) {
 }
 
 void XtermOutput::Glyph(std::uint8_t code, std::string& wire) {
-  if (glyphs_ == Glyphs::kUtf8) {
-    wire += GlyphText()[code];
-  } else {
-    wire += static_cast<char>(code);
-  }
+  const char glyph = static_cast<char>(code);
+  AppendGlyphs(std::string_view(&glyph, 1), wire);
   if (++column_ > kColumns) {
     wire += kLineEnd;
     column_ = 1;

@@ -39,9 +39,11 @@ class XtermOutput {
   void InSequence(std::uint8_t byte, std::string& wire);
   // Follows the cursor's column through the finished sequence, and mends the clear.
   void FinishSequence(std::uint8_t final, std::string& wire);
-  // How many bytes from the first are printable ASCII, whose UTF-8 is themselves, that leave the
+  // How many bytes from the first are glyphs (printable ASCII, or from 0x80 up) that leave the
   // cursor short of column 80.
   std::size_t PlainRun(std::string_view bytes) const;
+  // Appends glyphs as the caller's charset has them, without moving the column.
+  void AppendGlyphs(std::string_view glyphs, std::string& wire) const;
   // Writes one glyph, ending the line after column 80.
   void Glyph(std::uint8_t code, std::string& wire);
   // Backspace as ANSI.SYS has it: erases the character before the cursor, not in column 1.

@@ -4,6 +4,14 @@ namespace pc {
 
 namespace {
 VideoHardware video;
+void (*putOffWork)() = nullptr;
+
+void FinishPutOffWork() {
+  if (putOffWork == nullptr) return;
+  void (*const finish)() = putOffWork;
+  putOffWork = nullptr;
+  finish();
+}
 
 void Blank(VideoMemory& memory) {
   for (int i = 0; i < kVideoBytes; i += 2) {
@@ -13,14 +21,25 @@ void Blank(VideoMemory& memory) {
 }
 }  // namespace
 
-VideoHardware& Video() { return video; }
+VideoHardware& Video() {
+  FinishPutOffWork();
+  return video;
+}
+
+VideoHardware& VideoAsItStands() { return video; }
+
+VideoMemory& ActiveScreenAsItStands() { return video.mode == kMonoTextMode ? video.mono : video.colour; }
+
+void PutOffVideoWork(void (*finish)()) { putOffWork = finish; }
 
 VideoMemory& VideoSegmentMemory(std::uint16_t segment) {
+  FinishPutOffWork();
   return segment == kMonoSegment ? video.mono : video.colour;
 }
 
 VideoMemory& ActiveScreen() {
-  return video.mode == kMonoTextMode ? video.mono : video.colour;
+  FinishPutOffWork();
+  return ActiveScreenAsItStands();
 }
 
 std::uint16_t GetCursorShape() { return video.cursorShape; }
@@ -33,6 +52,7 @@ void SetCursorShape(std::uint16_t shape) {
 void TouchVideo() { ++video.changes; }
 
 void ResetVideo() {
+  FinishPutOffWork();  // into the screens about to be blanked: nothing is left to land on the new ones
   video = VideoHardware{};
   Blank(video.colour);
   Blank(video.mono);

@@ -43,8 +43,18 @@ struct VideoHardware {
   std::uint64_t changes = 0;  // bumped on every write, so a renderer knows when to repaint
 };
 
-// The one video adapter of the machine.
+// The one video adapter of the machine, with any work the console put off done first (see
+// PutOffVideoWork), so that what is read there is what the console wrote.
 VideoHardware& Video();
+
+// The console's own way in: the adapter as it stands, with the console's put-off work still put off.
+VideoHardware& VideoAsItStands();
+// The memory the adapter shows in its current mode, as it stands.
+VideoMemory& ActiveScreenAsItStands();
+// The console puts work off (a scroll of its window's rows made once for a burst of lines, not at
+// every line): finish is run before the adapter or its memory is next handed out by Video,
+// VideoSegmentMemory or ActiveScreen, or reset.
+void PutOffVideoWork(void (*finish)());
 
 // The memory behind a segment: 0xB000 is the monochrome screen, anything else the colour one.
 VideoMemory& VideoSegmentMemory(std::uint16_t segment);

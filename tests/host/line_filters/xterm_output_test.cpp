@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,35 @@ TEST(XtermOutputTest, EveryByteGoesOutAsItsGlyphOrUnchanged) {
 TEST(XtermOutputTest, TheMenuBoxIsDrawnInUnicodeBoxCharacters) {
   EXPECT_EQ(Translate({"\xC9\xCD\xBB\xBA\xC8\xBD"}), "╔═╗║╚╜");
   EXPECT_EQ(Translate({"\xB0\xB1\xB2\xDB \x82\x9E\xE1\xFE"}), "░▒▓█ é₧ß■");
+}
+
+TEST(XtermOutputTest, ARunOfGlyphsGoesOutAsEachGlyphWithTheLineEndedAfterColumn80) {
+  std::string text;
+  std::string expected;
+  for (int i = 0; i < 500; ++i) {
+    const int code = i % 3 == 0 ? 0x20 + i % 95 : 0x80 + i % 128;  // ASCII and the upper half mixed
+    text += static_cast<char>(code);
+    expected += Cp437TextToUtf8(std::string(1, static_cast<char>(code)));
+    if ((i + 1) % 80 == 0) expected += "\r\n";
+  }
+  EXPECT_EQ(Translate({text}), expected);
+  EXPECT_EQ(Translate({text.substr(0, 123), text.substr(123)}), expected);
+}
+
+TEST(XtermOutputTest, TextWrittenWholeGoesOutAsWrittenOneByteAtATime) {
+  // Runs of glyphs and of a sequence's parameters are taken a run at a time: where a run ends must
+  // not change what goes out.
+  const std::vector<std::string> pieces = {"plain text ", "\xC9\xCD\xCD\xBB", "\x1b[1;34m", "\x1b[0;5;1;37;41m",
+                                           "\r\n", "\t", "\b", "\x1b[2J", "\x1b[12;70H", "\x1b[3C", "\x1b[s",
+                                           "\x1b[u", "\x1bx", "\f", std::string(90, '\xB1'), "\x1b[1;", "3"};
+  std::mt19937 random(7);
+  for (int text = 0; text < 50; ++text) {
+    std::string bytes;
+    for (int i = 0; i < 60; ++i) bytes += pieces[random() % pieces.size()];
+    std::vector<std::string> oneAtATime;
+    for (const char c : bytes) oneAtATime.emplace_back(1, c);
+    EXPECT_EQ(Translate({bytes}), Translate(oneAtATime)) << "text " << text;
+  }
 }
 
 struct MendCase {
