@@ -42,6 +42,10 @@ struct DoorCall {
 
   pc::ShortText selectedVolume;  // the catalogue the caller chose
 
+  // A wait for the queue's lock: when it began (BIOS ticks), and whether both sides were told.
+  std::uint16_t lockWaitStart = 0;
+  bool lockWaitTold = false;
+
   // The screens saved under the chat and the DOS shell.
   std::array<std::uint8_t, pc::kVideoBytes> chatScreen{};
   std::array<std::uint8_t, pc::kVideoBytes> shellScreen{};

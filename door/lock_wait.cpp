@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "door/door_call.h"
 #include "door/io/door_input.h"
 #include "door/io/door_output.h"
 #include "door/io/status_line.h"
@@ -16,8 +17,8 @@ namespace {
 constexpr std::uint32_t kRestMs = 100;
 constexpr std::uint32_t kMsPerTick = 55;
 
-std::uint16_t startTick = 0;
-bool told = false;
+std::uint16_t& startTick = TheCall.lockWaitStart;
+bool& told = TheCall.lockWaitTold;
 
 std::uint32_t WaitedMs() { return static_cast<std::uint16_t>(pc::BiosTicks() - startTick) * kMsPerTick; }
 
