@@ -166,8 +166,14 @@ void HostLine::QueueBurst(bool urgent) {
   if (burst_.empty()) return;
   if (carrier_) {
     std::lock_guard guard(transmitMutex_);
-    transmitQueue_ += burst_;
     pendingBytes_ += burst_.size();  // counted under the lock the writer takes too
+    // An empty queue (the thread took the last one whole) trades buffers with the burst instead
+    // of taking a copy of it.
+    if (transmitQueue_.empty()) {
+      transmitQueue_.swap(burst_);
+    } else {
+      transmitQueue_ += burst_;
+    }
     if (transmitQueue_.size() >= WriteNowBytes()) urgent = true;
   }
   burst_.clear();
