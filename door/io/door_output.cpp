@@ -46,7 +46,11 @@ void LocalSetColor(int foreground, int background) {
 
 }  // namespace
 
-pc::ShortText AnsiColorCode(std::uint16_t attribute) {
+namespace {
+
+constexpr std::size_t kAttributes = 256;
+
+pc::ShortText BuildColorCode(std::size_t attribute) {
   pc::ShortText code{static_cast<char>(ascii::kEscape)};
   code += "[0";
   if (attribute & pc::kBlinkBit) code += ";5";
@@ -56,6 +60,20 @@ pc::ShortText AnsiColorCode(std::uint16_t attribute) {
   code += 'm';
   return code;
 }
+
+// Every attribute's sequence, built once: a listing sends two with every line.
+const pc::ShortText& ColorCode(std::uint16_t attribute) {
+  static const auto codes = [] {
+    std::array<pc::ShortText, kAttributes> all;
+    for (std::size_t each = 0; each < kAttributes; ++each) all[each] = BuildColorCode(each);
+    return all;
+  }();
+  return codes[attribute % kAttributes];
+}
+
+}  // namespace
+
+pc::ShortText AnsiColorCode(std::uint16_t attribute) { return ColorCode(attribute); }
 
 void DoorWrite(std::string_view text) {
   LocalWrite(text);
@@ -80,9 +98,9 @@ std::uint8_t LocalWriteLn(std::string_view text) {
 void AppendCallerLine(std::string_view text, std::uint8_t attribute, std::string& line) {
   const bool colours = CallerInfo.GraphicsMode != 0;
   line += text;
-  if (colours) line += AnsiColorCode(AttributeOf(colour::kLightGrey, colour::kBlack));
+  if (colours) line += ColorCode(AttributeOf(colour::kLightGrey, colour::kBlack));
   line += kLineEnd;
-  if (colours) line += AnsiColorCode(AttributeOf(attribute & pc::kTextColourBits, attribute >> pc::kBackgroundShift));
+  if (colours) line += ColorCode(AttributeOf(attribute & pc::kTextColourBits, attribute >> pc::kBackgroundShift));
 }
 
 }  // namespace
