@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "pc/screen/console.h"
 #include "pc/screen/video.h"
@@ -219,6 +221,18 @@ bool IsPlainGlyph(char c) {
 
 // Where the run of plain glyphs of text that starts at from ends.
 std::size_t PlainRunEnd(std::string_view text, std::size_t from) {
+  // Eight characters at a time while none of them ends the run (the usual test for a byte below a
+  // value, or equal to one, in a word: exact for whether there is one), then one at a time.
+  constexpr std::uint64_t kEachByte = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = kEachByte * 0x80;
+  while (text.size() - from >= sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + from, sizeof word);
+    const std::uint64_t controls = (word - kEachByte * ' ') & ~word & kHighBits;
+    const std::uint64_t deletes = word ^ (kEachByte * ascii::kDelete);
+    if ((controls | ((deletes - kEachByte) & ~deletes & kHighBits)) != 0) break;
+    from += sizeof word;
+  }
   while (from < text.size() && IsPlainGlyph(text[from])) ++from;
   return from;
 }

@@ -180,9 +180,12 @@ void WriteGlyphs(std::string_view glyphs) {
     const int room = std::max(state.window.right - video.cursorColumn, 1);
     const std::size_t count = std::min(glyphs.size(), static_cast<std::size_t>(room));
     std::uint8_t* cell = CellAt(video.cursorColumn + 1, video.cursorRow + 1);
+    // Read once: a store to a cell may alias the console's state, which would have it read anew
+    // for every cell.
+    const std::uint8_t attribute = state.attribute;
     for (std::size_t i = 0; i < count; ++i) {
       cell[2 * i] = static_cast<std::uint8_t>(glyphs[i]);
-      cell[2 * i + 1] = state.attribute;
+      cell[2 * i + 1] = attribute;
     }
     glyphs.remove_prefix(count);
     if (count < static_cast<std::size_t>(room)) {
