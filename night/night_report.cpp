@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "night/file_bytes.h"
 #include "night/progress_mark.h"
 #include "night/queue_damage.h"
 #include "night/request_queue.h"
 #include "pc/dos/dos_file.h"
+#include "pc/dos/file_bytes.h"
 #include "pc/dos/outcome_record.h"
 #include "pc/dos/queued_requests.h"
 #include "pc/text/cp437.h"
@@ -51,7 +51,7 @@ Gathered Gather() {
   const int finished = std::min<int>(ReadProgress().finished, static_cast<int>(gathered.workFile.size()));
   gathered.workFile.erase(gathered.workFile.begin(), gathered.workFile.begin() + finished);
   std::string bytes;
-  if (ReadBytesFrom(kDamagedRest, 0, bytes) == pc::dos::error::kNone) {
+  if (pc::ReadBytesFrom(kDamagedRest, 0, bytes) == pc::dos::error::kNone) {
     gathered.setAsideBytes = static_cast<std::int64_t>(bytes.size());
     gathered.needsTheSysop = true;
   }

@@ -3,22 +3,22 @@
 #include <string>
 #include <vector>
 
-#include "night/file_bytes.h"
 #include "night/night_config.h"
 #include "night/night_screen.h"
 #include "night/outcome_log.h"
 #include "night/progress_mark.h"
 #include "night/put_back.h"
 #include "night/queue_damage.h"
-#include "night/queue_records.h"
 #include "night/request_queue.h"
 #include "night/restore_command.h"
 #include "night/restore_failure.h"
 #include "night/run_log.h"
 #include "night/write_failures.h"
 #include "pc/dos/dos_file.h"
+#include "pc/dos/file_bytes.h"
 #include "pc/dos/file_lock.h"
 #include "pc/dos/flag_record.h"
+#include "pc/dos/queue_records.h"
 #include "pc/log/system_log.h"
 #include "pc/process/process.h"
 #include "pc/program/halt.h"
@@ -129,7 +129,7 @@ bool CarryOut(int position, const pc::FlagRecord& record, const NightConfig& con
 }
 
 // What a piece set aside was, for the sysop.
-std::string DescribePiece(const SetAsidePiece& piece) {
+std::string DescribePiece(const pc::SetAsidePiece& piece) {
   const std::string bytes = "the " + std::to_string(piece.bytes.size()) + " bytes from byte " + std::to_string(piece.from);
   if (piece.endMarkAt >= 0) {
     return "an end-of-file mark (Ctrl-Z) at byte " + std::to_string(piece.endMarkAt) + " with more after it; " + bytes;
@@ -139,9 +139,9 @@ std::string DescribePiece(const SetAsidePiece& piece) {
 
 // The pieces set aside of the work file kept for the sysop, each said on stderr and in the system
 // log. Returns false when they could not be kept: the work file then stays as it is.
-bool KeepDamagedPart(const std::vector<SetAsidePiece>& pieces, RunTally& tally) {
+bool KeepDamagedPart(const std::vector<pc::SetAsidePiece>& pieces, RunTally& tally) {
   std::string rest;
-  for (const SetAsidePiece& piece : pieces) rest += piece.bytes;
+  for (const pc::SetAsidePiece& piece : pieces) rest += piece.bytes;
   const int error = KeepDamagedRest(rest);
   tally.damaged = true;
   if (error == pc::dos::error::kNone) {
@@ -149,7 +149,7 @@ bool KeepDamagedPart(const std::vector<SetAsidePiece>& pieces, RunTally& tally) 
     const std::int64_t outcomesFrom = progress.outcomesFrom ? *progress.outcomesFrom : pc::OutcomeFileLength();
     NoteIfFailed(RecordSetAside(pieces, outcomesFrom), kOutcomeFile);
   }
-  for (const SetAsidePiece& piece : pieces) {
+  for (const pc::SetAsidePiece& piece : pieces) {
     std::string text = std::string(kWorkFile) + " is damaged: " + DescribePiece(piece);
     if (error == pc::dos::error::kNone) {
       text += std::string(piece.endMarkAt >= 0 ? " on are" : ";") + " kept in " + kDamagedRest + " for the sysop";
@@ -185,9 +185,9 @@ int DeleteWorkFile() {
 WalkEnd WorkThroughQueue(const NightConfig& config, RunTally& tally) {
   // Doors on other machines appended to it until it was taken: read as the file system holds it.
   std::string bytes;
-  const int error = ReadBytesFrom(kWorkFile, 0, bytes);
+  const int error = pc::ReadBytesFrom(kWorkFile, 0, bytes);
   if (error != pc::dos::error::kNone) return WalkEnd{error};
-  const QueueRecords queue = ReadQueueRecords(bytes);
+  const pc::QueueRecords queue = pc::ReadQueueRecords(bytes);
   const Progress progress = ReadProgress();
   // A work file no run has begun: the mark notes where its outcomes will begin.
   if (progress.finished == 0 && !progress.putBackFrom && !progress.outcomesFrom) {

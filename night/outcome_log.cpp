@@ -114,7 +114,7 @@ std::optional<pc::OutcomeRecord> OutcomeRecordedSince(const pc::FlagRecord& reco
   return std::nullopt;
 }
 
-int RecordSetAside(const std::vector<SetAsidePiece>& pieces, std::int64_t from) {
+int RecordSetAside(const std::vector<pc::SetAsidePiece>& pieces, std::int64_t from) {
   std::vector<pc::OutcomeRecord> since;
   const int error = pc::ReadOutcomes(from, since);
   if (error != pc::dos::error::kNone) return error;
@@ -122,7 +122,7 @@ int RecordSetAside(const std::vector<SetAsidePiece>& pieces, std::int64_t from) 
     if (outcome.kind == pc::OutcomeKind::kAside) return pc::dos::error::kNone;
   }
   std::string text;
-  for (const SetAsidePiece& piece : pieces) {
+  for (const pc::SetAsidePiece& piece : pieces) {
     const std::string why = piece.endMarkAt >= 0 ? "an end-of-file mark at byte " + std::to_string(piece.endMarkAt) +
                                                        " of the queue with more after it"
                                                  : "out of step at byte " + std::to_string(piece.from) +

@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/dos/flag_record.h"
 #include "night/night_config.h"
 #include "night/outcome_words.h"
-#include "night/queue_records.h"
+#include "pc/dos/flag_record.h"
 #include "pc/dos/outcome_record.h"
+#include "pc/dos/queue_records.h"
 
 namespace dusktrove {
 
@@ -42,7 +42,7 @@ std::optional<pc::OutcomeRecord> OutcomeRecordedSince(const pc::FlagRecord& reco
 // One ASIDE outcome for each request in the pieces of the work file kept for the sysop, in one
 // append, unless set-aside outcomes were recorded at or after the byte position already (by a run
 // that was killed before it deleted the work file). Returns 0 or the DOS error.
-int RecordSetAside(const std::vector<SetAsidePiece>& pieces, std::int64_t from);
+int RecordSetAside(const std::vector<pc::SetAsidePiece>& pieces, std::int64_t from);
 
 // Drops the records from before the given number of days (a TOLD record goes with the outcome it
 // tells, having its date). The file is replaced whole, under the lock the doors append under.

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "night/file_bytes.h"
 #include "night/flushed_log.h"
 #include "pc/dos/dos_file.h"
+#include "pc/dos/file_bytes.h"
 #include "pc/dos/outcome_record.h"
 
 namespace dusktrove {
@@ -58,7 +58,7 @@ std::optional<Progress> Entry(std::string_view line) {
 Progress ReadProgress() {
   std::string bytes;
   // Written by the run before, maybe on another machine: read as the file system holds it.
-  if (ReadBytesFrom(kProgressMark, 0, bytes) != pc::dos::error::kNone) return {};
+  if (pc::ReadBytesFrom(kProgressMark, 0, bytes) != pc::dos::error::kNone) return {};
   Progress progress;
   // Only whole lines count: the text after the last line end is an entry a cut stopped.
   std::size_t from = 0;

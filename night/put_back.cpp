@@ -1,9 +1,9 @@
 #include "night/put_back.h"
 
-#include "night/file_bytes.h"
 #include "night/progress_mark.h"
 #include "night/request_queue.h"
 #include "pc/dos/dos_file.h"
+#include "pc/dos/file_bytes.h"
 #include "pc/dos/queue_append.h"
 #include "pc/dos/text_file.h"
 #include "pc/log/system_log.h"
@@ -29,7 +29,7 @@ bool QueueHolds(const std::string& text, std::int64_t queueLength) {
   // one byte more, so that the byte before a record at the earliest place is seen too.
   const std::int64_t from = queueLength > pc::kEndMarkerReach ? queueLength - pc::kEndMarkerReach - 1 : 0;
   std::string bytes;
-  if (ReadBytesFrom(kFlagFile, from, bytes) != pc::dos::error::kNone) return false;
+  if (pc::ReadBytesFrom(kFlagFile, from, bytes) != pc::dos::error::kNone) return false;
   for (std::size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) {
     if (at == 0 ? from == 0 : bytes[at - 1] == '\n') return true;
   }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "pc/dos/dos_file.h"
+#include "pc/dos/file_bytes.h"
 
 namespace pc {
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr std::string_view kSeparator = "************************";
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::size_t kChunk = 16384;
 
 struct KindWord {
   OutcomeKind kind;
@@ -112,19 +112,10 @@ std::vector<OutcomeRecord> ParseOutcomes(std::string_view bytes) {
 
 int ReadOutcomes(std::int64_t from, std::vector<OutcomeRecord>& records) {
   records.clear();
-  dos::File file;
   // The night runner and the doors of other machines write it: read as the file system holds it.
-  int error = file.OpenFresh(kOutcomeFile, dos::OpenMode::kRead);
-  if (error == dos::error::kFileNotFound) return dos::error::kNone;
-  if (error == dos::error::kNone) error = file.Seek(from);
   std::string bytes;
-  char chunk[kChunk];
-  while (error == dos::error::kNone) {
-    const long count = file.Read(chunk, sizeof chunk, &error);
-    if (count <= 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(count));
-  }
-  file.Close();
+  const int error = ReadBytesFrom(kOutcomeFile, from, bytes);
+  if (error == dos::error::kFileNotFound) return dos::error::kNone;
   if (error != dos::error::kNone) return error;
   records = ParseOutcomes(bytes);
   return dos::error::kNone;

@@ -1,21 +1,22 @@
 #include "pc/dos/queued_requests.h"
 
-#include "pc/dos/text_file.h"
+#include <string>
+
+#include "pc/dos/dos_file.h"
+#include "pc/dos/file_bytes.h"
+#include "pc/dos/queue_records.h"
 
 namespace pc {
 
 int ReadQueuedRequests(std::string_view dosName, std::vector<FlagRecord>& requests) {
   requests.clear();
-  TextReader queue;
-  // Doors of other machines append to it: read as the file system holds it.
-  const int error = queue.Open(dosName, LineEnds::kDos, Currency::kFresh);
+  std::string bytes;
+  const int error = ReadBytesFrom(dosName, 0, bytes);
   if (error == dos::error::kFileNotFound) return dos::error::kNone;
   if (error != dos::error::kNone) return error;
-  FlagRecord record;
-  while (!queue.Eof() && ReadFlagRecord(queue, record) && record.Volume != kEndOfRequests) requests.push_back(record);
-  const int readError = queue.TakeError();
-  queue.Close();
-  return readError;
+  // By the records' shape, as the night runner reads them: a torn piece puts nothing out of step.
+  requests = ReadQueueRecords(bytes).records;
+  return dos::error::kNone;
 }
 
 }  // namespace pc

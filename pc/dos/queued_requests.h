@@ -1,7 +1,7 @@
 #pragma once
-// The requests a queue file holds, read as the night runner reads them (up to the end of its text
-// or the record that ends the requests): for the door's count of a caller's waiting requests,
-// dusktrove --report and dusktrove --check.
+// The requests a queue file holds, read as the night runner reads them (by their shape, up to the
+// end of its text or the record that ends the requests; pc/dos/queue_records.h): for the door's
+// count of a caller's waiting requests, dusktrove --report and dusktrove --check.
 #include <string_view>
 #include <vector>
 

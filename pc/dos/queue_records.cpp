@@ -1,16 +1,16 @@
-#include "night/queue_records.h"
+#include "pc/dos/queue_records.h"
 
 #include "pc/text/ascii.h"
 #include "pc/text/short_text.h"
 
-namespace dusktrove {
+namespace pc {
 
 namespace {
 
-constexpr char kEndMark = static_cast<char>(pc::ascii::kCtrlZ);
+constexpr char kEndMark = static_cast<char>(ascii::kCtrlZ);
 constexpr std::string_view kSeparator = "************************";
 constexpr std::string_view kEndingBytes = "\r\n\x1a";
-constexpr std::size_t kRecordLines = pc::kFlagRecordLines - 1;  // the lines before the separator
+constexpr std::size_t kRecordLines = kFlagRecordLines - 1;  // the lines before the separator
 
 // One line of the text: where it begins, where its text ends, where the next line begins. Lines
 // end as the text reader ends them: at a CR, an LF right after it belonging to the end.
@@ -63,7 +63,7 @@ class Reading {
   std::string_view TextOf(const Line& line) const { return bytes_.substr(line.start, line.textEnd - line.start); }
 
   void Take(const Line& line) {
-    if (group_.empty() && TextOf(line) == pc::kEndOfRequests) {
+    if (group_.empty() && TextOf(line) == kEndOfRequests) {
       result_.endedByRecord = true;
       return;
     }
@@ -76,9 +76,9 @@ class Reading {
     } else {
       const std::size_t first = group_.size() - kRecordLines;
       SetAside(group_.front().start, group_[first].start);
-      pc::FlagRecord record{pc::Short(TextOf(group_[first])), pc::Short(TextOf(group_[first + 1])),
-                        pc::Short(TextOf(group_[first + 2]))};
-      if (record.Volume == pc::kEndOfRequests) {
+      FlagRecord record{Short(TextOf(group_[first])), Short(TextOf(group_[first + 1])),
+                        Short(TextOf(group_[first + 2]))};
+      if (record.Volume == kEndOfRequests) {
         result_.endedByRecord = true;
         return;
       }
@@ -103,4 +103,4 @@ class Reading {
 
 QueueRecords ReadQueueRecords(std::string_view bytes) { return Reading(bytes).Read(); }
 
-}  // namespace dusktrove
+}  // namespace pc

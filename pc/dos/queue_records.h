@@ -16,7 +16,7 @@
 
 #include "pc/dos/flag_record.h"
 
-namespace dusktrove {
+namespace pc {
 
 // Bytes of the work file set aside for the sysop, and why.
 struct SetAsidePiece {
@@ -28,7 +28,7 @@ struct SetAsidePiece {
 };
 
 struct QueueRecords {
-  std::vector<pc::FlagRecord> records;    // the whole records, in file order
+  std::vector<FlagRecord> records;    // the whole records, in file order
   std::vector<SetAsidePiece> pieces;  // what is set aside, in file order
   bool endedByRecord = false;         // an "ERROR" record ended the requests
 };
@@ -36,4 +36,4 @@ struct QueueRecords {
 // Reads the work file's bytes as records.
 QueueRecords ReadQueueRecords(std::string_view bytes);
 
-}  // namespace dusktrove
+}  // namespace pc

@@ -1,8 +1,8 @@
-#include "night/file_bytes.h"
+#include "pc/dos/file_bytes.h"
 
 #include "pc/dos/dos_file.h"
 
-namespace dusktrove {
+namespace pc {
 
 namespace {
 constexpr std::size_t kChunk = 16384;
@@ -10,11 +10,11 @@ constexpr std::size_t kChunk = 16384;
 
 int ReadBytesFrom(std::string_view dosName, std::int64_t position, std::string& bytes) {
   bytes.clear();
-  pc::dos::File file;
+  dos::File file;
   // The queue and the work file: other machines may just have written them.
-  int error = file.OpenFresh(dosName, pc::dos::OpenMode::kRead);
-  if (error == pc::dos::error::kNone) error = file.Seek(position);
-  if (error != pc::dos::error::kNone) return error;
+  int error = file.OpenFresh(dosName, dos::OpenMode::kRead);
+  if (error == dos::error::kNone) error = file.Seek(position);
+  if (error != dos::error::kNone) return error;
   char chunk[kChunk];
   for (;;) {
     const long count = file.Read(chunk, sizeof chunk, &error);
@@ -24,4 +24,4 @@ int ReadBytesFrom(std::string_view dosName, std::int64_t position, std::string& 
   }
 }
 
-}  // namespace dusktrove
+}  // namespace pc
