@@ -20,14 +20,20 @@ namespace {
 // of a second of late, within these bounds. A fast caller never makes the door wait on a short
 // queue, and a slow one is not kept seconds behind the door by a long one.
 constexpr std::size_t kOpenQueueBytes = 64 * 1024;
+constexpr std::size_t kMostQueueBytes = 512 * 1024;  // for a caller who takes 2 MB a second or more
 constexpr std::size_t kLeastQueueBytes = 4096;
 constexpr std::uint64_t kQueueRateDivisor = 4;  // a quarter of a second of what the caller takes
-// How long the writes are counted over before the queue's length is set anew.
+// How long the writes are counted over before the queue's length is set anew, or how many bytes,
+// whichever comes first: a fast caller's queue grows within a few milliseconds of output, not after
+// the first tenth of a second of it. A quiet door (nothing waiting for longer than a gap between
+// two bursts of output) is not counted as a slow caller.
 constexpr auto kRateWindow = std::chrono::milliseconds(100);
+constexpr std::uint64_t kRateWindowBytes = 4 * kMostQueueBytes;
+constexpr auto kQuietGap = std::chrono::milliseconds(20);
 // The door sends a byte only once the transmitter said it was ready; a filter that lengthens what it
 // passes (the caller's charset in UTF-8) may have pushed the count past the mark since, and the byte
 // must still be taken. Only bytes past this many are dropped, which a door never reaches.
-constexpr std::size_t kTransmitHardLimit = kOpenQueueBytes * 16;
+constexpr std::size_t kTransmitHardLimit = kMostQueueBytes * 16;
 // Bursts are written this long after the first of them, together with those that follow: text
 // sent in many short strings goes out in a few large writes, and a prompt within a millisecond.
 constexpr int kGatherMs = 1;
@@ -142,12 +148,23 @@ std::size_t HostLine::RoomLimit() const { return roomLimit_; }
 std::size_t HostLine::WriteNowBytes() const { return roomLimit_ / 2; }
 
 void HostLine::CountWritten(std::size_t bytes) {
-  writtenInWindow_ += bytes;
   const auto now = std::chrono::steady_clock::now();
+  const bool quietBefore = queueEmptySince_.has_value() && now - *queueEmptySince_ > kQuietGap;
+  queueEmptySince_.reset();
+  if (pendingBytes_ == 0) queueEmptySince_ = now;
+  if (quietBefore) {
+    // The door was quiet for a while, which says nothing of the caller's rate: the window starts
+    // with this write, and the length the last one set is kept meanwhile.
+    windowStart_ = now;
+    writtenInWindow_ = 0;
+    return;
+  }
+  writtenInWindow_ += bytes;
   const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - windowStart_);
-  if (elapsed < kRateWindow) return;
+  if (elapsed < kRateWindow && writtenInWindow_ < kRateWindowBytes) return;
+  if (elapsed.count() == 0) return;
   const std::uint64_t perSecond = writtenInWindow_ * 1000000 / static_cast<std::uint64_t>(elapsed.count());
-  roomLimit_ = std::clamp<std::uint64_t>(perSecond / kQueueRateDivisor, kLeastQueueBytes, kOpenQueueBytes);
+  roomLimit_ = std::clamp<std::uint64_t>(perSecond / kQueueRateDivisor, kLeastQueueBytes, kMostQueueBytes);
   writtenInWindow_ = 0;
   windowStart_ = now;
 }

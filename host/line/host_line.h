@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -174,6 +175,8 @@ class HostLine : public UartLine {
   std::atomic<std::size_t> roomLimit_;  // see RoomLimit
   std::uint64_t writtenInWindow_ = 0;   // bytes written since windowStart_ (the thread's)
   std::chrono::steady_clock::time_point windowStart_ = std::chrono::steady_clock::now();
+  // Since when nothing has waited to go out (the thread's); none while bytes wait.
+  std::optional<std::chrono::steady_clock::time_point> queueEmptySince_ = std::chrono::steady_clock::now();
   std::atomic<bool> roomWanted_ = false;  // a door waits in WaitForRoom
   std::condition_variable room_;          // with transmitMutex_: room in the queue, or a hang-up
   std::thread thread_;
