@@ -57,9 +57,45 @@ pollfd Watch(int fd, short events) { return pollfd{events != 0 ? fd : -1, events
 
 }  // namespace
 
+// Wire bytes taken from the queue that the descriptor has yet to take. What a write took is passed
+// over, not moved out of the way: a descriptor that takes a long queue a little at a time (a pty)
+// would otherwise have the rest moved down after every write.
+class HostLine::Outgoing {
+ public:
+  bool empty() const { return first_ == bytes_.size(); }
+  std::size_t size() const { return bytes_.size() - first_; }
+  const char* data() const { return bytes_.data() + first_; }
+  void Append(std::string_view wire) {
+    if (first_ > 0) {
+      bytes_.erase(0, first_);
+      first_ = 0;
+    }
+    bytes_ += wire;
+  }
+  // Takes the queue whole while nothing is left to write; the queue keeps this one's room, so that
+  // it does not grow from nothing again while the door fills it.
+  void TakeWhole(std::string& queue) {
+    bytes_.clear();
+    first_ = 0;
+    bytes_.swap(queue);
+  }
+  void Consume(std::size_t count) {
+    first_ += count;
+    if (first_ == bytes_.size()) clear();
+  }
+  void clear() {
+    bytes_.clear();
+    first_ = 0;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t first_ = 0;  // of bytes_, the first not yet written
+};
+
 struct HostLine::LoopState {
   std::array<char, kReadChunkBytes> buffer{};
-  std::string outgoing;       // wire bytes taken from the queue that the descriptor has yet to take
+  Outgoing outgoing;
   std::string held;           // received bytes through the filters, not yet taken by the UART
   std::size_t heldFirst = 0;  // of held, the first the UART has not taken
   bool uartHolding = false;   // received data waited in the UART when it was last handed bytes
@@ -247,11 +283,11 @@ std::string HostLine::Outwards(std::string bytes, std::size_t first) {
   return bytes;
 }
 
-std::string HostLine::Inwards(std::string bytes, std::string& outgoing) {
+std::string HostLine::Inwards(std::string bytes, Outgoing& outgoing) {
   return InwardsFrom(filters_.size(), std::move(bytes), outgoing);
 }
 
-std::string HostLine::InwardsFrom(std::size_t from, std::string bytes, std::string& outgoing) {
+std::string HostLine::InwardsFrom(std::size_t from, std::string bytes, Outgoing& outgoing) {
   for (std::size_t i = from; i-- > 0;) {
     std::string received;
     std::string reply;
@@ -263,9 +299,9 @@ std::string HostLine::InwardsFrom(std::size_t from, std::string bytes, std::stri
   return bytes;
 }
 
-void HostLine::AddOutgoing(std::string& outgoing, const std::string& wire, std::size_t doorBytes) {
+void HostLine::AddOutgoing(Outgoing& outgoing, const std::string& wire, std::size_t doorBytes) {
   std::lock_guard guard(transmitMutex_);
-  outgoing += wire;
+  outgoing.Append(wire);
   if (wire.size() >= doorBytes) {
     pendingBytes_ += wire.size() - doorBytes;
   } else {
@@ -298,7 +334,7 @@ int HostLine::FilterWaitMs() const {
   return soonest;
 }
 
-void HostLine::SendFiltersStart(std::string& outgoing) {
+void HostLine::SendFiltersStart(Outgoing& outgoing) {
   std::string wire;
   // From the wire's side in: telnet's offers go before the charset's question, so that a telnet
   // client has left line mode by the time the terminal answers.
@@ -310,12 +346,10 @@ void HostLine::SendFiltersStart(std::string& outgoing) {
   if (!wire.empty()) AddOutgoing(outgoing, wire, 0);
 }
 
-void HostLine::WriteQueued(std::string& outgoing) {
+void HostLine::WriteQueued(Outgoing& outgoing) {
   if (outgoing.empty() && filters_.empty()) {
-    // The queue is taken whole, and keeps the room of the last write it was taken for, so that it
-    // does not grow from nothing again while the door fills it.
     std::lock_guard guard(transmitMutex_);
-    outgoing.swap(transmitQueue_);
+    outgoing.TakeWhole(transmitQueue_);
   } else if (outgoing.empty()) {
     std::string taken;
     {
@@ -328,7 +362,7 @@ void HostLine::WriteQueued(std::string& outgoing) {
   if (outgoing.empty()) return;
   const long written = WriteSome(outgoing.data(), outgoing.size());
   if (written > 0) {
-    outgoing.erase(0, static_cast<std::size_t>(written));
+    outgoing.Consume(static_cast<std::size_t>(written));
     pendingBytes_ -= static_cast<std::size_t>(written);
     CountWritten(static_cast<std::size_t>(written));
     SignalRoom();
@@ -338,7 +372,7 @@ void HostLine::WriteQueued(std::string& outgoing) {
 }
 
 // Forgets every byte waiting to go out.
-void HostLine::DiscardOutgoing(std::string& outgoing) {
+void HostLine::DiscardOutgoing(Outgoing& outgoing) {
   std::lock_guard guard(transmitMutex_);
   pendingBytes_ -= outgoing.size() + transmitQueue_.size();
   outgoing.clear();

@@ -93,6 +93,8 @@ class HostLine : public UartLine {
   struct LoopState;
   // One pass's wait: the descriptors watched, for how long, and what is due when it ends.
   struct Wait;
+  // Wire bytes the thread took from the queue and the descriptor has yet to take.
+  class Outgoing;
 
   // The thread: each pass plans its wait, waits, reads what the line's speed allows, hands
   // received bytes to the UART and writes what is due.
@@ -122,15 +124,15 @@ class HostLine : public UartLine {
   // it if it rests.
   void QueueBurst(bool urgent);
   // Writes what the descriptor takes of the queue (on the thread, which owns outgoing).
-  void WriteQueued(std::string& outgoing);
+  void WriteQueued(Outgoing& outgoing);
   bool TransmitQueued() const { return pendingBytes_ > 0; }
-  void DiscardOutgoing(std::string& outgoing);
+  void DiscardOutgoing(Outgoing& outgoing);
   // Wire bytes for the door's bytes, through every filter outwards, from filter first on.
   std::string Outwards(std::string bytes, std::size_t first = 0);
   // Received wire bytes through every filter inwards; what a filter owes the caller goes to outgoing.
-  std::string Inwards(std::string bytes, std::string& outgoing);
+  std::string Inwards(std::string bytes, Outgoing& outgoing);
   // The same from the filter below `from` on: what a filter let go of its own goes on from there.
-  std::string InwardsFrom(std::size_t from, std::string bytes, std::string& outgoing);
+  std::string InwardsFrom(std::size_t from, std::string bytes, Outgoing& outgoing);
   // Time passing for the filters that wait: what they let go joins the received bytes (held) and
   // the outgoing ones.
   void TickFilters(LoopState& state);
@@ -138,9 +140,9 @@ class HostLine : public UartLine {
   int FilterWaitMs() const;
   // What the filters send before any byte of the door's (telnet's offers, then the charset's
   // question), into outgoing.
-  void SendFiltersStart(std::string& outgoing);
+  void SendFiltersStart(Outgoing& outgoing);
   // Adds wire bytes to outgoing, counted with the bytes waiting: doorBytes of them were counted already.
-  void AddOutgoing(std::string& outgoing, const std::string& wire, std::size_t doorBytes);
+  void AddOutgoing(Outgoing& outgoing, const std::string& wire, std::size_t doorBytes);
   // Received bytes through the filters join those the UART has yet to take.
   static void AddHeld(LoopState& state, std::string bytes);
   // The door sends again: output held since the caller's XOFF goes on.
