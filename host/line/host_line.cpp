@@ -119,6 +119,8 @@ HostLine::HostLine(HostDescriptors fds, SerialHardware& hardware, int com, std::
       filters_(std::move(filters)),
       poll_(poll) {
   roomLimit_ = kOpenQueueBytes;  // until the caller's rate is known
+  outgoingFiltered_ = std::any_of(filters_.begin(), filters_.end(),
+                                  [](const auto& filter) { return !filter->PassesOutgoingAsTheyAre(); });
 }
 
 void HostLine::StartThread() { thread_ = std::thread([this] { ReceiveLoop(); }); }
@@ -273,6 +275,7 @@ void HostLine::HangUp() {
 
 std::string HostLine::Outwards(std::string bytes, std::size_t first) {
   for (std::size_t i = first; i < filters_.size(); ++i) {
+    if (filters_[i]->PassesOutgoingAsTheyAre()) continue;
     std::string wire;
     // Room for what the filters make of the bytes as a rule (a box glyph in UTF-8 is three), so
     // that the wire is not copied as it grows.
@@ -347,7 +350,7 @@ void HostLine::SendFiltersStart(Outgoing& outgoing) {
 }
 
 void HostLine::WriteQueued(Outgoing& outgoing) {
-  if (outgoing.empty() && filters_.empty()) {
+  if (outgoing.empty() && !outgoingFiltered_) {
     std::lock_guard guard(transmitMutex_);
     outgoing.TakeWhole(transmitQueue_);
   } else if (outgoing.empty()) {

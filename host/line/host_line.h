@@ -158,6 +158,7 @@ class HostLine : public UartLine {
   const std::function<void()> onReceive_;
   Filters filters_;
   const PollFunction poll_;
+  bool outgoingFiltered_ = false;  // a filter may change the door's bytes on their way out
 
   std::atomic<std::uint16_t> divisor_ = 0;  // the UART's divisor latch, 0 while never programmed
   std::atomic<bool> carrier_ = true;
