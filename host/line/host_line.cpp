@@ -41,6 +41,8 @@ constexpr int kGatherMs = 1;
 // that a stalled caller still costs it a character a second, and no more wake-ups than that needs.
 constexpr auto kRoomWaitLimit = std::chrono::milliseconds(250);
 constexpr std::size_t kReadChunkBytes = 4096;
+// The door's bytes taken through the filters at a time (see LoopState::unfiltered).
+constexpr std::size_t kFilterSliceBytes = 32 * 1024;
 // Received bytes are taken no faster than the programmed line speed (a pty or a socket has none of
 // its own, and a flooding caller would otherwise cost a processor): a read takes about this long
 // of the line's bytes, and at least a FIFO's worth.
@@ -96,6 +98,12 @@ class HostLine::Outgoing {
 struct HostLine::LoopState {
   std::array<char, kReadChunkBytes> buffer{};
   Outgoing outgoing;
+  // On a line whose filters change the door's bytes: the queue taken, the door's bytes of it not yet
+  // through the filters, which take a slice at a time (a fast caller's queue is long, and its wire
+  // in one piece would be a fresh stretch of memory far larger than a cache).
+  Outgoing unfiltered;
+  std::string filtered;  // a slice through the filters, then outgoing's room
+  std::string spare;     // the filters' other buffer
   std::string held;           // received bytes through the filters, not yet taken by the UART
   std::size_t heldFirst = 0;  // of held, the first the UART has not taken
   bool uartHolding = false;   // received data waited in the UART when it was last handed bytes
@@ -349,18 +357,13 @@ void HostLine::SendFiltersStart(Outgoing& outgoing) {
   if (!wire.empty()) AddOutgoing(outgoing, wire, 0);
 }
 
-void HostLine::WriteQueued(Outgoing& outgoing) {
+void HostLine::WriteQueued(LoopState& state) {
+  Outgoing& outgoing = state.outgoing;
   if (outgoing.empty() && !outgoingFiltered_) {
     std::lock_guard guard(transmitMutex_);
     outgoing.TakeWhole(transmitQueue_);
   } else if (outgoing.empty()) {
-    std::string taken;
-    {
-      std::lock_guard guard(transmitMutex_);
-      taken.swap(transmitQueue_);
-    }
-    const std::size_t doorBytes = taken.size();
-    AddOutgoing(outgoing, Outwards(std::move(taken)), doorBytes);
+    FilterNextSlice(state);
   }
   if (outgoing.empty()) return;
   const long written = WriteSome(outgoing.data(), outgoing.size());
@@ -374,11 +377,39 @@ void HostLine::WriteQueued(Outgoing& outgoing) {
   }
 }
 
+void HostLine::FilterNextSlice(LoopState& state) {
+  std::unique_lock lock(transmitMutex_);
+  if (state.unfiltered.empty()) state.unfiltered.TakeWhole(transmitQueue_);
+  const std::size_t doorBytes = std::min(state.unfiltered.size(), kFilterSliceBytes);
+  if (doorBytes == 0) return;
+  // The filters run outside the lock, in buffers that keep their room from one slice to the next.
+  lock.unlock();
+  std::string& wire = state.filtered;
+  std::string_view bytes(state.unfiltered.data(), doorBytes);
+  for (const auto& filter : filters_) {
+    if (filter->PassesOutgoingAsTheyAre()) continue;
+    state.spare.clear();
+    state.spare.reserve(bytes.size() * 2);  // a box glyph in UTF-8 is three bytes
+    filter->Outgoing(bytes, state.spare);
+    wire.swap(state.spare);
+    bytes = wire;
+  }
+  lock.lock();
+  state.unfiltered.Consume(doorBytes);
+  if (wire.size() >= doorBytes) {
+    pendingBytes_ += wire.size() - doorBytes;
+  } else {
+    pendingBytes_ -= doorBytes - wire.size();
+  }
+  state.outgoing.TakeWhole(wire);
+}
+
 // Forgets every byte waiting to go out.
-void HostLine::DiscardOutgoing(Outgoing& outgoing) {
+void HostLine::DiscardOutgoing(LoopState& state) {
   std::lock_guard guard(transmitMutex_);
-  pendingBytes_ -= outgoing.size() + transmitQueue_.size();
-  outgoing.clear();
+  pendingBytes_ -= state.outgoing.size() + state.unfiltered.size() + transmitQueue_.size();
+  state.outgoing.clear();
+  state.unfiltered.clear();
   transmitQueue_.clear();
   discardOutgoing_ = false;
   room_.notify_all();
@@ -394,7 +425,7 @@ void HostLine::ReceiveLoop() {
   LoopState state;
   SendFiltersStart(state.outgoing);
   while (!stopping_) {
-    if (discardOutgoing_) DiscardOutgoing(state.outgoing);
+    if (discardOutgoing_) DiscardOutgoing(state);
     Wait wait = PlanWait(state);
     if (poll_(wait.fds.data(), wait.fds.size(), wait.timeoutMs) < 0 && errno != EINTR) {
       HangUp();  // the line can no longer be watched: as good as gone
@@ -414,7 +445,7 @@ void HostLine::ReceiveLoop() {
     HandToUart(state);
     // An error on the output (the reader of a pipe gone) shows on the write.
     const bool writable = (wait.fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0;
-    if (!outputHeld_ && (writable || wait.writeDue || writeNow_.exchange(false))) WriteQueued(state.outgoing);
+    if (!outputHeld_ && (writable || wait.writeDue || writeNow_.exchange(false))) WriteQueued(state);
   }
 }
 
@@ -448,7 +479,7 @@ HostLine::Wait HostLine::PlanWait(LoopState& state) {
 
 void HostLine::PlanOutput(LoopState& state, Wait& wait) {
   if (!carrier_) return;
-  if (!state.outgoing.empty() && !outputHeld_) {
+  if ((!state.outgoing.empty() || !state.unfiltered.empty()) && !outputHeld_) {
     wait.fds[2] = Watch(fds_.out, POLLOUT);  // what was taken from the queue goes on as the descriptor allows
     return;
   }

@@ -124,9 +124,12 @@ class HostLine : public UartLine {
   // it if it rests.
   void QueueBurst(bool urgent);
   // Writes what the descriptor takes of the queue (on the thread, which owns outgoing).
-  void WriteQueued(Outgoing& outgoing);
+  void WriteQueued(LoopState& state);
   bool TransmitQueued() const { return pendingBytes_ > 0; }
-  void DiscardOutgoing(Outgoing& outgoing);
+  void DiscardOutgoing(LoopState& state);
+  // The next slice of the door's bytes taken from the queue, through the filters into outgoing
+  // (which is empty); the queue is taken first when nothing of the last is left.
+  void FilterNextSlice(LoopState& state);
   // Wire bytes for the door's bytes, through every filter outwards, from filter first on.
   std::string Outwards(std::string bytes, std::size_t first = 0);
   // Received wire bytes through every filter inwards; what a filter owes the caller goes to outgoing.
