@@ -25,11 +25,9 @@ constexpr std::size_t kLeastQueueBytes = 4096;
 constexpr std::uint64_t kQueueRateDivisor = 4;  // a quarter of a second of what the caller takes
 // How long the writes are counted over before the queue's length is set anew, or how many bytes,
 // whichever comes first: a fast caller's queue grows within a few milliseconds of output, not after
-// the first tenth of a second of it. A quiet door (nothing waiting for longer than a gap between
-// two bursts of output) is not counted as a slow caller.
+// the first tenth of a second of it.
 constexpr auto kRateWindow = std::chrono::milliseconds(100);
 constexpr std::uint64_t kRateWindowBytes = 4 * kMostQueueBytes;
-constexpr auto kQuietGap = std::chrono::milliseconds(20);
 // The door sends a byte only once the transmitter said it was ready; a filter that lengthens what it
 // passes (the caller's charset in UTF-8) may have pushed the count past the mark since, and the byte
 // must still be taken. Only bytes past this many are dropped, which a door never reaches.
@@ -193,25 +191,22 @@ std::size_t HostLine::RoomLimit() const { return roomLimit_; }
 // Half the room: a door that goes on sending then never waits for the write.
 std::size_t HostLine::WriteNowBytes() const { return roomLimit_ / 2; }
 
-void HostLine::CountWritten(std::size_t bytes) {
-  const auto now = std::chrono::steady_clock::now();
-  const bool quietBefore = queueEmptySince_.has_value() && now - *queueEmptySince_ > kQuietGap;
-  queueEmptySince_.reset();
-  if (pendingBytes_ == 0) queueEmptySince_ = now;
-  if (quietBefore) {
-    // The door was quiet for a while, which says nothing of the caller's rate: the window starts
-    // with this write, and the length the last one set is kept meanwhile.
-    windowStart_ = now;
-    writtenInWindow_ = 0;
-    return;
-  }
+void HostLine::CountWritten(std::size_t bytes, bool ranDry) {
   writtenInWindow_ += bytes;
+  ranDryInWindow_ = ranDryInWindow_ || ranDry;
+  const auto now = std::chrono::steady_clock::now();
   const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - windowStart_);
-  if (elapsed < kRateWindow && writtenInWindow_ < kRateWindowBytes) return;
-  if (elapsed.count() == 0) return;
+  if ((elapsed < kRateWindow && writtenInWindow_ < kRateWindowBytes) || elapsed.count() == 0) return;
   const std::uint64_t perSecond = writtenInWindow_ * 1000000 / static_cast<std::uint64_t>(elapsed.count());
-  roomLimit_ = std::clamp<std::uint64_t>(perSecond / kQueueRateDivisor, kLeastQueueBytes, kMostQueueBytes);
+  const std::size_t measured =
+      std::clamp<std::uint64_t>(perSecond / kQueueRateDivisor, kLeastQueueBytes, kMostQueueBytes);
+  // A window in which the line ran dry (at its start or since) timed the door as much as the
+  // caller: a door that paused at a prompt sent little, however fast the caller takes it. The
+  // caller took all it was given, at least that fast, so such a window may only lengthen the
+  // queue; only a window the caller held up all through says how fast it takes.
+  roomLimit_ = ranDryInWindow_ ? std::max<std::size_t>(roomLimit_, measured) : measured;
   writtenInWindow_ = 0;
+  ranDryInWindow_ = ranDry;
   windowStart_ = now;
 }
 
@@ -370,7 +365,7 @@ void HostLine::WriteQueued(LoopState& state) {
   if (written > 0) {
     outgoing.Consume(static_cast<std::size_t>(written));
     pendingBytes_ -= static_cast<std::size_t>(written);
-    CountWritten(static_cast<std::size_t>(written));
+    CountWritten(static_cast<std::size_t>(written), !TransmitQueued());
     SignalRoom();
   } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
     HangUp();  // the other side is gone (EPIPE, EIO, a reset)
