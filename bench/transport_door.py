@@ -27,7 +27,8 @@ from idle_share import IdlePeer, report_idle_share
 
 CATALOGUE_LINES = 150000  # about 12 MB of catalogue lines
 STALL_SECONDS = 5
-RUNS = 3  # listings, each paired with cat into the same kind of line
+RUNS = 7  # listings, each paired with cat into the same kind of line: a cat of 12 MB into a
+# socket takes a few milliseconds, and its rate swings by half from one run to the next
 
 
 def type_and_expect(call, keys, wanted, seconds):

@@ -133,7 +133,10 @@ std::string JsonRequest(const pc::FlagRecord& request) {
 
 std::string JsonList(const std::vector<pc::FlagRecord>& requests) {
   std::string text = "[";
-  for (std::size_t i = 0; i < requests.size(); ++i) text += (i == 0 ? "" : ", ") + JsonRequest(requests[i]);
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += JsonRequest(requests[i]);
+  }
   return text + "]";
 }
 

@@ -14,8 +14,9 @@ void DoorWrite(std::string_view text);
 void DoorWriteLn(std::string_view text);
 
 // Lines written as DoorWriteLn writes them, the local screen taking each at once and the caller
-// getting theirs gathered, a run of the serial driver's worth at a time (a listing's lines are
-// short: one string output for several of them costs the driver's run once, not once a line).
+// getting theirs gathered a few kilobytes at a time (a listing's lines are short: one string output
+// for many of them hands the line one burst, not one a line; the driver still lets the receive
+// side in, and so a caller's XOFF, every run of its own).
 // What is gathered goes to the caller at Send, which the writer calls before anything else goes to
 // the caller and when it is done; a program that ends meanwhile (Halt) drops what is gathered, as
 // it drops what the line has not sent yet.
@@ -29,7 +30,7 @@ class CallerLines {
   void Send();
 
  private:
-  static constexpr std::size_t kSendAtBytes = 256;  // the serial driver's run
+  static constexpr std::size_t kSendAtBytes = 4096;
   std::string waiting_;
 };
 

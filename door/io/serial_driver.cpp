@@ -129,6 +129,14 @@ class OutputRun {
     pc::EnableInterrupts();
     held_ = false;
   }
+  // Between the runs of one string: the receive side gets its turn, and what was sent goes on as
+  // one burst with what follows, to the line in one piece when the string is done.
+  void Pause() {
+    if (!held_) return;
+    pc::ReleasePortBusWithinBurst();
+    pc::EnableInterrupts();
+    held_ = false;
+  }
 
  private:
   bool held_ = false;
@@ -309,7 +317,7 @@ void ComSendString(std::string_view text) {
   if (!SerialDriver.PortOpen) return;
   OutputRun run;
   for (std::size_t sent = 0; sent < text.size();) {
-    if (sent % kOutputRunCharacters == 0) run.End();
+    if (sent % kOutputRunCharacters == 0) run.Pause();
     sent += SendCharacters(text.substr(sent, CharactersPerWait(sent, text.size())), run);
   }
 }

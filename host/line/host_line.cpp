@@ -20,14 +20,18 @@ namespace {
 // of a second of late, within these bounds. A fast caller never makes the door wait on a short
 // queue, and a slow one is not kept seconds behind the door by a long one.
 constexpr std::size_t kOpenQueueBytes = 64 * 1024;
+constexpr std::size_t kMostQueueBytes = 512 * 1024;  // for a caller who takes 2 MB a second or more
 constexpr std::size_t kLeastQueueBytes = 4096;
 constexpr std::uint64_t kQueueRateDivisor = 4;  // a quarter of a second of what the caller takes
-// How long the writes are counted over before the queue's length is set anew.
+// How long the writes are counted over before the queue's length is set anew, or how many bytes,
+// whichever comes first: a fast caller's queue grows within a few milliseconds of output, not after
+// the first tenth of a second of it.
 constexpr auto kRateWindow = std::chrono::milliseconds(100);
+constexpr std::uint64_t kRateWindowBytes = 4 * kMostQueueBytes;
 // The door sends a byte only once the transmitter said it was ready; a filter that lengthens what it
 // passes (the caller's charset in UTF-8) may have pushed the count past the mark since, and the byte
 // must still be taken. Only bytes past this many are dropped, which a door never reaches.
-constexpr std::size_t kTransmitHardLimit = kOpenQueueBytes * 16;
+constexpr std::size_t kTransmitHardLimit = kMostQueueBytes * 16;
 // Bursts are written this long after the first of them, together with those that follow: text
 // sent in many short strings goes out in a few large writes, and a prompt within a millisecond.
 constexpr int kGatherMs = 1;
@@ -35,6 +39,8 @@ constexpr int kGatherMs = 1;
 // that a stalled caller still costs it a character a second, and no more wake-ups than that needs.
 constexpr auto kRoomWaitLimit = std::chrono::milliseconds(250);
 constexpr std::size_t kReadChunkBytes = 4096;
+// The door's bytes taken through the filters at a time (see LoopState::unfiltered).
+constexpr std::size_t kFilterSliceBytes = 32 * 1024;
 // Received bytes are taken no faster than the programmed line speed (a pty or a socket has none of
 // its own, and a flooding caller would otherwise cost a processor): a read takes about this long
 // of the line's bytes, and at least a FIFO's worth.
@@ -51,9 +57,51 @@ pollfd Watch(int fd, short events) { return pollfd{events != 0 ? fd : -1, events
 
 }  // namespace
 
+// Wire bytes taken from the queue that the descriptor has yet to take. What a write took is passed
+// over, not moved out of the way: a descriptor that takes a long queue a little at a time (a pty)
+// would otherwise have the rest moved down after every write.
+class HostLine::Outgoing {
+ public:
+  bool empty() const { return first_ == bytes_.size(); }
+  std::size_t size() const { return bytes_.size() - first_; }
+  const char* data() const { return bytes_.data() + first_; }
+  void Append(std::string_view wire) {
+    if (first_ > 0) {
+      bytes_.erase(0, first_);
+      first_ = 0;
+    }
+    bytes_ += wire;
+  }
+  // Takes the queue whole while nothing is left to write; the queue keeps this one's room, so that
+  // it does not grow from nothing again while the door fills it.
+  void TakeWhole(std::string& queue) {
+    bytes_.clear();
+    first_ = 0;
+    bytes_.swap(queue);
+  }
+  void Consume(std::size_t count) {
+    first_ += count;
+    if (first_ == bytes_.size()) clear();
+  }
+  void clear() {
+    bytes_.clear();
+    first_ = 0;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t first_ = 0;  // of bytes_, the first not yet written
+};
+
 struct HostLine::LoopState {
   std::array<char, kReadChunkBytes> buffer{};
-  std::string outgoing;       // wire bytes taken from the queue that the descriptor has yet to take
+  Outgoing outgoing;
+  // On a line whose filters change the door's bytes: the queue taken, the door's bytes of it not yet
+  // through the filters, which take a slice at a time (a fast caller's queue is long, and its wire
+  // in one piece would be a fresh stretch of memory far larger than a cache).
+  Outgoing unfiltered;
+  std::string filtered;  // a slice through the filters, then outgoing's room
+  std::string spare;     // the filters' other buffer
   std::string held;           // received bytes through the filters, not yet taken by the UART
   std::size_t heldFirst = 0;  // of held, the first the UART has not taken
   bool uartHolding = false;   // received data waited in the UART when it was last handed bytes
@@ -77,6 +125,8 @@ HostLine::HostLine(HostDescriptors fds, SerialHardware& hardware, int com, std::
       filters_(std::move(filters)),
       poll_(poll) {
   roomLimit_ = kOpenQueueBytes;  // until the caller's rate is known
+  outgoingFiltered_ = std::any_of(filters_.begin(), filters_.end(),
+                                  [](const auto& filter) { return !filter->PassesOutgoingAsTheyAre(); });
 }
 
 void HostLine::StartThread() { thread_ = std::thread([this] { ReceiveLoop(); }); }
@@ -141,14 +191,22 @@ std::size_t HostLine::RoomLimit() const { return roomLimit_; }
 // Half the room: a door that goes on sending then never waits for the write.
 std::size_t HostLine::WriteNowBytes() const { return roomLimit_ / 2; }
 
-void HostLine::CountWritten(std::size_t bytes) {
+void HostLine::CountWritten(std::size_t bytes, bool ranDry) {
   writtenInWindow_ += bytes;
+  ranDryInWindow_ = ranDryInWindow_ || ranDry;
   const auto now = std::chrono::steady_clock::now();
   const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - windowStart_);
-  if (elapsed < kRateWindow) return;
+  if ((elapsed < kRateWindow && writtenInWindow_ < kRateWindowBytes) || elapsed.count() == 0) return;
   const std::uint64_t perSecond = writtenInWindow_ * 1000000 / static_cast<std::uint64_t>(elapsed.count());
-  roomLimit_ = std::clamp<std::uint64_t>(perSecond / kQueueRateDivisor, kLeastQueueBytes, kOpenQueueBytes);
+  const std::size_t measured =
+      std::clamp<std::uint64_t>(perSecond / kQueueRateDivisor, kLeastQueueBytes, kMostQueueBytes);
+  // A window in which the line ran dry (at its start or since) timed the door as much as the
+  // caller: a door that paused at a prompt sent little, however fast the caller takes it. The
+  // caller took all it was given, at least that fast, so such a window may only lengthen the
+  // queue; only a window the caller held up all through says how fast it takes.
+  roomLimit_ = ranDryInWindow_ ? std::max<std::size_t>(roomLimit_, measured) : measured;
   writtenInWindow_ = 0;
+  ranDryInWindow_ = ranDry;
   windowStart_ = now;
 }
 
@@ -220,6 +278,7 @@ void HostLine::HangUp() {
 
 std::string HostLine::Outwards(std::string bytes, std::size_t first) {
   for (std::size_t i = first; i < filters_.size(); ++i) {
+    if (filters_[i]->PassesOutgoingAsTheyAre()) continue;
     std::string wire;
     // Room for what the filters make of the bytes as a rule (a box glyph in UTF-8 is three), so
     // that the wire is not copied as it grows.
@@ -230,11 +289,11 @@ std::string HostLine::Outwards(std::string bytes, std::size_t first) {
   return bytes;
 }
 
-std::string HostLine::Inwards(std::string bytes, std::string& outgoing) {
+std::string HostLine::Inwards(std::string bytes, Outgoing& outgoing) {
   return InwardsFrom(filters_.size(), std::move(bytes), outgoing);
 }
 
-std::string HostLine::InwardsFrom(std::size_t from, std::string bytes, std::string& outgoing) {
+std::string HostLine::InwardsFrom(std::size_t from, std::string bytes, Outgoing& outgoing) {
   for (std::size_t i = from; i-- > 0;) {
     std::string received;
     std::string reply;
@@ -246,9 +305,9 @@ std::string HostLine::InwardsFrom(std::size_t from, std::string bytes, std::stri
   return bytes;
 }
 
-void HostLine::AddOutgoing(std::string& outgoing, const std::string& wire, std::size_t doorBytes) {
+void HostLine::AddOutgoing(Outgoing& outgoing, const std::string& wire, std::size_t doorBytes) {
   std::lock_guard guard(transmitMutex_);
-  outgoing += wire;
+  outgoing.Append(wire);
   if (wire.size() >= doorBytes) {
     pendingBytes_ += wire.size() - doorBytes;
   } else {
@@ -281,7 +340,7 @@ int HostLine::FilterWaitMs() const {
   return soonest;
 }
 
-void HostLine::SendFiltersStart(std::string& outgoing) {
+void HostLine::SendFiltersStart(Outgoing& outgoing) {
   std::string wire;
   // From the wire's side in: telnet's offers go before the charset's question, so that a telnet
   // client has left line mode by the time the terminal answers.
@@ -293,38 +352,59 @@ void HostLine::SendFiltersStart(std::string& outgoing) {
   if (!wire.empty()) AddOutgoing(outgoing, wire, 0);
 }
 
-void HostLine::WriteQueued(std::string& outgoing) {
-  if (outgoing.empty() && filters_.empty()) {
-    // The queue is taken whole, and keeps the room of the last write it was taken for, so that it
-    // does not grow from nothing again while the door fills it.
+void HostLine::WriteQueued(LoopState& state) {
+  Outgoing& outgoing = state.outgoing;
+  if (outgoing.empty() && !outgoingFiltered_) {
     std::lock_guard guard(transmitMutex_);
-    outgoing.swap(transmitQueue_);
+    outgoing.TakeWhole(transmitQueue_);
   } else if (outgoing.empty()) {
-    std::string taken;
-    {
-      std::lock_guard guard(transmitMutex_);
-      taken.swap(transmitQueue_);
-    }
-    const std::size_t doorBytes = taken.size();
-    AddOutgoing(outgoing, Outwards(std::move(taken)), doorBytes);
+    FilterNextSlice(state);
   }
   if (outgoing.empty()) return;
   const long written = WriteSome(outgoing.data(), outgoing.size());
   if (written > 0) {
-    outgoing.erase(0, static_cast<std::size_t>(written));
+    outgoing.Consume(static_cast<std::size_t>(written));
     pendingBytes_ -= static_cast<std::size_t>(written);
-    CountWritten(static_cast<std::size_t>(written));
+    CountWritten(static_cast<std::size_t>(written), !TransmitQueued());
     SignalRoom();
   } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
     HangUp();  // the other side is gone (EPIPE, EIO, a reset)
   }
 }
 
+void HostLine::FilterNextSlice(LoopState& state) {
+  std::unique_lock lock(transmitMutex_);
+  if (state.unfiltered.empty()) state.unfiltered.TakeWhole(transmitQueue_);
+  const std::size_t doorBytes = std::min(state.unfiltered.size(), kFilterSliceBytes);
+  if (doorBytes == 0) return;
+  // The filters run outside the lock, in buffers that keep their room from one slice to the next.
+  lock.unlock();
+  std::string& wire = state.filtered;
+  std::string_view bytes(state.unfiltered.data(), doorBytes);
+  for (const auto& filter : filters_) {
+    if (filter->PassesOutgoingAsTheyAre()) continue;
+    state.spare.clear();
+    state.spare.reserve(bytes.size() * 2);  // a box glyph in UTF-8 is three bytes
+    filter->Outgoing(bytes, state.spare);
+    wire.swap(state.spare);
+    bytes = wire;
+  }
+  lock.lock();
+  state.unfiltered.Consume(doorBytes);
+  if (wire.size() >= doorBytes) {
+    pendingBytes_ += wire.size() - doorBytes;
+  } else {
+    pendingBytes_ -= doorBytes - wire.size();
+  }
+  state.outgoing.TakeWhole(wire);
+}
+
 // Forgets every byte waiting to go out.
-void HostLine::DiscardOutgoing(std::string& outgoing) {
+void HostLine::DiscardOutgoing(LoopState& state) {
   std::lock_guard guard(transmitMutex_);
-  pendingBytes_ -= outgoing.size() + transmitQueue_.size();
-  outgoing.clear();
+  pendingBytes_ -= state.outgoing.size() + state.unfiltered.size() + transmitQueue_.size();
+  state.outgoing.clear();
+  state.unfiltered.clear();
   transmitQueue_.clear();
   discardOutgoing_ = false;
   room_.notify_all();
@@ -340,7 +420,7 @@ void HostLine::ReceiveLoop() {
   LoopState state;
   SendFiltersStart(state.outgoing);
   while (!stopping_) {
-    if (discardOutgoing_) DiscardOutgoing(state.outgoing);
+    if (discardOutgoing_) DiscardOutgoing(state);
     Wait wait = PlanWait(state);
     if (poll_(wait.fds.data(), wait.fds.size(), wait.timeoutMs) < 0 && errno != EINTR) {
       HangUp();  // the line can no longer be watched: as good as gone
@@ -360,7 +440,7 @@ void HostLine::ReceiveLoop() {
     HandToUart(state);
     // An error on the output (the reader of a pipe gone) shows on the write.
     const bool writable = (wait.fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0;
-    if (!outputHeld_ && (writable || wait.writeDue || writeNow_.exchange(false))) WriteQueued(state.outgoing);
+    if (!outputHeld_ && (writable || wait.writeDue || writeNow_.exchange(false))) WriteQueued(state);
   }
 }
 
@@ -394,7 +474,7 @@ HostLine::Wait HostLine::PlanWait(LoopState& state) {
 
 void HostLine::PlanOutput(LoopState& state, Wait& wait) {
   if (!carrier_) return;
-  if (!state.outgoing.empty() && !outputHeld_) {
+  if ((!state.outgoing.empty() || !state.unfiltered.empty()) && !outputHeld_) {
     wait.fds[2] = Watch(fds_.out, POLLOUT);  // what was taken from the queue goes on as the descriptor allows
     return;
   }

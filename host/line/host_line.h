@@ -92,6 +92,8 @@ class HostLine : public UartLine {
   struct LoopState;
   // One pass's wait: the descriptors watched, for how long, and what is due when it ends.
   struct Wait;
+  // Wire bytes the thread took from the queue and the descriptor has yet to take.
+  class Outgoing;
 
   // The thread: each pass plans its wait, waits, reads what the line's speed allows, hands
   // received bytes to the UART and writes what is due.
@@ -115,21 +117,25 @@ class HostLine : public UartLine {
   std::size_t RoomLimit() const;
   // A queue this long is written at once, so that long output goes out as it comes.
   std::size_t WriteNowBytes() const;
-  // Counts bytes the descriptor took, for the caller's rate (on the thread).
-  void CountWritten(std::size_t bytes);
+  // Counts bytes the descriptor took, for the caller's rate (on the thread); ranDry when it took
+  // everything that waited.
+  void CountWritten(std::size_t bytes, bool ranDry);
   // Moves the burst under way into the queue for the thread, at once when urgent, else soon; wakes
   // it if it rests.
   void QueueBurst(bool urgent);
   // Writes what the descriptor takes of the queue (on the thread, which owns outgoing).
-  void WriteQueued(std::string& outgoing);
+  void WriteQueued(LoopState& state);
   bool TransmitQueued() const { return pendingBytes_ > 0; }
-  void DiscardOutgoing(std::string& outgoing);
+  void DiscardOutgoing(LoopState& state);
+  // The next slice of the door's bytes taken from the queue, through the filters into outgoing
+  // (which is empty); the queue is taken first when nothing of the last is left.
+  void FilterNextSlice(LoopState& state);
   // Wire bytes for the door's bytes, through every filter outwards, from filter first on.
   std::string Outwards(std::string bytes, std::size_t first = 0);
   // Received wire bytes through every filter inwards; what a filter owes the caller goes to outgoing.
-  std::string Inwards(std::string bytes, std::string& outgoing);
+  std::string Inwards(std::string bytes, Outgoing& outgoing);
   // The same from the filter below `from` on: what a filter let go of its own goes on from there.
-  std::string InwardsFrom(std::size_t from, std::string bytes, std::string& outgoing);
+  std::string InwardsFrom(std::size_t from, std::string bytes, Outgoing& outgoing);
   // Time passing for the filters that wait: what they let go joins the received bytes (held) and
   // the outgoing ones.
   void TickFilters(LoopState& state);
@@ -137,9 +143,9 @@ class HostLine : public UartLine {
   int FilterWaitMs() const;
   // What the filters send before any byte of the door's (telnet's offers, then the charset's
   // question), into outgoing.
-  void SendFiltersStart(std::string& outgoing);
+  void SendFiltersStart(Outgoing& outgoing);
   // Adds wire bytes to outgoing, counted with the bytes waiting: doorBytes of them were counted already.
-  void AddOutgoing(std::string& outgoing, const std::string& wire, std::size_t doorBytes);
+  void AddOutgoing(Outgoing& outgoing, const std::string& wire, std::size_t doorBytes);
   // Received bytes through the filters join those the UART has yet to take.
   static void AddHeld(LoopState& state, std::string bytes);
   // The door sends again: output held since the caller's XOFF goes on.
@@ -155,6 +161,7 @@ class HostLine : public UartLine {
   const std::function<void()> onReceive_;
   Filters filters_;
   const PollFunction poll_;
+  bool outgoingFiltered_ = false;  // a filter may change the door's bytes on their way out
 
   std::atomic<std::uint16_t> divisor_ = 0;  // the UART's divisor latch, 0 while never programmed
   std::atomic<bool> carrier_ = true;
@@ -173,6 +180,7 @@ class HostLine : public UartLine {
   std::atomic<WriterState> writer_ = WriterState::kBusy;
   std::atomic<std::size_t> roomLimit_;  // see RoomLimit
   std::uint64_t writtenInWindow_ = 0;   // bytes written since windowStart_ (the thread's)
+  bool ranDryInWindow_ = true;          // the line had nothing waiting at some time since windowStart_ (the thread's)
   std::chrono::steady_clock::time_point windowStart_ = std::chrono::steady_clock::now();
   std::atomic<bool> roomWanted_ = false;  // a door waits in WaitForRoom
   std::condition_variable room_;          // with transmitMutex_: room in the queue, or a hang-up

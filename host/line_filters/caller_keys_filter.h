@@ -30,6 +30,7 @@ class CallerKeysFilter : public LineFilter {
   explicit CallerKeysFilter(LineClock clock = SteadyClockMs) : clock_(std::move(clock)) {}
 
   void Outgoing(std::string_view bytes, std::string& wire) override { wire += bytes; }
+  bool PassesOutgoingAsTheyAre() const override { return true; }
   void Incoming(std::string_view bytes, std::string& received, std::string& reply) override;
 
  private:

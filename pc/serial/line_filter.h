@@ -16,6 +16,9 @@ class LineFilter {
   virtual void Start(std::string& wire) { (void)wire; }
   // Bytes the door transmitted: what goes on towards the caller is appended to wire.
   virtual void Outgoing(std::string_view bytes, std::string& wire) = 0;
+  // True for a filter that only ever appends the door's bytes as they are (one that acts on what
+  // the caller sends alone): the line then passes the door's bytes by it without a copy.
+  virtual bool PassesOutgoingAsTheyAre() const { return false; }
   // Bytes from the caller's side: what goes on towards the UART is appended to received, and what
   // the filter itself owes the caller (a negotiation answer) to reply.
   virtual void Incoming(std::string_view bytes, std::string& received, std::string& reply) = 0;

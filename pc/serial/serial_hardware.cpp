@@ -105,6 +105,12 @@ void SerialHardware::ReleaseBus() {
   bus_.unlock();
 }
 
+void SerialHardware::ReleaseBusWithinBurst() {
+  if (--holdDepth_ > 0) return;
+  busHeldByThisThread = nullptr;
+  bus_.unlock();
+}
+
 void SerialHardware::EndTransmitBursts() {
   for (Uart8250& uart : uarts_) uart.EndTransmitBurst();
 }
@@ -210,6 +216,10 @@ void HoldPortBus() {
 
 void ReleasePortBus() {
   if (SerialHardware* serial = TheMachine().serial) serial->ReleaseBus();
+}
+
+void ReleasePortBusWithinBurst() {
+  if (SerialHardware* serial = TheMachine().serial) serial->ReleaseBusWithinBurst();
 }
 
 void RestForTransmitter(std::uint16_t port, std::uint32_t pauseMs) {

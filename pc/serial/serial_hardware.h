@@ -47,6 +47,10 @@ class SerialHardware {
   // hold is a burst of its own).
   void HoldBus();
   void ReleaseBus();
+  // Ends the outermost hold as ReleaseBus does but leaves the burst under way open: the next hold
+  // goes on with it, and whichever release ends a hold next ends it. A long output gives the
+  // receive side its turn between runs without cutting what it sends into short bursts.
+  void ReleaseBusWithinBurst();
   // Rests until the UART at a port may take another byte, as its line tells; false at once when
   // the line cannot tell. Not while the bus is held.
   bool WaitForTransmitRoom(std::uint16_t port);
@@ -131,6 +135,7 @@ std::string MissingComLine(int com);
 // The installed machine's bus held across a run of port accesses (see SerialHardware::HoldBus).
 void HoldPortBus();
 void ReleasePortBus();
+void ReleasePortBusWithinBurst();
 // One rest of a wait for the UART at a port to take a byte: the screen brought up to date at a
 // frame rate, then a rest until the line has room (or a moment passed), or a pause of pauseMs
 // when its line cannot tell (see SerialHardware::WaitForTransmitRoom).

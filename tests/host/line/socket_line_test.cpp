@@ -158,6 +158,27 @@ TEST_F(SocketLineTest, AfterAnXoffTheCallerGetsOnlyWhatTheKernelHeld) {
   EXPECT_TRUE(read == sent);
 }
 
+// The door may queue what the caller took in a fraction of a second of late. A door that paused at
+// a prompt sent little meanwhile, which says nothing of how fast the caller takes it: after the
+// pause a caller that took all it was given still has the whole queue, and the door does not wait
+// on it every few kilobytes of the listing that follows. The sockets' buffers are made small, so
+// that what the queue holds shows.
+TEST_F(SocketLineTest, AfterTheDoorPausedACallerWhoTookEverythingHasTheWholeQueue) {
+  constexpr int kSmallBuffer = 4096;
+  ::setsockopt(doorSide, SOL_SOCKET, SO_SNDBUF, &kSmallBuffer, sizeof kSmallBuffer);
+  ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &kSmallBuffer, sizeof kSmallBuffer);
+  Adopt();
+  Send("Your choice? ");
+  ASSERT_EQ(ReadPeer(13), "Your choice? ");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // longer than the rate is counted over
+  Send("F");
+  ASSERT_EQ(ReadPeer(1), "F");
+  // The peer reads no more: the door fills the kernel's buffers and then the queue.
+  EXPECT_GT(SendUntilNoRoom(hardware).size(), 32u * 1024);
+  ::close(peer);  // the caller goes: the line's close does not wait for what it never reads
+  peer = -1;
+}
+
 TEST_F(SocketLineTest, ThePeerClosingIsALostCarrierAndSendingToNobodyNeverBlocks) {
   Adopt();
   ::close(peer);

@@ -317,15 +317,19 @@ TEST_F(TtyLineTest, ALengtheningFilterLosesNoByteTheDoorWasLetSend) {
   line = TtyLine::Open(slavePath, hardware, 1, [this] { ++wakes; }, &reason, std::move(filters));
   ASSERT_NE(line, nullptr) << reason;
   hardware.AttachLine(1, line.get());
-  constexpr std::size_t kSent = 400000;
+  constexpr std::size_t kSent = 400000;  // many times what the line filters at a time
   std::string read;
+  std::string expected;
   std::thread terminal([&] { read = ReadMaster(kSent * 3); });
   for (std::size_t i = 0; i < kSent; ++i) {
     while ((hardware.In(kBase + 5) & 0x20) == 0) std::this_thread::yield();
-    hardware.Out(kBase, static_cast<std::uint8_t>('a' + i % 26));
+    const auto byte = static_cast<std::uint8_t>('a' + i * 7 % 26);
+    hardware.Out(kBase, byte);
+    expected.append(3, static_cast<char>(byte));
   }
   terminal.join();
   EXPECT_EQ(read.size(), kSent * 3);
+  EXPECT_TRUE(read == expected);  // every byte in order
 }
 
 // A line that takes only some of a setting says so in the system log: a pty keeps 8 bits without
