@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <optional>
+#include <vector>
 
 #include "pc/dos/dos_file.h"
 #include "pc/log/system_log.h"
 #include "tape/gzip_access_file.h"
 #include "tape/member_name.h"
+#include "tape/plain_tar_walk.h"
 #include "tape/target_file.h"
 #include "tape/volume_index.h"
 #include "tape/volume_reader.h"
@@ -32,6 +34,9 @@ class Restorer {
   bool OpenAtMember(const IndexAnswer& answer, const VolumeStamp& stamp, VolumeReader* reader,
                     std::optional<MemberHeader>* member);
   TapeResult Walk(int stopAfterOccurrence, std::int64_t* bytes);
+  // Restores the last of the members a walk of a plain tar found, as the walk with libarchive
+  // would; nothing when it cannot be read there after all (the volume is then walked that way).
+  std::optional<TapeResult> RestoreFound(std::vector<TarMember> found, int stopAfterOccurrence, std::int64_t* bytes);
   // Copies the member's data into the temporary target file.
   Fault CopyMember(VolumeReader& reader);
   // The member's fault when it cannot be restored, which the system log also hears of.
@@ -100,6 +105,9 @@ bool Restorer::OpenAtMember(const IndexAnswer& answer, const VolumeStamp& stamp,
 // the last one wins; with a count from the index it stops at the last occurrence. Damage after
 // the member leaves it restored, and said; damage before it is the restore's fault.
 TapeResult Restorer::Walk(int stopAfterOccurrence, std::int64_t* bytes) {
+  if (std::optional<std::vector<TarMember>> found = FindInPlainTar(volumePath_, key_)) {
+    if (std::optional<TapeResult> result = RestoreFound(std::move(*found), stopAfterOccurrence, bytes)) return *result;
+  }
   VolumeReader reader;
   if (Fault fault = reader.OpenWhole(volumePath_)) return Failure(Told(fault));
   int occurrences = 0;
@@ -139,6 +147,30 @@ TapeResult Restorer::Walk(int stopAfterOccurrence, std::int64_t* bytes) {
   }
   if (refused) return Failure(refused);
   return Commit(*copied, copied->size, damage, bytes);
+}
+
+std::optional<TapeResult> Restorer::RestoreFound(std::vector<TarMember> found, int stopAfterOccurrence,
+                                                 std::int64_t* bytes) {
+  if (stopAfterOccurrence > 0 && found.size() > static_cast<std::size_t>(stopAfterOccurrence)) {
+    found.resize(static_cast<std::size_t>(stopAfterOccurrence));
+  }
+  if (found.empty()) {
+    return Failure(Fault::Request(request_.source + " is not on volume " + std::to_string(request_.volume)));
+  }
+  // Each member that cannot be restored is logged as the walk passes it; the last one counts.
+  for (std::size_t i = 0; i + 1 < found.size(); ++i) {
+    if (const std::string why = WhyNotRestorable(found[i].header); !why.empty()) {
+      static_cast<void>(Refuse(found[i].header, why));
+    }
+  }
+  const MemberHeader& last = found.back().header;
+  if (const std::string why = WhyNotRestorable(last); !why.empty()) return Failure(Refuse(last, why));
+  VolumeReader reader;
+  if (reader.OpenTarAt(volumePath_, last.headerOffset)) return std::nullopt;
+  const std::optional<MemberHeader> member = reader.NextHeader();
+  if (!member || MatchKey(member->pathname) != key_) return std::nullopt;
+  if (Fault fault = CopyMember(reader)) return Failure(Told(fault));
+  return Commit(*member, reader.DataSize(), Fault(), bytes);
 }
 
 Fault Restorer::Refuse(const MemberHeader& member, const std::string& why) const {
