@@ -1,8 +1,13 @@
 #include "tape/catalog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -89,13 +94,11 @@ class CatalogueLines {
   std::unordered_map<std::string, std::size_t> lineOfKey_;
 };
 
-// Saves the index of a volume file walked, and the access points of a gzip-compressed one, unless
-// the file changed during the walk (they would then not be those of the file the stamp describes).
-void KeepIndex(int volume, const std::string& volumeName, const VolumeIndex& index, bool gzipTar,
+// Saves the index of a volume file walked, and the access points found of a gzip-compressed one,
+// unless the file changed during the walk (they would then not be those of the file the stamp
+// describes).
+void KeepIndex(int volume, const std::string& volumeName, const VolumeIndex& index, AccessPointWriter& points,
                std::ostream& err) {
-  // A second pass, with zlib, as libarchive does not tell where its deflate blocks begin.
-  AccessPointWriter points(volume);
-  if (gzipTar) BuildAccessPoints(index.stamp.path, &points);
   VolumeStamp now;
   if (!StampVolume(index.stamp.path, &now) || !(now == index.stamp)) {
     err << "TAPE: " << volumeName << " changed while it was read; its index was not kept\n";
@@ -103,6 +106,48 @@ void KeepIndex(int volume, const std::string& volumeName, const VolumeIndex& ind
   }
   const bool pointsKept = points.Save(index.stamp);
   if (!SaveIndex(volume, index) || !pointsKept) err << "TAPE: the index of " << volumeName << " could not be written\n";
+}
+
+// True when the file begins as a gzip member does.
+bool BeginsAsGzip(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  unsigned char magic[3] = {};
+  const bool gzip = ::pread(fd, magic, sizeof magic, 0) == sizeof magic && magic[0] == 0x1F && magic[1] == 0x8B &&
+                    magic[2] == 8;
+  ::close(fd);
+  return gzip;
+}
+
+// The catalogue of a gzip-compressed tar from one decompression, which also finds its access
+// points. Nothing when the volume turns out to be anything else, or the file is not one sound
+// gzip member with nothing but zeros after it: the volume is then read as any other, libarchive
+// saying what is wrong, and what was noted here is dropped.
+std::optional<TapeResult> CatalogGzipTar(int volume, const std::string& volumeName, VolumeIndex& index,
+                                         std::ostream& out, std::ostream& err) {
+  AccessPointWriter points(volume);
+  GzipPointStream stream;
+  VolumeReader reader;
+  if (!stream.Open(index.stamp.path, &points) || reader.OpenDecompressed(&stream)) return std::nullopt;
+  CatalogueLines lines;
+  std::ostringstream notes;  // what err hears of, once the walk is known to count
+  while (std::optional<MemberHeader> member = reader.NextHeader()) {
+    if (reader.SkipData()) return std::nullopt;
+    const std::string key = MatchKey(member->pathname);
+    index.entries.push_back(IndexEntry{member->headerOffset, key});
+    lines.Take(*member, key, notes);
+  }
+  // Past the end of the tar as well: libarchive may read a file that is not sound to its end
+  // (one cut in its trailer, say) as damaged before the end of the tar, and tells how.
+  if (reader.Damage() || !reader.IsUncompressedTar() || !stream.ReadToTheEnd()) return std::nullopt;
+  err << notes.str();
+  lines.Write(out, err);
+  index.direct = false;
+  KeepIndex(volume, volumeName, index, points, err);
+  return TapeResult{};
 }
 
 }  // namespace
@@ -114,6 +159,10 @@ TapeResult Catalog(int volume, std::ostream& out, std::ostream& err) {
   // Stamped before the walk: an index is kept only of a volume that did not change meanwhile.
   VolumeIndex index;
   const bool stamped = StampVolume(volumePath, &index.stamp);
+  if (stamped && BeginsAsGzip(volumePath)) {
+    if (std::optional<TapeResult> result = CatalogGzipTar(volume, volumeName, index, out, err)) return *result;
+    index.entries.clear();
+  }
   VolumeReader reader;
   if (Fault fault = reader.OpenWhole(volumePath)) return Failure(Fault::Volume(volumeName + " cannot be read: " + fault.why()));
 
@@ -140,7 +189,12 @@ TapeResult Catalog(int volume, std::ostream& out, std::ostream& err) {
   }
   lines.Write(out, err);
   index.direct = reader.OffsetsAreFilePositions();
-  if (stamped) KeepIndex(volume, volumeName, index, reader.IsGzipTar(), err);
+  if (stamped) {
+    // A second pass, with zlib, as libarchive does not tell where its deflate blocks begin.
+    AccessPointWriter points(volume);
+    if (reader.IsGzipTar()) BuildAccessPoints(index.stamp.path, &points);
+    KeepIndex(volume, volumeName, index, points, err);
+  }
   return TapeResult{};
 }
 

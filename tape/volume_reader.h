@@ -40,6 +40,9 @@ class VolumeReader {
   // Opens a gzip-compressed tar volume at the header that starts at the offset of its
   // decompressed stream, decompressing from the access point (at or before the offset).
   Fault OpenGzipTarAt(const std::string& path, const AccessPoint& point, std::int64_t offset);
+  // Opens the decompressed stream of a gzip-compressed volume to be walked from its start, as
+  // OpenWhole reads what is inside the gzip (the stream is read, not owned).
+  Fault OpenDecompressed(GzipPointStream* stream);
 
   // The next member's header; nothing at the end of the volume, or where it is damaged (Damage()
   // then says how).
@@ -60,6 +63,8 @@ class VolumeReader {
   bool OffsetsAreFilePositions();
   // True when the volume is a tar compressed with gzip.
   bool IsGzipTar();
+  // True when what was read is a tar, uncompressed (the stream given OpenDecompressed, say).
+  bool IsUncompressedTar();
 
  private:
   Fault OpenFile(const std::string& path, std::int64_t offset);
@@ -70,6 +75,7 @@ class VolumeReader {
 
   static la_ssize_t ReadCallback(archive*, void* self, const void** block);
   static la_ssize_t InflatingReadCallback(archive*, void* self, const void** block);
+  static la_ssize_t DecompressedReadCallback(archive*, void* self, const void** block);
   static la_int64_t SkipCallback(archive*, void* self, la_int64_t request);
   static la_int64_t SeekCallback(archive*, void* self, la_int64_t offset, int whence);
 
@@ -82,6 +88,7 @@ class VolumeReader {
   std::vector<char> block_;
   std::size_t nextReadBytes_ = 0;  // how much the next read asks for
   std::unique_ptr<PointInflater> inflater_;  // when decompressing from an access point
+  GzipPointStream* decompressed_ = nullptr;  // when reading a gzip volume's stream from its start
   std::int64_t inflatedToDiscard_ = 0;       // what comes before the header from there
   std::optional<TarMember> plain_;           // a plain tar member read without libarchive
   bool plainGiven_ = false;                  // its header has been handed out
