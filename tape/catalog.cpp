@@ -135,7 +135,8 @@ std::optional<TapeResult> CatalogGzipTar(int volume, const std::string& volumeNa
   CatalogueLines lines;
   std::ostringstream notes;  // what err hears of, once the walk is known to count
   while (std::optional<MemberHeader> member = reader.NextHeader()) {
-    if (reader.SkipData()) return std::nullopt;
+    // Known from the first header on: a compressed cpio, say, is read once, as any other volume.
+    if (!reader.IsUncompressedTar() || reader.SkipData()) return std::nullopt;
     const std::string key = MatchKey(member->pathname);
     index.entries.push_back(IndexEntry{member->headerOffset, key});
     lines.Take(*member, key, notes);
