@@ -1,9 +1,5 @@
 #include "tape/catalog.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -15,6 +11,7 @@
 #include "pc/log/system_log.h"
 #include "tape/gzip_access_file.h"
 #include "tape/gzip_access_points.h"
+#include "tape/gzip_walk_stream.h"
 #include "tape/member_name.h"
 #include "tape/volume_index.h"
 #include "tape/volume_reader.h"
@@ -106,20 +103,6 @@ void KeepIndex(int volume, const std::string& volumeName, const VolumeIndex& ind
   }
   const bool pointsKept = points.Save(index.stamp);
   if (!SaveIndex(volume, index) || !pointsKept) err << "TAPE: the index of " << volumeName << " could not be written\n";
-}
-
-// True when the file begins as a gzip member does.
-bool BeginsAsGzip(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  unsigned char magic[3] = {};
-  const bool gzip = ::pread(fd, magic, sizeof magic, 0) == sizeof magic && magic[0] == 0x1F && magic[1] == 0x8B &&
-                    magic[2] == 8;
-  ::close(fd);
-  return gzip;
 }
 
 // The catalogue of a gzip-compressed tar from one decompression, which also finds its access

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tape/decompressed_stream.h"
+
 namespace tape {
 
 struct AccessPoint {
@@ -37,10 +39,10 @@ class AccessPointSink {
 // piece at a time, giving the sink an access point at its start and then about every spacing
 // bytes of output; so the catalogue reads the volume's members from the same decompression that
 // finds its points.
-class GzipPointStream {
+class GzipPointStream : public DecompressedStream {
  public:
   GzipPointStream();
-  ~GzipPointStream();
+  ~GzipPointStream() override;
   GzipPointStream(const GzipPointStream&) = delete;
   GzipPointStream& operator=(const GzipPointStream&) = delete;
 
@@ -48,7 +50,7 @@ class GzipPointStream {
   bool Open(const std::string& path, AccessPointSink* sink);
   // The next piece of the decompressed stream, valid until the next call: how many bytes (0 at
   // the end), or -1 when the file is not one sound gzip member or the sink refused a point.
-  std::int64_t Next(const unsigned char** piece);
+  std::int64_t Next(const unsigned char** piece) override;
   // Decompresses what is left; true when the whole file turned out sound.
   bool ReadToTheEnd();
 

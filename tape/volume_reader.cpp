@@ -65,7 +65,7 @@ Fault VolumeReader::OpenGzipTarAt(const std::string& path, const AccessPoint& po
   return OpenArchive(false);
 }
 
-Fault VolumeReader::OpenDecompressed(GzipPointStream* stream) {
+Fault VolumeReader::OpenDecompressed(DecompressedStream* stream) {
   seekable_ = false;  // skipped by reading through
   decompressed_ = stream;
   return OpenArchive(true);
@@ -154,7 +154,7 @@ la_ssize_t VolumeReader::DecompressedReadCallback(archive* a, void* self, const 
   const unsigned char* piece = nullptr;
   const std::int64_t count = reader->decompressed_->Next(&piece);
   if (count < 0) {
-    reader->library_->set_error(a, EIO, "the gzip-compressed data is not sound");
+    reader->library_->set_error(a, EIO, "the compressed data is not sound");
     return -1;
   }
   *block = piece;
