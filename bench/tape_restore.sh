@@ -31,7 +31,10 @@ make_volume vol16k.tar 16384 $((member_kib * 1024))
 make_volume vol1m.tar 1048576 1024
 make_volume vol1g.tar 4096 $((member_kib * 1024))
 [ -f vol1g.tar.gz ] || gzip -1 -c vol1g.tar > vol1g.tar.gz
-printf '1 vol100.tar\n2 vol16k.tar\n3 vol1m.tar\n4 vol1g.tar.gz\n' > tape.cfg
+# Volumes 11 to 13 are 1 to 3 again under numbers that never get an index (the name of an index
+# is its volume's number): a restore without the index, timed without moving the index aside.
+printf '1 vol100.tar\n2 vol16k.tar\n3 vol1m.tar\n4 vol1g.tar.gz\n11 vol100.tar\n12 vol16k.tar\n13 vol1m.tar\n' > tape.cfg
+rm -f tapevol11.* tapevol12.* tapevol13.*
 
 # The wall time of each run of a command, in microseconds, after a run to warm up. Bash's own
 # clock, so that no process of the measurement is timed with the command.
@@ -81,7 +84,7 @@ for case in "1 vol100.tar 100" "2 vol16k.tar 16384" "3 vol1m.tar 1048576"; do
   command_dd_sync() { dd if="$file" of=out/dd.bin bs=$((member_kib * 1024)) count=1 iflag=skip_bytes skip="$offset" status=none conv=fsync; }
   command_gnutar() { tar -xf "$file" -C out "$target"; }
   command_bsdtar() { bsdtar -xf "$file" -C out "$target"; }
-  command_walked() { mv "tapevol$volume.idx" aside.idx; "$tape" restore "C:\\$target" 'OUT\F.BIN' "/V=$volume"; mv aside.idx "tapevol$volume.idx"; }
+  command_walked() { "$tape" restore "C:\\$target" 'OUT\W.BIN' "/V=$((volume + 10))"; }
   paired "$runs" indexed dd dd_sync
   cmp out/F.BIN out/dd.bin
   label="$count members, with the index"
@@ -89,6 +92,7 @@ for case in "1 vol100.tar 100" "2 vol16k.tar 16384" "3 vol1m.tar 1048576"; do
   row "$label" indexed "dd at the offset, fsync" dd_sync "at most 1.1x"
   paired "$slow_runs" indexed gnutar bsdtar walked
   cmp out/F.BIN "out/$target"
+  cmp out/W.BIN "out/$target"
   row "$label" indexed "GNU tar -x" gnutar "at most 1x"
   row "$label" indexed "bsdtar -x" bsdtar "at most 1x"
   row "$count members, without the index" walked "GNU tar -x" gnutar "at most 1x"

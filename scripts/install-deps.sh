@@ -9,7 +9,7 @@
 # an ext4 image it makes and reads back with debugfs).
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libncurses-dev libarchive-dev zlib1g-dev libgtest-dev libbenchmark-dev
+packages=(g++ cmake make pkg-config libncurses-dev libarchive-dev zlib1g-dev libisal-dev libgtest-dev libbenchmark-dev
           socat telnet tmux systemd libarchive-tools tar gzip zstd python3 python3-pyte strace ripgrep
           scdoc groff man-db git debhelper dpkg-dev lintian
           clang libclang-rt-14-dev libfuzzer-14-dev

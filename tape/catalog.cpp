@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "pc/log/system_log.h"
 #include "tape/gzip_access_file.h"
 #include "tape/gzip_access_points.h"
+#include "tape/gzip_walk_stream.h"
 #include "tape/member_name.h"
 #include "tape/volume_index.h"
 #include "tape/volume_reader.h"
@@ -89,13 +91,11 @@ class CatalogueLines {
   std::unordered_map<std::string, std::size_t> lineOfKey_;
 };
 
-// Saves the index of a volume file walked, and the access points of a gzip-compressed one, unless
-// the file changed during the walk (they would then not be those of the file the stamp describes).
-void KeepIndex(int volume, const std::string& volumeName, const VolumeIndex& index, bool gzipTar,
+// Saves the index of a volume file walked, and the access points found of a gzip-compressed one,
+// unless the file changed during the walk (they would then not be those of the file the stamp
+// describes).
+void KeepIndex(int volume, const std::string& volumeName, const VolumeIndex& index, AccessPointWriter& points,
                std::ostream& err) {
-  // A second pass, with zlib, as libarchive does not tell where its deflate blocks begin.
-  AccessPointWriter points(volume);
-  if (gzipTar) BuildAccessPoints(index.stamp.path, &points);
   VolumeStamp now;
   if (!StampVolume(index.stamp.path, &now) || !(now == index.stamp)) {
     err << "TAPE: " << volumeName << " changed while it was read; its index was not kept\n";
@@ -103,6 +103,35 @@ void KeepIndex(int volume, const std::string& volumeName, const VolumeIndex& ind
   }
   const bool pointsKept = points.Save(index.stamp);
   if (!SaveIndex(volume, index) || !pointsKept) err << "TAPE: the index of " << volumeName << " could not be written\n";
+}
+
+// The catalogue of a gzip-compressed tar from one decompression, which also finds its access
+// points. Nothing when the volume turns out to be anything else, or the file is not one sound
+// gzip member with nothing but zeros after it: the volume is then read as any other, libarchive
+// saying what is wrong, and what was noted here is dropped.
+std::optional<TapeResult> CatalogGzipTar(int volume, const std::string& volumeName, VolumeIndex& index,
+                                         std::ostream& out, std::ostream& err) {
+  AccessPointWriter points(volume);
+  GzipPointStream stream;
+  VolumeReader reader;
+  if (!stream.Open(index.stamp.path, &points) || reader.OpenDecompressed(&stream)) return std::nullopt;
+  CatalogueLines lines;
+  std::ostringstream notes;  // what err hears of, once the walk is known to count
+  while (std::optional<MemberHeader> member = reader.NextHeader()) {
+    // Known from the first header on: a compressed cpio, say, is read once, as any other volume.
+    if (!reader.IsUncompressedTar() || reader.SkipData()) return std::nullopt;
+    const std::string key = MatchKey(member->pathname);
+    index.entries.push_back(IndexEntry{member->headerOffset, key});
+    lines.Take(*member, key, notes);
+  }
+  // Past the end of the tar as well: libarchive may read a file that is not sound to its end
+  // (one cut in its trailer, say) as damaged before the end of the tar, and tells how.
+  if (reader.Damage() || !reader.IsUncompressedTar() || !stream.ReadToTheEnd()) return std::nullopt;
+  err << notes.str();
+  lines.Write(out, err);
+  index.direct = false;
+  KeepIndex(volume, volumeName, index, points, err);
+  return TapeResult{};
 }
 
 }  // namespace
@@ -114,6 +143,10 @@ TapeResult Catalog(int volume, std::ostream& out, std::ostream& err) {
   // Stamped before the walk: an index is kept only of a volume that did not change meanwhile.
   VolumeIndex index;
   const bool stamped = StampVolume(volumePath, &index.stamp);
+  if (stamped && BeginsAsGzip(volumePath)) {
+    if (std::optional<TapeResult> result = CatalogGzipTar(volume, volumeName, index, out, err)) return *result;
+    index.entries.clear();
+  }
   VolumeReader reader;
   if (Fault fault = reader.OpenWhole(volumePath)) return Failure(Fault::Volume(volumeName + " cannot be read: " + fault.why()));
 
@@ -140,7 +173,12 @@ TapeResult Catalog(int volume, std::ostream& out, std::ostream& err) {
   }
   lines.Write(out, err);
   index.direct = reader.OffsetsAreFilePositions();
-  if (stamped) KeepIndex(volume, volumeName, index, reader.IsGzipTar(), err);
+  if (stamped) {
+    // A second pass, with zlib, as libarchive does not tell where its deflate blocks begin.
+    AccessPointWriter points(volume);
+    if (reader.IsGzipTar()) BuildAccessPoints(index.stamp.path, &points);
+    KeepIndex(volume, volumeName, index, points, err);
+  }
   return TapeResult{};
 }
 

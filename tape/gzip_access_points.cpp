@@ -14,7 +14,9 @@ namespace {
 // Near the middle of what a restore may decompress before its member without being noticeably
 // slower than reading the member itself; 32 KiB of window per point is then a small index.
 constexpr std::int64_t kDefaultAccessPointSpacing = 8 * 1024 * 1024;
-constexpr std::size_t kInputChunkBytes = 64 * 1024;
+constexpr std::size_t kInputChunkBytes = 256 * 1024;
+// The output is decompressed into a ring this large, which holds at least a window.
+constexpr std::size_t kRingBytes = 256 * 1024;
 // zlib's windowBits: the largest window, with a gzip header and trailer expected.
 constexpr int kGzipWindowBits = 15 + 16;
 // Bits of z_stream::data_type after inflate(Z_BLOCK).
@@ -23,25 +25,6 @@ constexpr int kInLastBlock = 64;
 constexpr int kAtBlockBoundary = 128;
 
 std::int64_t gAccessPointSpacing = kDefaultAccessPointSpacing;
-
-// A file descriptor closed when it goes out of scope.
-class OpenFile {
- public:
-  explicit OpenFile(const std::string& path) {
-    do {
-      fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
-  }
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
 
 ssize_t ReadSome(int fd, unsigned char* into, std::size_t size) {
   ssize_t count;
@@ -63,38 +46,32 @@ bool OnlyZerosFollow(int fd, const unsigned char* left, std::size_t leftBytes, u
   }
 }
 
-// Decompresses one gzip member into a ring of the last 32 KiB of output, noting access points.
-class PointRecorder {
- public:
-  PointRecorder() : ring_(kDeflateWindowBytes), input_(kInputChunkBytes) {}
-  ~PointRecorder() {
-    if (started_) inflateEnd(&stream_);
-  }
-  PointRecorder(const PointRecorder&) = delete;
-  PointRecorder& operator=(const PointRecorder&) = delete;
+}  // namespace
 
-  bool Run(int fd, AccessPointSink* sink);
+GzipPointStream::GzipPointStream() : ring_(kRingBytes), input_(kInputChunkBytes) {}
 
- private:
-  bool NoteBoundary(AccessPointSink* sink);
+GzipPointStream::~GzipPointStream() {
+  if (started_) inflateEnd(&stream_);
+  if (fd_ >= 0) ::close(fd_);
+}
 
-  z_stream stream_{};
-  bool started_ = false;
-  std::vector<unsigned char> ring_;
-  std::vector<unsigned char> input_;
-  std::int64_t totalIn_ = 0;
-  std::int64_t totalOut_ = 0;
-  std::int64_t lastPointOffset_ = -1;  // none yet
-};
-
-bool PointRecorder::Run(int fd, AccessPointSink* sink) {
-  if (inflateInit2(&stream_, kGzipWindowBits) != Z_OK) return false;
+bool GzipPointStream::Open(const std::string& path, AccessPointSink* sink) {
+  sink_ = sink;
+  do {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0 || inflateInit2(&stream_, kGzipWindowBits) != Z_OK) return false;
   started_ = true;
-  int status = Z_OK;
-  while (status != Z_STREAM_END) {
+  return true;
+}
+
+std::int64_t GzipPointStream::Next(const unsigned char** piece) {
+  if (state_ == State::kFailed) return -1;
+  if (state_ == State::kEnded) return 0;
+  for (;;) {
     if (stream_.avail_in == 0) {
-      const ssize_t count = ReadSome(fd, input_.data(), input_.size());
-      if (count <= 0) return false;  // unreadable, or cut short
+      const ssize_t count = ReadSome(fd_, input_.data(), input_.size());
+      if (count <= 0) return Fail();  // unreadable, or cut short
       stream_.next_in = input_.data();
       stream_.avail_in = static_cast<uInt>(count);
     }
@@ -102,46 +79,67 @@ bool PointRecorder::Run(int fd, AccessPointSink* sink) {
       stream_.next_out = ring_.data();
       stream_.avail_out = static_cast<uInt>(ring_.size());
     }
+    unsigned char* const from = stream_.next_out;
     const uInt inBefore = stream_.avail_in;
     const uInt outBefore = stream_.avail_out;
-    status = inflate(&stream_, Z_BLOCK);
+    const int status = inflate(&stream_, Z_BLOCK);
     totalIn_ += inBefore - stream_.avail_in;
-    totalOut_ += outBefore - stream_.avail_out;
-    if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return false;
-    if (status == Z_OK && !NoteBoundary(sink)) return false;
+    const std::int64_t produced = outBefore - stream_.avail_out;
+    totalOut_ += produced;
+    if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return Fail();
+    if (status == Z_OK && !NoteBoundary()) return Fail();
+    if (status == Z_STREAM_END) {
+      if (!OnlyZerosFollow(fd_, stream_.next_in, stream_.avail_in, input_.data())) return Fail();
+      state_ = State::kEnded;
+    }
+    if (produced > 0 || state_ == State::kEnded) {
+      *piece = from;
+      return produced;
+    }
   }
-  return OnlyZerosFollow(fd, stream_.next_in, stream_.avail_in, input_.data());
+}
+
+bool GzipPointStream::ReadToTheEnd() {
+  const unsigned char* piece = nullptr;
+  std::int64_t count;
+  while ((count = Next(&piece)) > 0) {
+  }
+  return count == 0;
+}
+
+std::int64_t GzipPointStream::Fail() {
+  state_ = State::kFailed;
+  return -1;
 }
 
 // Records a point where inflate stopped at the start of a block that is not past the last one,
 // once enough output has passed since the point before; false when the sink refuses it.
-bool PointRecorder::NoteBoundary(AccessPointSink* sink) {
+bool GzipPointStream::NoteBoundary() {
   const int state = stream_.data_type;
   if ((state & kAtBlockBoundary) == 0 || (state & kInLastBlock) != 0) return true;
   if (lastPointOffset_ >= 0 && totalOut_ - lastPointOffset_ < gAccessPointSpacing) return true;
   AccessPoint point;
   point.uncompressedOffset = totalOut_;
   point.compressedBit = totalIn_ * 8 - (state & kUnusedBitsMask);
-  // The ring holds the newest output before its free space and the oldest after it.
-  const std::size_t filled = ring_.size() - stream_.avail_out;
-  if (totalOut_ >= static_cast<std::int64_t>(ring_.size())) {
-    point.window.assign(ring_.begin() + static_cast<std::ptrdiff_t>(filled), ring_.end());
-  }
-  point.window.insert(point.window.end(), ring_.begin(), ring_.begin() + static_cast<std::ptrdiff_t>(filled));
+  // The window is the output just before the ring's free space, which can wrap round from the
+  // ring's end to its start once the ring has been filled.
+  const std::size_t windowBytes =
+      static_cast<std::size_t>(std::min<std::int64_t>(totalOut_, static_cast<std::int64_t>(kDeflateWindowBytes)));
+  const std::size_t end = ring_.size() - stream_.avail_out;
+  const auto ringAt = [this](std::size_t at) { return ring_.begin() + static_cast<std::ptrdiff_t>(at); };
+  if (end < windowBytes) point.window.assign(ringAt(ring_.size() - (windowBytes - end)), ring_.end());
+  point.window.insert(point.window.end(), ringAt(end - std::min(end, windowBytes)), ringAt(end));
   lastPointOffset_ = totalOut_;
-  return sink->Add(point);
+  return sink_->Add(point);
 }
-
-}  // namespace
 
 std::int64_t AccessPointSpacing() { return gAccessPointSpacing; }
 
 void SetAccessPointSpacing(std::int64_t bytes) { gAccessPointSpacing = bytes; }
 
 bool BuildAccessPoints(const std::string& path, AccessPointSink* sink) {
-  const OpenFile file(path);
-  PointRecorder recorder;
-  if (file.fd() >= 0 && recorder.Run(file.fd(), sink)) return true;
+  GzipPointStream stream;
+  if (stream.Open(path, sink) && stream.ReadToTheEnd()) return true;
   sink->Clear();
   return false;
 }

@@ -15,8 +15,11 @@ bool HasDrivePrefix(std::string_view name) {
 std::string MatchKey(std::string_view name) {
   if (HasDrivePrefix(name)) name.remove_prefix(2);
   std::string key;
+  key.reserve(name.size());
   for (char c : name) {
-    const char separatorOrLetter = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Letters as the C locale TAPE runs in lowers them: A to Z alone.
+    const char lowered = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    const char separatorOrLetter = c == '\\' ? '/' : lowered;
     if (separatorOrLetter == '/' && !key.empty() && key.back() == '/') continue;
     key += separatorOrLetter;
   }

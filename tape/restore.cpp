@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "pc/dos/dos_file.h"
 #include "pc/log/system_log.h"
 #include "tape/gzip_access_file.h"
+#include "tape/gzip_walk_stream.h"
 #include "tape/member_name.h"
+#include "tape/plain_tar_walk.h"
 #include "tape/target_file.h"
 #include "tape/volume_index.h"
 #include "tape/volume_reader.h"
@@ -31,11 +35,32 @@ class Restorer {
   // there is not the member's after all (the volume is then walked).
   bool OpenAtMember(const IndexAnswer& answer, const VolumeStamp& stamp, VolumeReader* reader,
                     std::optional<MemberHeader>* member);
+  // What a walk came to, before anything of it is logged.
+  struct WalkOutcome {
+    int occurrences = 0;
+    std::optional<MemberHeader> copied;  // the member now in the temporary target file
+    std::string lastSeen;                // the last member passed whole
+    Fault refused;                       // why the last member of the name cannot be restored
+    Fault copyFault;                     // what stopped a copy
+    bool notTar = false;                 // the volume turned out not to be a tar
+    std::vector<std::pair<MemberHeader, std::string>> refusals;  // each member refused, and why
+  };
+
   TapeResult Walk(int stopAfterOccurrence, std::int64_t* bytes);
+  std::optional<TapeResult> WalkGzipTar(int stopAfterOccurrence, std::int64_t* bytes);
+  // Walks the open volume; with tarOnly, stops at once when it is not a tar.
+  WalkOutcome WalkWith(VolumeReader& reader, int stopAfterOccurrence, bool tarOnly);
+  // The restore's result from the walk and the damage that ended it, which the log also hears of.
+  TapeResult Conclude(const WalkOutcome& walk, const Fault& damage, std::int64_t* bytes);
+  // Restores the last of the members a walk of a plain tar found, as the walk with libarchive
+  // would; nothing when it cannot be read there after all (the volume is then walked that way).
+  std::optional<TapeResult> RestoreFound(std::vector<TarMember> found, int stopAfterOccurrence, std::int64_t* bytes);
   // Copies the member's data into the temporary target file.
   Fault CopyMember(VolumeReader& reader);
   // The member's fault when it cannot be restored, which the system log also hears of.
   Fault Refuse(const MemberHeader& member, const std::string& why) const;
+  void LogRefusal(const MemberHeader& member, const std::string& why) const;
+  Fault RefusalOf(const std::string& why) const;
   TapeResult Commit(const MemberHeader& member, std::int64_t size, const Fault& damageAfter, std::int64_t* bytes);
 
   std::string VolumeName() const { return "volume " + std::to_string(request_.volume) + " (" + volumePath_ + ")"; }
@@ -100,50 +125,118 @@ bool Restorer::OpenAtMember(const IndexAnswer& answer, const VolumeStamp& stamp,
 // the last one wins; with a count from the index it stops at the last occurrence. Damage after
 // the member leaves it restored, and said; damage before it is the restore's fault.
 TapeResult Restorer::Walk(int stopAfterOccurrence, std::int64_t* bytes) {
+  if (std::optional<std::vector<TarMember>> found = FindInPlainTar(volumePath_, key_)) {
+    if (std::optional<TapeResult> result = RestoreFound(std::move(*found), stopAfterOccurrence, bytes)) return *result;
+  }
+  if (BeginsAsGzip(volumePath_)) {
+    if (std::optional<TapeResult> result = WalkGzipTar(stopAfterOccurrence, bytes)) return *result;
+  }
   VolumeReader reader;
   if (Fault fault = reader.OpenWhole(volumePath_)) return Failure(Told(fault));
-  int occurrences = 0;
-  std::optional<MemberHeader> copied;
-  std::string lastSeen;
-  Fault refused;
+  const WalkOutcome walk = WalkWith(reader, stopAfterOccurrence, false);
+  return Conclude(walk, reader.Damage(), bytes);
+}
+
+// A gzip-compressed tar walked on ISA-L's decompression. Nothing when the volume is anything
+// else or not sound to its end (what libarchive reads as damaged may lie before the end of the
+// tar): it is then walked as any other, and nothing of this walk is kept or logged.
+std::optional<TapeResult> Restorer::WalkGzipTar(int stopAfterOccurrence, std::int64_t* bytes) {
+  GzipWalkStream stream;
+  VolumeReader reader;
+  if (!stream.Open(volumePath_) || reader.OpenDecompressed(&stream)) return std::nullopt;
+  const WalkOutcome walk = WalkWith(reader, stopAfterOccurrence, true);
+  if (walk.notTar || walk.copyFault || reader.Damage() || !reader.IsUncompressedTar() || !stream.ReadToTheEnd()) {
+    target_.Discard();
+    return std::nullopt;
+  }
+  return Conclude(walk, Fault(), bytes);
+}
+
+Restorer::WalkOutcome Restorer::WalkWith(VolumeReader& reader, int stopAfterOccurrence, bool tarOnly) {
+  WalkOutcome walk;
   while (std::optional<MemberHeader> member = reader.NextHeader()) {
+    if (tarOnly && !reader.IsUncompressedTar()) {
+      walk.notTar = true;
+      break;
+    }
     if (MatchKey(member->pathname) != key_) {
       if (reader.SkipData()) break;
-      lastSeen = member->pathname;
+      walk.lastSeen = member->pathname;
       continue;
     }
-    ++occurrences;
-    copied.reset();
+    ++walk.occurrences;
+    walk.copied.reset();
     target_.Discard();
     if (const std::string why = WhyNotRestorable(*member); !why.empty()) {
-      refused = Refuse(*member, why);
+      walk.refused = RefusalOf(why);
+      walk.refusals.emplace_back(*member, why);
       if (reader.SkipData()) break;
     } else {
-      refused = Fault();
-      if (Fault fault = CopyMember(reader)) return Failure(Told(fault));
-      copied = member;
-      copied->size = reader.DataSize();
+      walk.refused = Fault();
+      if (Fault fault = CopyMember(reader)) {
+        walk.copyFault = fault;
+        break;
+      }
+      walk.copied = member;
+      walk.copied->size = reader.DataSize();
     }
-    lastSeen = member->pathname;
-    if (occurrences == stopAfterOccurrence) break;
+    walk.lastSeen = member->pathname;
+    if (walk.occurrences == stopAfterOccurrence) break;
   }
-  const Fault& damage = reader.Damage();
+  return walk;
+}
+
+TapeResult Restorer::Conclude(const WalkOutcome& walk, const Fault& damage, std::int64_t* bytes) {
+  for (const auto& [member, why] : walk.refusals) LogRefusal(member, why);
+  if (walk.copyFault) return Failure(Told(walk.copyFault));
   if (damage) pc::SystemLog(pc::LogPriority::kError, "TAPE: " + VolumeName() + " is damaged: " + damage.why());
-  if (occurrences == 0 && damage) {
-    const std::string where = lastSeen.empty() ? "from its start" : "after " + lastSeen;
+  if (walk.occurrences == 0 && damage) {
+    const std::string where = walk.lastSeen.empty() ? "from its start" : "after " + walk.lastSeen;
     return Failure(Fault::Volume(request_.source + " is not in what can be read of " + VolumeName() + ", damaged " +
                                  where + ": " + damage.why()));
   }
-  if (occurrences == 0) {
+  if (walk.occurrences == 0) {
     return Failure(Fault::Request(request_.source + " is not on volume " + std::to_string(request_.volume)));
   }
-  if (refused) return Failure(refused);
-  return Commit(*copied, copied->size, damage, bytes);
+  if (walk.refused) return Failure(walk.refused);
+  return Commit(*walk.copied, walk.copied->size, damage, bytes);
+}
+
+std::optional<TapeResult> Restorer::RestoreFound(std::vector<TarMember> found, int stopAfterOccurrence,
+                                                 std::int64_t* bytes) {
+  if (stopAfterOccurrence > 0 && found.size() > static_cast<std::size_t>(stopAfterOccurrence)) {
+    found.resize(static_cast<std::size_t>(stopAfterOccurrence));
+  }
+  if (found.empty()) {
+    return Failure(Fault::Request(request_.source + " is not on volume " + std::to_string(request_.volume)));
+  }
+  // Each member that cannot be restored is logged as the walk passes it; the last one counts.
+  for (std::size_t i = 0; i + 1 < found.size(); ++i) {
+    if (const std::string why = WhyNotRestorable(found[i].header); !why.empty()) {
+      static_cast<void>(Refuse(found[i].header, why));
+    }
+  }
+  const MemberHeader& last = found.back().header;
+  if (const std::string why = WhyNotRestorable(last); !why.empty()) return Failure(Refuse(last, why));
+  VolumeReader reader;
+  if (reader.OpenTarAt(volumePath_, last.headerOffset)) return std::nullopt;
+  const std::optional<MemberHeader> member = reader.NextHeader();
+  if (!member || MatchKey(member->pathname) != key_) return std::nullopt;
+  if (Fault fault = CopyMember(reader)) return Failure(Told(fault));
+  return Commit(*member, reader.DataSize(), Fault(), bytes);
 }
 
 Fault Restorer::Refuse(const MemberHeader& member, const std::string& why) const {
+  LogRefusal(member, why);
+  return RefusalOf(why);
+}
+
+void Restorer::LogRefusal(const MemberHeader& member, const std::string& why) const {
   pc::SystemLog(pc::LogPriority::kWarning, "TAPE: refused to restore " + member.pathname + " of " + VolumeName() +
                                                " to " + targetPath_ + ": it " + why);
+}
+
+Fault Restorer::RefusalOf(const std::string& why) const {
   return Fault::Request(request_.source + " on volume " + std::to_string(request_.volume) + " " + why);
 }
 

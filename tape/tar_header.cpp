@@ -81,19 +81,25 @@ std::optional<std::int64_t> Number(const Block& block, std::size_t at, std::size
   return value;
 }
 
+// The sum of the block's bytes with the checksum field counted as spaces, each byte taken as
+// the type given. Summed whole and then corrected for the field, so that the loop has no branch
+// and runs a vector at a time; 512 bytes fit 32 bits, which keep the vectors wide.
+template <typename Byte>
+std::int32_t HeaderSum(const Block& block) {
+  std::int32_t sum = 0;
+  for (std::size_t i = 0; i < kBlockBytes; ++i) sum += static_cast<Byte>(block[i]);
+  for (std::size_t i = field::kChecksum; i < field::kChecksum + field::kChecksumBytes; ++i) {
+    sum += ' ' - static_cast<Byte>(block[i]);
+  }
+  return sum;
+}
+
 // True when the checksum field matches the block (summed as unsigned bytes, as POSIX has it,
 // or as signed ones, as some old tars did).
 bool ChecksumMatches(const Block& block) {
   const std::optional<std::int64_t> stored = Number(block, field::kChecksum, field::kChecksumBytes);
   if (!stored) return false;
-  std::int64_t unsignedSum = 0, signedSum = 0;
-  for (std::size_t i = 0; i < kBlockBytes; ++i) {
-    const bool inChecksum = i >= field::kChecksum && i < field::kChecksum + field::kChecksumBytes;
-    const unsigned char byte = inChecksum ? ' ' : block[i];
-    unsignedSum += byte;
-    signedSum += static_cast<signed char>(byte);
-  }
-  return *stored == unsignedSum || *stored == signedSum;
+  return *stored == HeaderSum<unsigned char>(block) || *stored == HeaderSum<signed char>(block);
 }
 
 // A pax time "seconds[.fraction]", non-negative.
@@ -194,16 +200,26 @@ std::optional<TarMember> MemberOf(const Block& block, const Extended& extended, 
   header.permissions = static_cast<mode_t>(*mode & 07777);
   header.modified = extended.modified ? *extended.modified : timespec{static_cast<time_t>(*mtime), 0};
   member.dataOffset = dataOffset;
+  member.storedBytes = *size;
   return member;
 }
 
 }  // namespace
 
 std::optional<TarMember> ReadPlainTarMember(int fd, std::int64_t offset) {
+  return ReadPlainTarMember([fd](void* into, std::size_t size, std::int64_t at) { return ReadExactly(fd, into, size, at); },
+                            offset);
+}
+
+std::int64_t EndOfTarData(std::int64_t dataOffset, std::int64_t storedBytes) {
+  return dataOffset + Padded(storedBytes);
+}
+
+std::optional<TarMember> ReadPlainTarMember(const ExactReader& read, std::int64_t offset) {
   Extended extended;
   for (int headers = 0; headers <= kMostExtendedHeaders; ++headers) {
     Block block;
-    if (offset < 0 || !ReadExactly(fd, block, kBlockBytes, offset) || !ChecksumMatches(block)) return std::nullopt;
+    if (offset < 0 || !read(block, kBlockBytes, offset) || !ChecksumMatches(block)) return std::nullopt;
     offset += static_cast<std::int64_t>(kBlockBytes);
     const char flag = static_cast<char>(block[field::kType]);
     if (flag != 'x' && flag != 'L' && flag != 'K') {
@@ -212,7 +228,7 @@ std::optional<TarMember> ReadPlainTarMember(int fd, std::int64_t offset) {
     const std::optional<std::int64_t> size = Number(block, field::kSize, field::kSizeBytes);
     if (!size || *size <= 0 || *size > kMostExtendedBytes) return std::nullopt;
     std::string data(static_cast<std::size_t>(*size), '\0');
-    if (!ReadExactly(fd, data.data(), data.size(), offset)) return std::nullopt;
+    if (!read(data.data(), data.size(), offset)) return std::nullopt;
     offset += Padded(*size);
     if (flag == 'x') {
       if (!ReadPaxRecords(data, &extended)) return std::nullopt;

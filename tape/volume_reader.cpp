@@ -65,6 +65,12 @@ Fault VolumeReader::OpenGzipTarAt(const std::string& path, const AccessPoint& po
   return OpenArchive(false);
 }
 
+Fault VolumeReader::OpenDecompressed(DecompressedStream* stream) {
+  seekable_ = false;  // skipped by reading through
+  decompressed_ = stream;
+  return OpenArchive(true);
+}
+
 Fault VolumeReader::OpenFile(const std::string& path, std::int64_t offset) {
   do {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -97,7 +103,9 @@ Fault VolumeReader::OpenArchive(bool wholeVolume) {
   } else {
     library_->support_format_tar(archive_);
   }
-  library_->set_read_callback(archive_, inflater_ ? InflatingReadCallback : ReadCallback);
+  library_->set_read_callback(archive_, decompressed_ != nullptr ? DecompressedReadCallback
+                                        : inflater_              ? InflatingReadCallback
+                                                                 : ReadCallback);
   library_->set_skip_callback(archive_, SkipCallback);
   library_->set_callback_data(archive_, this);
   if (library_->open1(archive_) != ARCHIVE_OK) return Fault::Volume(LastError());
@@ -139,6 +147,18 @@ la_ssize_t VolumeReader::InflatingReadCallback(archive* a, void* self, const voi
       return static_cast<la_ssize_t>(count - dropped);
     }
   }
+}
+
+la_ssize_t VolumeReader::DecompressedReadCallback(archive* a, void* self, const void** block) {
+  auto* reader = static_cast<VolumeReader*>(self);
+  const unsigned char* piece = nullptr;
+  const std::int64_t count = reader->decompressed_->Next(&piece);
+  if (count < 0) {
+    reader->library_->set_error(a, EIO, "the compressed data is not sound");
+    return -1;
+  }
+  *block = piece;
+  return static_cast<la_ssize_t>(count);
 }
 
 la_int64_t VolumeReader::SkipCallback(archive*, void* self, la_int64_t request) {
@@ -267,6 +287,14 @@ bool VolumeReader::IsGzipTar() {
   const bool gzip = library_->filter_count(archive_) == 2 && library_->filter_code(archive_, 0) == ARCHIVE_FILTER_GZIP;
   const bool tar = (library_->format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
   return gzip && tar;
+}
+
+bool VolumeReader::IsUncompressedTar() {
+  if (archive_ == nullptr) return false;
+  const bool uncompressed =
+      library_->filter_count(archive_) == 1 && library_->filter_code(archive_, 0) == ARCHIVE_FILTER_NONE;
+  const bool tar = (library_->format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
+  return uncompressed && tar;
 }
 
 std::string VolumeReader::LastError() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tape/decompressed_stream.h"
 #include "tape/fault.h"
 #include "tape/gzip_access_points.h"
 #include "tape/gzip_point_inflater.h"
@@ -40,6 +41,9 @@ class VolumeReader {
   // Opens a gzip-compressed tar volume at the header that starts at the offset of its
   // decompressed stream, decompressing from the access point (at or before the offset).
   Fault OpenGzipTarAt(const std::string& path, const AccessPoint& point, std::int64_t offset);
+  // Opens the decompressed stream of a compressed volume to be walked from its start, as
+  // OpenWhole reads what is inside the compression (the stream is read, not owned).
+  Fault OpenDecompressed(DecompressedStream* stream);
 
   // The next member's header; nothing at the end of the volume, or where it is damaged (Damage()
   // then says how).
@@ -60,6 +64,8 @@ class VolumeReader {
   bool OffsetsAreFilePositions();
   // True when the volume is a tar compressed with gzip.
   bool IsGzipTar();
+  // True when what was read is a tar, uncompressed (the stream given OpenDecompressed, say).
+  bool IsUncompressedTar();
 
  private:
   Fault OpenFile(const std::string& path, std::int64_t offset);
@@ -70,6 +76,7 @@ class VolumeReader {
 
   static la_ssize_t ReadCallback(archive*, void* self, const void** block);
   static la_ssize_t InflatingReadCallback(archive*, void* self, const void** block);
+  static la_ssize_t DecompressedReadCallback(archive*, void* self, const void** block);
   static la_int64_t SkipCallback(archive*, void* self, la_int64_t request);
   static la_int64_t SeekCallback(archive*, void* self, la_int64_t offset, int whence);
 
@@ -82,6 +89,7 @@ class VolumeReader {
   std::vector<char> block_;
   std::size_t nextReadBytes_ = 0;  // how much the next read asks for
   std::unique_ptr<PointInflater> inflater_;  // when decompressing from an access point
+  DecompressedStream* decompressed_ = nullptr;  // when reading a volume's stream from its start
   std::int64_t inflatedToDiscard_ = 0;       // what comes before the header from there
   std::optional<TarMember> plain_;           // a plain tar member read without libarchive
   bool plainGiven_ = false;                  // its header has been handed out

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The built TAPE loads libarchive only when a volume needs it, and curses never: --version and an
-# indexed restore from an uncompressed tar (its headers read straight from the file) load neither;
-# a walk of the volume loads libarchive, and a restore from a gzip volume still works.
+# The built TAPE loads libarchive only when a volume needs it, and curses never: --version and a
+# restore from an uncompressed tar, indexed or walked (its headers read straight from the file),
+# load neither; a walk of a gzip volume loads libarchive, and a restore from it through its index
+# still works.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -17,8 +18,13 @@ printf '1 vol1.tar\n2 vol2.tar.gz\n' > tape.cfg
 loaded() { LD_DEBUG=libs "$build/TAPE" "$@" 2>&1 >/dev/null | grep -o 'calling init: [^ ]*' | sort -u; }
 
 loaded --version | grep -Eq 'libarchive|curses' && { echo "--version loaded libarchive or curses"; exit 1; }
-loaded restore 'C:\FILES\FOO.ZIP' 'RESTORE\FOO.ZIP' /V=1 | grep -q libarchive || {
-  echo "a restore without an index did not load libarchive: was the walk taken?"; exit 1; }
+if loaded restore 'C:\FILES\FOO.ZIP' 'RESTORE\FOO.ZIP' /V=1 | grep libarchive; then
+  echo "a restore walking an uncompressed tar loaded libarchive"; exit 1
+fi
+cmp src/files/FOO.ZIP restore/FOO.ZIP
+rm restore/FOO.ZIP
+loaded restore 'C:\FILES\FOO.ZIP' 'RESTORE\FOO.ZIP' /V=2 | grep -q libarchive || {
+  echo "a restore without an index of a gzip volume did not load libarchive: was the walk taken?"; exit 1; }
 cmp src/files/FOO.ZIP restore/FOO.ZIP
 "$build/TAPE" catalog /V=1 > DIR1
 rm restore/FOO.ZIP

@@ -79,14 +79,29 @@ TEST_F(CutVolumeTest, MemberMissingBeforeTheDamageIsReportedWithIt) {
   EXPECT_TRUE(Entries("restore").empty());
 }
 
+// The gzip volume (cut inside b.txt's data, where the compressed bytes put 2/3 of them) is
+// catalogued from one decompression that also finds its access points: the damage is told once,
+// as libarchive reads it, and each member before it listed once.
 TEST_F(CutVolumeTest, CatalogueListsWhatIsWholeBeforeTheDamageAndKeepsNoIndex) {
-  const TapeRun run = Tape({"catalog", "/V=1"});
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.out.find("a.txt"), std::string::npos);
-  EXPECT_NE(run.out.find("b.txt"), std::string::npos);
-  EXPECT_EQ(run.out.find("c.txt"), std::string::npos) << run.out;
-  EXPECT_NE(run.err.find("TAPE: volume 1 (cut.tar) is damaged after b.txt ("), std::string::npos) << run.err;
-  EXPECT_FALSE(Exists("tapevol1.idx"));
+  struct Case {
+    std::string volume;
+    std::string listed;  // the names at the start of the lines
+    std::string lastWhole;
+  };
+  for (const Case& c : {Case{"1 (cut.tar)", "a.txt b.txt ", "b.txt"}, Case{"2 (cut.tar.gz)", "a.txt ", "a.txt"}}) {
+    SCOPED_TRACE(c.volume);
+    const std::string number = c.volume.substr(0, 1);
+    const TapeRun run = Tape({"catalog", "/V=" + number});
+    EXPECT_EQ(run.exitCode, 1);
+    std::istringstream lines(run.out);
+    std::string names, line;
+    while (std::getline(lines, line)) names += line.substr(0, line.find(' ')) + ' ';
+    EXPECT_EQ(names, c.listed) << run.out;
+    EXPECT_TRUE(run.err.starts_with("TAPE: volume " + c.volume + " is damaged after " + c.lastWhole + " (")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(Exists("tapevol" + number + ".idx"));
+    EXPECT_FALSE(Exists("tapevol" + number + ".gzx"));
+  }
 }
 
 // A damaged header in the middle: what comes after it is not guessed at.
