@@ -16,13 +16,13 @@ int FlushedLog::Open() {
   return error;
 }
 
-int FlushedLog::Append(std::string_view entry) {
+int FlushedLog::Append(std::string_view entry, Flush flush) {
   if (!open_) {
     const int error = Open();
     if (error != pc::dos::error::kNone) return error;
   }
   int error = writer_.WriteWhole(entry);
-  if (error == pc::dos::error::kNone) error = writer_.HostFile().SyncData();
+  if (error == pc::dos::error::kNone && flush == Flush::kBeforeReturn) error = writer_.HostFile().SyncData();
   if (error != pc::dos::error::kNone) Close();
   return error;
 }
