@@ -3,17 +3,20 @@
 // the run log, the failure log, the progress mark. Each entry is one write that reaches the disk
 // (fdatasync) before Append returns, so that the step after it may rely on it: a power cut then
 // leaves the entry whole, never a run of NULs where the file's new size was committed without its
-// bytes. An entry that no later step relies on may be left to the kernel to write (a power cut may
-// then leave it whole, cut, a run of NULs or nothing; the next flushed entry takes it along). A file
-// the first Append creates has its directory flushed too, so that its name survives.
+// bytes. An entry that no later step relies on may be left to the kernel to write, on a disk of
+// this machine's own (a power cut may then leave it whole, cut, a run of NULs or nothing; the next
+// flushed entry takes it along). A file the first Append creates has its directory flushed too, so
+// that its name survives.
 #include <string_view>
 
 #include "pc/dos/text_file.h"
 
 namespace dusktrove {
 
-// When an entry reaches the disk: before Append returns, or when the kernel writes it back.
-enum class Flush { kBeforeReturn, kByTheKernel };
+// When an entry reaches the disk: before Append returns, or, on a disk of this machine's own, when
+// the kernel writes it back. A network client's file is synced all the same: another machine could
+// read an unsynced entry late, after the run lock is let go and behind a later run's entries.
+enum class Flush { kBeforeReturn, kByTheKernelOnLocalDisk };
 
 class FlushedLog {
  public:
@@ -34,6 +37,7 @@ class FlushedLog {
   const char* dosName_;
   pc::TextWriter writer_;
   bool open_ = false;
+  bool onLocalDisk_ = false;  // of the file open
 };
 
 }  // namespace dusktrove

@@ -98,12 +98,14 @@ bool FinishRequest(int position, const pc::FlagRecord& record, const pc::Outcome
     pc::SystemLog(pc::LogPriority::kInfo, "restored: " + DescribeRequest(record));
   }
   // After the request's log line and outcome: a crash before the mark has the request done again
-  // unless its outcome was recorded, never lost. A restored request's entry is left to the kernel:
-  // its outcome, on the disk already, has the next run finish it without carrying it out again
-  // should the entry be lost. A failure's entry reaches the disk before the next request begins,
-  // so that its lines in the failure log are not written again; so does the entry of a request
-  // whose outcome could not be recorded, which nothing else would show finished.
-  const Flush flush = result.kind == pc::OutcomeKind::kRestored && outcomesEnd ? Flush::kByTheKernel : Flush::kBeforeReturn;
+  // unless its outcome was recorded, never lost. A restored request's entry is left to the kernel
+  // (on a disk of this machine's own, flushed_log.h): its outcome, on the disk already, has the
+  // next run finish it without carrying it out again should the entry be lost. A failure's entry
+  // reaches the disk before the next request begins, so that its lines in the failure log are not
+  // written again; so does the entry of a request whose outcome could not be recorded, which
+  // nothing else would show finished.
+  const bool restored = result.kind == pc::OutcomeKind::kRestored && outcomesEnd;
+  const Flush flush = restored ? Flush::kByTheKernelOnLocalDisk : Flush::kBeforeReturn;
   NoteIfFailed(MarkProgress(Progress{position, std::nullopt, outcomesEnd}, flush), kProgressMark);
   return true;
 }
@@ -184,9 +186,9 @@ int DeleteWorkFile() {
 // "ERROR" record, keeps what it sets aside in flagfile.bad, then deletes it. Requests that the
 // progress mark counts as finished (by a run that was killed) are passed over, a put-back the
 // killed run began is completed, and the requests after the mark whose outcomes the killed run
-// recorded are finished without being carried out again (outcome_log.h). The work file stays when a request in it could not be put back,
-// or when what is set aside could not be kept; it also stays (with the DOS error of the read)
-// when it cannot be read.
+// recorded are finished without being carried out again (outcome_log.h). The work file stays when
+// a request in it could not be put back, or when what is set aside could not be kept; it also
+// stays (with the DOS error of the read) when it cannot be read.
 WalkEnd WorkThroughQueue(const NightConfig& config, RunTally& tally) {
   // Doors on other machines appended to it until it was taken: read as the file system holds it.
   std::string bytes;
@@ -215,8 +217,10 @@ WalkEnd WorkThroughQueue(const NightConfig& config, RunTally& tally) {
       KeepInWorkFile(record, whyNotBack, tally);
       return WalkEnd{pc::dos::error::kNone, true};
     }
-    if (const std::size_t after = static_cast<std::size_t>(position - progress.finished); after <= recorded.size()) {
-      const RecordedOutcome& found = recorded[after - 1];
+    // A request after the mark's whose outcome the killed run recorded.
+    const auto afterMark = static_cast<std::size_t>(position - progress.finished);
+    if (afterMark <= recorded.size()) {
+      const RecordedOutcome& found = recorded[afterMark - 1];
       ++tally.carriedOut;  // by the killed run: it counts in this run's result
       // Its entry notes the length after its own outcome: the next request's is looked for there.
       if (!FinishRequest(position, record, found.outcome, found.end, tally)) return WalkEnd{pc::dos::error::kNone, true};

@@ -7,9 +7,9 @@
 // the request's number and the outcome file's length after its outcome), each written only after
 // the request's outcome reached the disk, so that every entry the mark holds is true; the last
 // whole entry counts. A restored request's entry need not be on the disk before the next request
-// begins: the outcomes after the mark's length tell the next run which of the following requests
-// were finished all the same (outcome_log.h), so an entry that a power cut lost only has it look
-// further. The first entry of a work file ("done 0") and each entry after a failure reach the disk
+// begins (on a disk of this machine's own; flushed_log.h): the outcomes after the mark's length
+// tell the next run which of the following requests were finished all the same (outcome_log.h),
+// so an entry that a power cut lost only has it look further. The first entry of a work file ("done 0") and each entry after a failure reach the disk
 // before the run goes on. An entry cut by a power cut (a run of NULs, or part of its text) is no
 // entry: the whole one before it counts, or a whole one after it.
 //

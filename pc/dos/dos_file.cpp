@@ -128,7 +128,7 @@ void ShareWithDirectoryGroup(int fd, const std::string& path, const struct stat&
 // A file on a disk of this machine's own: every process that opens it shares its one inode, so the
 // size the kernel holds is the file's, and no name can lead to a file deleted elsewhere. Anything
 // else (FUSE, NFS, SMB, a kind not named here) may be a client of another machine's files.
-bool OnLocalDisk(int fd) {
+bool IsOnLocalDisk(int fd) {
   struct statfs info {};
   if (::fstatfs(fd, &info) != 0) return false;
   switch (info.f_type) {
@@ -323,13 +323,15 @@ std::int64_t File::Size() const {
   return info.st_size;
 }
 
+bool File::OnLocalDisk() const { return fd_ >= 0 && IsOnLocalDisk(fd_); }
+
 std::int64_t File::FreshSize() {
   if (fd_ < 0) return -1;
   // The sync brings a network client's view of the size up to the servers' and tells a file
   // deleted elsewhere (a file system that cannot sync still answers the size). On a disk of this
   // machine there is no such view to bring up to date, and it would only flush the disk's cache:
   // what others wrote under the lock they synced themselves before they let it go.
-  if (!OnLocalDisk(fd_) && ::fsync(fd_) != 0 && WasDeletedElsewhere(errno)) return -1;
+  if (!IsOnLocalDisk(fd_) && ::fsync(fd_) != 0 && WasDeletedElsewhere(errno)) return -1;
   struct statx info {};
   if (::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &info) != 0) return -1;
   return static_cast<std::int64_t>(info.stx_size);

@@ -85,6 +85,11 @@ class File {
   // write to under a lock, taken before it is read or cut. -1 with ESTALE or ENOENT when the file
   // was deleted elsewhere before this client really opened it.
   std::int64_t FreshSize();
+  // True for a file on a disk of this machine's own (ext2/3/4, XFS, Btrfs, F2FS, tmpfs): what is
+  // written to it is what every process here reads at once, and a power cut can only lose what did
+  // not reach the disk. False for any other (a network client's file, where another machine may
+  // see an unsynced write late, or never), and when it cannot be told.
+  bool OnLocalDisk() const;
   // Closes the handle; returns 0 or the DOS error.
   int Close();
 

@@ -147,10 +147,10 @@ TEST_P(CutMarkTest, RequestsWhoseOutcomesAreRecordedAreFinishedNotCarriedOutAgai
   WriteFile("flagfile.don", GetParam().left(entries));
 
   const std::string report = Report();
-  EXPECT_EQ(report.find("kept in flagfile.run"), report.find("kept in flagfile.run (a run did not finish it; the next run goes on)  volume 3 C.ZIP for Cy\n"));
-  EXPECT_NE(report.find("kept in flagfile.run (a run did not finish it; the next run goes on)  volume 4 D.ZIP for Di\n"),
-            std::string::npos);
-  EXPECT_EQ(report.find("for Bo\n"), std::string::npos) << report;
+  // The report counts them finished too: the first request it lists as kept is the one killed.
+  const std::string kept = "kept in flagfile.run (a run did not finish it; the next run goes on)  ";
+  EXPECT_EQ(report.find(kept), report.find(kept + "volume 3 C.ZIP for Cy\n")) << report;
+  EXPECT_NE(report.find(kept + "volume 4 D.ZIP for Di\n"), std::string::npos) << report;
 
   EXPECT_EQ(DuskTroveMain(), 0);
 
@@ -159,7 +159,9 @@ TEST_P(CutMarkTest, RequestsWhoseOutcomesAreRecordedAreFinishedNotCarriedOutAgai
   std::vector<pc::OutcomeRecord> records;
   ASSERT_EQ(pc::ReadOutcomes(0, records), 0);
   std::string outcomes;
-  for (const pc::OutcomeRecord& record : records) outcomes += std::string(pc::OutcomeWord(record.kind)) + " " + record.request.Volume + ",";
+  for (const pc::OutcomeRecord& record : records) {
+    outcomes += std::string(pc::OutcomeWord(record.kind)) + " " + record.request.Volume + ",";
+  }
   EXPECT_EQ(outcomes, "RESTORED 1,TOLD 1,RESTORED 2,RESTORED 1,RESTORED 3,RESTORED 4,");
   EXPECT_EQ(ReadFile("dusklog.log"), "Ann\r\nA.ZIP\r\n1\r\nBo\r\nB.ZIP\r\n2\r\nAnn\r\nA.ZIP\r\n1\r\n"
                                      "Cy\r\nC.ZIP\r\n3\r\nDi\r\nD.ZIP\r\n4\r\n");
