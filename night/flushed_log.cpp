@@ -13,16 +13,18 @@ int FlushedLog::Open() {
   }
   open_ = error == pc::dos::error::kNone;
   if (!open_) writer_.Close();
+  onLocalDisk_ = open_ && writer_.HostFile().OnLocalDisk();
   return error;
 }
 
-int FlushedLog::Append(std::string_view entry) {
+int FlushedLog::Append(std::string_view entry, Flush flush) {
   if (!open_) {
     const int error = Open();
     if (error != pc::dos::error::kNone) return error;
   }
   int error = writer_.WriteWhole(entry);
-  if (error == pc::dos::error::kNone) error = writer_.HostFile().SyncData();
+  const bool leftToTheKernel = flush == Flush::kByTheKernelOnLocalDisk && onLocalDisk_;
+  if (error == pc::dos::error::kNone && !leftToTheKernel) error = writer_.HostFile().SyncData();
   if (error != pc::dos::error::kNone) Close();
   return error;
 }

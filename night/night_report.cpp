@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "night/outcome_log.h"
 #include "night/progress_mark.h"
 #include "night/queue_damage.h"
 #include "night/request_queue.h"
@@ -48,8 +49,15 @@ Gathered Gather() {
   std::stable_sort(gathered.queued.begin(), gathered.queued.end(),
                    [](const pc::FlagRecord& a, const pc::FlagRecord& b) { return a.UserName < b.UserName; });
   Read(kWorkFile, pc::ReadQueuedRequests(kWorkFile, gathered.workFile), gathered);
-  const int finished = std::min<int>(ReadProgress().finished, static_cast<int>(gathered.workFile.size()));
-  gathered.workFile.erase(gathered.workFile.begin(), gathered.workFile.begin() + finished);
+  // Finished: what the mark counts, and the requests after it whose outcomes are recorded (as the
+  // next run finds them: their entries may not be on the disk).
+  const Progress progress = ReadProgress();
+  const int counted = std::min<int>(progress.finished, static_cast<int>(gathered.workFile.size()));
+  gathered.workFile.erase(gathered.workFile.begin(), gathered.workFile.begin() + counted);
+  if (progress.outcomesFrom) {
+    const std::size_t recorded = OutcomesRecordedInTurn(gathered.workFile, *progress.outcomesFrom).size();
+    gathered.workFile.erase(gathered.workFile.begin(), gathered.workFile.begin() + static_cast<std::ptrdiff_t>(recorded));
+  }
   std::string bytes;
   if (pc::ReadBytesFrom(kDamagedRest, 0, bytes) == pc::dos::error::kNone) {
     gathered.setAsideBytes = static_cast<std::int64_t>(bytes.size());

@@ -98,9 +98,15 @@ bool FinishRequest(int position, const pc::FlagRecord& record, const pc::Outcome
     pc::SystemLog(pc::LogPriority::kInfo, "restored: " + DescribeRequest(record));
   }
   // After the request's log line and outcome: a crash before the mark has the request done again
-  // unless its outcome was recorded, never lost. The mark is on the disk before the next request
-  // begins, so that a crash redoes that one alone.
-  NoteIfFailed(MarkProgress(Progress{position, std::nullopt, outcomesEnd}), kProgressMark);
+  // unless its outcome was recorded, never lost. A restored request's entry is left to the kernel
+  // (on a disk of this machine's own, flushed_log.h): its outcome, on the disk already, has the
+  // next run finish it without carrying it out again should the entry be lost. A failure's entry
+  // reaches the disk before the next request begins, so that its lines in the failure log are not
+  // written again; so does the entry of a request whose outcome could not be recorded, which
+  // nothing else would show finished.
+  const bool restored = result.kind == pc::OutcomeKind::kRestored && outcomesEnd;
+  const Flush flush = restored ? Flush::kByTheKernelOnLocalDisk : Flush::kBeforeReturn;
+  NoteIfFailed(MarkProgress(Progress{position, std::nullopt, outcomesEnd}, flush), kProgressMark);
   return true;
 }
 
@@ -178,10 +184,11 @@ int DeleteWorkFile() {
 
 // Carries out the whole requests of the work file (night/queue_records.h) up to its end or an
 // "ERROR" record, keeps what it sets aside in flagfile.bad, then deletes it. Requests that the
-// progress mark counts as finished (by a run that was killed) are passed over, and a put-back the
-// killed run began is completed. The work file stays when a request in it could not be put back,
-// or when what is set aside could not be kept; it also stays (with the DOS error of the read)
-// when it cannot be read.
+// progress mark counts as finished (by a run that was killed) are passed over, a put-back the
+// killed run began is completed, and the requests after the mark whose outcomes the killed run
+// recorded are finished without being carried out again (outcome_log.h). The work file stays when
+// a request in it could not be put back, or when what is set aside could not be kept; it also
+// stays (with the DOS error of the read) when it cannot be read.
 WalkEnd WorkThroughQueue(const NightConfig& config, RunTally& tally) {
   // Doors on other machines appended to it until it was taken: read as the file system holds it.
   std::string bytes;
@@ -193,6 +200,13 @@ WalkEnd WorkThroughQueue(const NightConfig& config, RunTally& tally) {
   if (progress.finished == 0 && !progress.putBackFrom && !progress.outcomesFrom) {
     NoteIfFailed(MarkProgress(Progress{}), kProgressMark);
   }
+  // The requests after the mark's that a killed run finished, their outcomes recorded but not
+  // their entries (or not on the disk).
+  std::vector<RecordedOutcome> recorded;
+  if (progress.outcomesFrom && static_cast<std::size_t>(progress.finished) < queue.records.size()) {
+    recorded = OutcomesRecordedInTurn({queue.records.begin() + progress.finished, queue.records.end()},
+                                      *progress.outcomesFrom);
+  }
   int position = 0;
   for (const pc::FlagRecord& record : queue.records) {
     if (++position < progress.finished) continue;
@@ -203,13 +217,14 @@ WalkEnd WorkThroughQueue(const NightConfig& config, RunTally& tally) {
       KeepInWorkFile(record, whyNotBack, tally);
       return WalkEnd{pc::dos::error::kNone, true};
     }
-    // The request after the mark's: a killed run may have recorded its outcome, not its mark.
-    if (position == progress.finished + 1 && progress.outcomesFrom) {
-      if (const auto recorded = OutcomeRecordedSince(record, *progress.outcomesFrom)) {
-        ++tally.carriedOut;  // by the killed run: it counts in this run's result
-        if (!FinishRequest(position, record, *recorded, std::nullopt, tally)) return WalkEnd{pc::dos::error::kNone, true};
-        continue;
-      }
+    // A request after the mark's whose outcome the killed run recorded.
+    const auto afterMark = static_cast<std::size_t>(position - progress.finished);
+    if (afterMark <= recorded.size()) {
+      const RecordedOutcome& found = recorded[afterMark - 1];
+      ++tally.carriedOut;  // by the killed run: it counts in this run's result
+      // Its entry notes the length after its own outcome: the next request's is looked for there.
+      if (!FinishRequest(position, record, found.outcome, found.end, tally)) return WalkEnd{pc::dos::error::kNone, true};
+      continue;
     }
     if (!CarryOut(position, record, config, tally)) return WalkEnd{pc::dos::error::kNone, true};
   }

@@ -65,6 +65,13 @@ int ReadAll(pc::dos::File& file, std::string& bytes) {
   }
 }
 
+// True for a night run's own outcome (RESTORED, RETRY, FAILED) of the request.
+bool IsOutcomeOf(const pc::OutcomeRecord& outcome, const pc::FlagRecord& request) {
+  return outcome.kind != pc::OutcomeKind::kTold && outcome.kind != pc::OutcomeKind::kAside &&
+         outcome.request.Volume == request.Volume && outcome.request.FileName == request.FileName &&
+         outcome.request.UserName == request.UserName;
+}
+
 }  // namespace
 
 void NoteRunBegan() { runBegan = Timestamp(); }
@@ -101,17 +108,19 @@ int RecordOutcome(const pc::OutcomeRecord& outcome, std::optional<std::int64_t>&
   return error;
 }
 
-std::optional<pc::OutcomeRecord> OutcomeRecordedSince(const pc::FlagRecord& record, std::int64_t from) {
+std::vector<RecordedOutcome> OutcomesRecordedInTurn(const std::vector<pc::FlagRecord>& requests, std::int64_t from) {
   std::vector<pc::OutcomeRecord> records;
-  if (pc::ReadOutcomes(from, records) != pc::dos::error::kNone) return std::nullopt;
-  for (const pc::OutcomeRecord& outcome : records) {
-    if (outcome.kind != pc::OutcomeKind::kTold && outcome.kind != pc::OutcomeKind::kAside &&
-        outcome.request.Volume == record.Volume &&
-        outcome.request.FileName == record.FileName && outcome.request.UserName == record.UserName) {
-      return outcome;
-    }
+  std::vector<std::int64_t> ends;
+  std::vector<RecordedOutcome> found;
+  if (pc::ReadOutcomes(from, records, &ends) != pc::dos::error::kNone) return found;
+  std::size_t at = 0;  // the first record after the last one found
+  for (const pc::FlagRecord& request : requests) {
+    while (at < records.size() && !IsOutcomeOf(records[at], request)) ++at;
+    if (at == records.size()) break;
+    found.push_back(RecordedOutcome{records[at], ends[at]});
+    ++at;
   }
-  return std::nullopt;
+  return found;
 }
 
 int RecordSetAside(const std::vector<pc::SetAsidePiece>& pieces, std::int64_t from) {

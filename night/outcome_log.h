@@ -3,12 +3,15 @@
 // (pc/dos/outcome_record.h), which the doors read to tell their callers and dusktrove --report
 // to tell the sysop.
 //
-// Each outcome is recorded exactly once, whatever instant a crash comes at: it is appended before
-// the progress mark that counts its request finished, and every mark notes how long the outcome
-// file was when it was written (progress_mark.h). A run that takes a killed run's work file up looks
-// past that length for an outcome of the next request: one found there means the killed run
-// finished the request but not its mark, so the request is not carried out again (a failed one is
-// only put back); none means the request was still in progress, and it is carried out again.
+// Each outcome is recorded exactly once, whatever instant a crash or a power cut comes at: it is on
+// the disk before the progress mark's entry that counts its request finished, and every entry
+// notes how long the outcome file was after it (progress_mark.h). A run that takes a killed run's
+// work file up looks past the last entry's length for the outcomes of the requests after it, one
+// after the other: each found there is of a request the killed run finished without an entry on
+// the disk, so it is not carried out again (a failed one is only put back); the first without one
+// was still in progress, or not begun, and it and those after it are carried out. Outcomes are
+// appended in the order of the requests, one run at a time, so the first record of a request's
+// kind after the one before's is its own (a queue may hold the same request twice).
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -36,8 +39,17 @@ pc::OutcomeRecord FailedOutcome(const pc::FlagRecord& record, const CallerVerdic
 // Appends the outcome whole, as the queue is appended to. Returns 0 or the DOS error.
 int RecordOutcome(const pc::OutcomeRecord& outcome, std::optional<std::int64_t>& endAfter);
 
-// An outcome of the request recorded at or after the byte position of the outcome file.
-std::optional<pc::OutcomeRecord> OutcomeRecordedSince(const pc::FlagRecord& record, std::int64_t from);
+// An outcome the night runner recorded, and the outcome file's length just after it.
+struct RecordedOutcome {
+  pc::OutcomeRecord outcome;
+  std::int64_t end = 0;
+};
+
+// The outcomes recorded for the requests in turn: the first request's at or after the byte
+// position of the outcome file, each next one's after the one before's. The doors' TOLD records
+// and ASIDE ones are passed over. Ends before the first request without one; nothing when the file
+// cannot be read (the requests are carried out again).
+std::vector<RecordedOutcome> OutcomesRecordedInTurn(const std::vector<pc::FlagRecord>& requests, std::int64_t from);
 
 // One ASIDE outcome for each request in the pieces of the work file kept for the sysop, in one
 // append, unless set-aside outcomes were recorded at or after the byte position already (by a run

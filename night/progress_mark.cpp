@@ -32,7 +32,10 @@ std::optional<Count> CountOf(std::string_view text) {
 
 // The progress one line of the mark gives, if it holds an entry: "done N", then " back P" for a
 // put-back and " outcomes L" for the outcome file's length. What a cut left before the entry on
-// the same line (NULs, part of an entry) is passed over: the entry begins at the last "done ".
+// the same line (NULs, part of an entry) is passed over: the entry begins at the last "done ". An
+// outcome length that cannot be read is an entry a cut tore (its end lost, or its start with a
+// later entry's end after it), no entry: a count without its length would have the next run carry
+// out a request that may have been finished.
 std::optional<Progress> Entry(std::string_view line) {
   const std::size_t start = line.rfind(kDone);
   if (start == std::string_view::npos) return std::nullopt;
@@ -44,6 +47,7 @@ std::optional<Progress> Entry(std::string_view line) {
   Progress progress{*finished, std::nullopt, std::nullopt};
   if (outcomes != std::string_view::npos) {
     progress.outcomesFrom = CountOf<std::int64_t>(rest.substr(outcomes + kOutcomes.size()));
+    if (!progress.outcomesFrom) return std::nullopt;
     rest = rest.substr(0, outcomes);
   }
   // A put-back whose queue length cannot be read is looked for in the whole queue.
@@ -71,13 +75,13 @@ Progress ReadProgress() {
   return progress;
 }
 
-int MarkProgress(const Progress& progress) {
+int MarkProgress(const Progress& progress, Flush flush) {
   std::string entry = std::string(kDone) + std::to_string(progress.finished);
   if (progress.putBackFrom) entry += std::string(kBack) + std::to_string(*progress.putBackFrom);
   // Not value_or: the length is read only when the run does not know it.
   const std::int64_t outcomes = progress.outcomesFrom ? *progress.outcomesFrom : pc::OutcomeFileLength();
   entry += std::string(kOutcomes) + std::to_string(outcomes);
-  return mark.Append(entry + "\r\n");
+  return mark.Append(entry + "\r\n", flush);
 }
 
 void CloseProgressMark() { mark.Close(); }

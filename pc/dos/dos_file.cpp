@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -121,6 +123,24 @@ void ShareWithDirectoryGroup(int fd, const std::string& path, const struct stat&
   const mode_t mode = info.st_mode & 0777;
   const mode_t shared = mode | ((mode & (S_IRUSR | S_IWUSR)) >> 3);
   if (shared != mode) ::fchmod(fd, shared);
+}
+
+// A file on a disk of this machine's own: every process that opens it shares its one inode, so the
+// size the kernel holds is the file's, and no name can lead to a file deleted elsewhere. Anything
+// else (FUSE, NFS, SMB, a kind not named here) may be a client of another machine's files.
+bool IsOnLocalDisk(int fd) {
+  struct statfs info {};
+  if (::fstatfs(fd, &info) != 0) return false;
+  switch (info.f_type) {
+    case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
 }
 
 int RetryingClose(int fd) {
@@ -303,10 +323,15 @@ std::int64_t File::Size() const {
   return info.st_size;
 }
 
+bool File::OnLocalDisk() const { return fd_ >= 0 && IsOnLocalDisk(fd_); }
+
 std::int64_t File::FreshSize() {
   if (fd_ < 0) return -1;
-  // A file system that cannot sync still answers the size; a file deleted elsewhere does not.
-  if (::fsync(fd_) != 0 && WasDeletedElsewhere(errno)) return -1;
+  // The sync brings a network client's view of the size up to the servers' and tells a file
+  // deleted elsewhere (a file system that cannot sync still answers the size). On a disk of this
+  // machine there is no such view to bring up to date, and it would only flush the disk's cache:
+  // what others wrote under the lock they synced themselves before they let it go.
+  if (!IsOnLocalDisk(fd_) && ::fsync(fd_) != 0 && WasDeletedElsewhere(errno)) return -1;
   struct statx info {};
   if (::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &info) != 0) return -1;
   return static_cast<std::int64_t>(info.stx_size);

@@ -80,9 +80,16 @@ class File {
   // machine may have written to it since this client cached its size and its contents. What is
   // written is synced (a GlusterFS client then holds the servers' size), the size asked with
   // AT_STATX_FORCE_SYNC (an NFS client asks its server), and later reads see the file as it is.
-  // For files others write to under a lock, taken before it is read or cut. -1 with ESTALE or
-  // ENOENT when the file was deleted elsewhere before this client really opened it.
+  // On a disk of this machine's own (ext2/3/4, XFS, Btrfs, F2FS, tmpfs) the kernel's size is the
+  // file's and nothing is synced: a sync there would only flush the disk's cache. For files others
+  // write to under a lock, taken before it is read or cut. -1 with ESTALE or ENOENT when the file
+  // was deleted elsewhere before this client really opened it.
   std::int64_t FreshSize();
+  // True for a file on a disk of this machine's own (ext2/3/4, XFS, Btrfs, F2FS, tmpfs): what is
+  // written to it is what every process here reads at once, and a power cut can only lose what did
+  // not reach the disk. False for any other (a network client's file, where another machine may
+  // see an unsynced write late, or never), and when it cannot be told.
+  bool OnLocalDisk() const;
   // Closes the handle; returns 0 or the DOS error.
   int Close();
 

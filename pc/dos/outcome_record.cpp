@@ -83,8 +83,9 @@ std::string OutcomeRecordText(const OutcomeRecord& record) {
   return text;
 }
 
-std::vector<OutcomeRecord> ParseOutcomes(std::string_view bytes) {
+std::vector<OutcomeRecord> ParseOutcomes(std::string_view bytes, std::vector<std::size_t>* ends) {
   const std::vector<std::string_view> lines = Lines(bytes);
+  if (ends) ends->clear();
   std::vector<OutcomeRecord> records;
   std::size_t at = 0;
   while (at < lines.size()) {
@@ -105,19 +106,26 @@ std::vector<OutcomeRecord> ParseOutcomes(std::string_view bytes) {
     record.forSysop = lines[at + 8];
     record.runBegan = lines[at + 9];
     records.push_back(std::move(record));
+    if (ends) {
+      const std::string_view separator = lines[at + kOutcomeRecordLines - 1];
+      ends->push_back(static_cast<std::size_t>(separator.data() - bytes.data()) + separator.size() + kLineEnd.size());
+    }
     at += kOutcomeRecordLines;
   }
   return records;
 }
 
-int ReadOutcomes(std::int64_t from, std::vector<OutcomeRecord>& records) {
+int ReadOutcomes(std::int64_t from, std::vector<OutcomeRecord>& records, std::vector<std::int64_t>* ends) {
   records.clear();
+  if (ends) ends->clear();
   // The night runner and the doors of other machines write it: read as the file system holds it.
   std::string bytes;
   const int error = ReadBytesFrom(kOutcomeFile, from, bytes);
   if (error == dos::error::kFileNotFound) return dos::error::kNone;
   if (error != dos::error::kNone) return error;
-  records = ParseOutcomes(bytes);
+  std::vector<std::size_t> endsInBytes;
+  records = ParseOutcomes(bytes, ends ? &endsInBytes : nullptr);
+  for (const std::size_t end : endsInBytes) ends->push_back(from + static_cast<std::int64_t>(end));
   return dos::error::kNone;
 }
 

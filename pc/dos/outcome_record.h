@@ -48,12 +48,14 @@ bool OutcomeKindOf(std::string_view word, OutcomeKind& kind);
 std::string OutcomeRecordText(const OutcomeRecord& record);
 
 // The records in bytes of the file, from a record's start; a record cut short at the end, or one
-// whose first line is no kind, is passed over.
-std::vector<OutcomeRecord> ParseOutcomes(std::string_view bytes);
+// whose first line is no kind, is passed over. With ends, each record's end too (the position just
+// after its separator's line end).
+std::vector<OutcomeRecord> ParseOutcomes(std::string_view bytes, std::vector<std::size_t>* ends = nullptr);
 
-// Reads the outcome file, as the file system holds it, from the byte position on. Returns 0 (a
-// missing file reads as no records) or the DOS error.
-int ReadOutcomes(std::int64_t from, std::vector<OutcomeRecord>& records);
+// Reads the outcome file, as the file system holds it, from the byte position on. With ends, the
+// file's byte position just after each record too. Returns 0 (a missing file reads as no records)
+// or the DOS error.
+int ReadOutcomes(std::int64_t from, std::vector<OutcomeRecord>& records, std::vector<std::int64_t>* ends = nullptr);
 
 // The outcome file's length as the file system holds it; 0 when there is none.
 std::int64_t OutcomeFileLength();

@@ -1,10 +1,15 @@
 // A run that is killed goes on, at the next run, after the last request it finished: the progress
 // mark beside the work file counts them. A request killed part-way is done again; none that
 // finished is.
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "night/night_report.h"
 #include "night_fixture.h"
+#include "pc/dos/outcome_record.h"
+#include "pc/dos/shared_append.h"
 #include "pc/program/halt.h"
 
 namespace dusktrove::testing {
@@ -90,6 +95,94 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftMark{"NoCount", "\xff\x00garbled", {"1", "2", "3"}},
                       LeftMark{"ACountOfAnOlderRunner", "2\r\n", {"1", "2", "3"}}),
     [](const ::testing::TestParamInfo<LeftMark>& param) { return param.param.name; });
+
+// A power cut after several restored requests whose entries the kernel had not yet written: their
+// outcomes are on the disk, the mark holds less. The queue holds one request twice, and a door
+// told a caller of an outcome while the run went on (a TOLD record between the runner's).
+struct CutMark {
+  std::string name;
+  // What the cut left of the killed run's mark, from its entries (each with its line end).
+  std::function<std::string(const std::vector<std::string>&)> left;
+};
+
+class CutMarkTest : public ProgressMarkTest, public ::testing::WithParamInterface<CutMark> {
+ protected:
+  // Requests 1 to 3 restored (the third the first again), a door's TOLD record of the first's
+  // outcome appended while the second ran, the run killed in the fourth's command. Returns the
+  // entries of the mark it left, each with its line end.
+  std::vector<std::string> RunKilledAfterThree() {
+    WriteFile("flagfile", FlagfileRecord("1", "A.ZIP", "Ann") + FlagfileRecord("2", "B.ZIP", "Bo") +
+                              FlagfileRecord("1", "A.ZIP", "Ann") + FlagfileRecord("3", "C.ZIP", "Cy") +
+                              FlagfileRecord("4", "D.ZIP", "Di"));
+    machine.process.onRun = [this](const pc::sim::ProgramRun&) {
+      if (machine.process.runs.size() == 2) {
+        std::vector<pc::OutcomeRecord> records;
+        EXPECT_EQ(pc::ReadOutcomes(0, records), 0);
+        EXPECT_EQ(pc::AppendWholeRecord(pc::kOutcomeFile, pc::OutcomeRecordText(pc::ToldRecord(records.at(0)))), 0);
+      }
+      if (machine.process.runs.size() == 4) throw KilledRun{};
+      return pc::ExecOutcome{};
+    };
+    pc::SetErrorReport([](const std::string&) {});
+    EXPECT_EQ(DuskTroveMain(), 255);
+    pc::SetErrorReport(nullptr);
+    machine.process.onRun = nullptr;
+    std::vector<std::string> entries;
+    std::istringstream mark(ReadFile("flagfile.don"));
+    for (std::string line; std::getline(mark, line);) entries.push_back(line + "\n");
+    EXPECT_EQ(entries.size(), 4u);  // done 0 to done 3
+    return entries;
+  }
+
+  static std::string Report() {
+    std::ostringstream text;
+    WriteReport(ReportForm::kText, text);
+    return text.str();
+  }
+};
+
+TEST_P(CutMarkTest, RequestsWhoseOutcomesAreRecordedAreFinishedNotCarriedOutAgain) {
+  const std::vector<std::string> entries = RunKilledAfterThree();
+  ASSERT_EQ(entries.size(), 4u);
+  WriteFile("flagfile.don", GetParam().left(entries));
+
+  const std::string report = Report();
+  // The report counts them finished too: the first request it lists as kept is the one killed.
+  const std::string kept = "kept in flagfile.run (a run did not finish it; the next run goes on)  ";
+  EXPECT_EQ(report.find(kept), report.find(kept + "volume 3 C.ZIP for Cy\n")) << report;
+  EXPECT_NE(report.find(kept + "volume 4 D.ZIP for Di\n"), std::string::npos) << report;
+
+  EXPECT_EQ(DuskTroveMain(), 0);
+
+  // Only the request the run was killed in is carried out again.
+  EXPECT_EQ(Volumes(), (std::vector<std::string>{"1", "2", "1", "3", "3", "4"}));
+  std::vector<pc::OutcomeRecord> records;
+  ASSERT_EQ(pc::ReadOutcomes(0, records), 0);
+  std::string outcomes;
+  for (const pc::OutcomeRecord& record : records) {
+    outcomes += std::string(pc::OutcomeWord(record.kind)) + " " + record.request.Volume + ",";
+  }
+  EXPECT_EQ(outcomes, "RESTORED 1,TOLD 1,RESTORED 2,RESTORED 1,RESTORED 3,RESTORED 4,");
+  EXPECT_EQ(ReadFile("dusklog.log"), "Ann\r\nA.ZIP\r\n1\r\nBo\r\nB.ZIP\r\n2\r\nAnn\r\nA.ZIP\r\n1\r\n"
+                                     "Cy\r\nC.ZIP\r\n3\r\nDi\r\nD.ZIP\r\n4\r\n");
+  EXPECT_FALSE(Exists("flagfile.run"));
+  EXPECT_FALSE(Exists("flagfile.don"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, CutMarkTest,
+    ::testing::Values(
+        CutMark{"OnlyTheFirstEntry", [](const std::vector<std::string>& e) { return e[0]; }},
+        CutMark{"NulsAfterAnEntry", [](const std::vector<std::string>& e) { return e[0] + e[1] + std::string(40, '\0'); }},
+        CutMark{"AnEntryCutPartWay", [](const std::vector<std::string>& e) { return e[0] + e[1] + e[2].substr(0, 9); }},
+        // A later entry after lost ones: the search begins at its length, past the first A.ZIP's.
+        CutMark{"AnEntryAfterLostOnes", [](const std::vector<std::string>& e) { return e[0] + std::string(40, '\0') + e[2]; }},
+        // An entry whose length lost its last digits, another's end after them: no entry.
+        CutMark{"AnEntryTornInItsLength",
+                [](const std::vector<std::string>& e) {
+                  return e[0] + e[2].substr(0, e[2].size() - 4) + std::string(40, '\0') + e[3].substr(e[3].size() - 3);
+                }}),
+    [](const ::testing::TestParamInfo<CutMark>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace dusktrove::testing
