@@ -141,14 +141,26 @@ std::size_t HostLine::RoomLimit() const { return roomLimit_; }
 // Half the room: a door that goes on sending then never waits for the write.
 std::size_t HostLine::WriteNowBytes() const { return roomLimit_ / 2; }
 
-void HostLine::CountWritten(std::size_t bytes) {
+void HostLine::CountWritten(std::size_t bytes, bool ranDry) {
   writtenInWindow_ += bytes;
+  ranDryInWindow_ = ranDryInWindow_ || ranDry;
   const auto now = std::chrono::steady_clock::now();
   const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - windowStart_);
   if (elapsed < kRateWindow) return;
   const std::uint64_t perSecond = writtenInWindow_ * 1000000 / static_cast<std::uint64_t>(elapsed.count());
-  roomLimit_ = std::clamp<std::uint64_t>(perSecond / kQueueRateDivisor, kLeastQueueBytes, kOpenQueueBytes);
+  const std::size_t measured =
+      std::clamp<std::uint64_t>(perSecond / kQueueRateDivisor, kLeastQueueBytes, kOpenQueueBytes);
+  // A window in which the line ran dry (at its start or since) timed the door as much as the
+  // caller: a door that paused at a prompt sent little, however fast the caller takes it. The
+  // caller took all it was given, at least that fast, so such a window may only lengthen the
+  // queue; only a window the caller held up all through says how fast it takes. The first window
+  // sets the queue whatever it saw: a caller not yet seen to take more than the door's first
+  // words is taken for a slow one, and is not given a long queue before its first listing.
+  const bool lengthenOnly = ranDryInWindow_ && !firstWindow_;
+  roomLimit_ = lengthenOnly ? std::max<std::size_t>(roomLimit_, measured) : measured;
+  firstWindow_ = false;
   writtenInWindow_ = 0;
+  ranDryInWindow_ = ranDry;
   windowStart_ = now;
 }
 
@@ -313,7 +325,7 @@ void HostLine::WriteQueued(std::string& outgoing) {
   if (written > 0) {
     outgoing.erase(0, static_cast<std::size_t>(written));
     pendingBytes_ -= static_cast<std::size_t>(written);
-    CountWritten(static_cast<std::size_t>(written));
+    CountWritten(static_cast<std::size_t>(written), outgoing.empty() && !TransmitQueued());
     SignalRoom();
   } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
     HangUp();  // the other side is gone (EPIPE, EIO, a reset)

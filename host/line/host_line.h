@@ -115,8 +115,9 @@ class HostLine : public UartLine {
   std::size_t RoomLimit() const;
   // A queue this long is written at once, so that long output goes out as it comes.
   std::size_t WriteNowBytes() const;
-  // Counts bytes the descriptor took, for the caller's rate (on the thread).
-  void CountWritten(std::size_t bytes);
+  // Counts bytes the descriptor took, for the caller's rate (on the thread); ranDry when it took
+  // everything that waited.
+  void CountWritten(std::size_t bytes, bool ranDry);
   // Moves the burst under way into the queue for the thread, at once when urgent, else soon; wakes
   // it if it rests.
   void QueueBurst(bool urgent);
@@ -173,6 +174,8 @@ class HostLine : public UartLine {
   std::atomic<WriterState> writer_ = WriterState::kBusy;
   std::atomic<std::size_t> roomLimit_;  // see RoomLimit
   std::uint64_t writtenInWindow_ = 0;   // bytes written since windowStart_ (the thread's)
+  bool ranDryInWindow_ = false;         // the line had nothing waiting at some time since windowStart_ (the thread's)
+  bool firstWindow_ = true;             // no window has been counted yet (the thread's)
   std::chrono::steady_clock::time_point windowStart_ = std::chrono::steady_clock::now();
   std::atomic<bool> roomWanted_ = false;  // a door waits in WaitForRoom
   std::condition_variable room_;          // with transmitMutex_: room in the queue, or a hang-up
