@@ -5,8 +5,9 @@
    together (goal: under 1% of one core).
 2. A caller shown a large catalogue non-stop, the door's output as fast as the pty takes it: the
    caller's rate without a watcher and with a watcher that has stalled (SIGSTOP) before the flood
-   (goal: within 10% of the rate without one). The runs alternate, in turn one first and then the
-   other, and each figure is the median (a shared machine's runs spread widely).
+   (goal: within 10% of the rate without one), each after the same wait at the menu. The runs
+   alternate, in turn one first and then the other, and each figure is the median (a shared
+   machine's runs spread widely).
 Usage: tests/harness/python.bash bench/watch_door.py DOOR SECONDS"""
 import os
 import signal
@@ -99,9 +100,13 @@ def flood_rate(door, work, stalled_watcher):
     try:
         if not call.arrived(MENU_PROMPT, 20):
             sys.exit("watch_door: the menu never came up on the caller's line")
+        # Both runs wait the same two seconds at the menu, a watcher attaching meanwhile or not: the
+        # line sizes its queue from what the caller took of late, so a wait before the listing
+        # changes what the listing costs, watched or not.
         if stalled_watcher:
             call.attach()
-            call.pump(2)
+        call.pump(2)
+        if stalled_watcher:
             call.stall_watcher()
         call.type(b"F")
         if not call.arrived(VOLUME_PROMPT, 20):
