@@ -5,8 +5,9 @@
    together (goal: under 1% of one core).
 2. A caller shown a large catalogue non-stop, the door's output as fast as the pty takes it: the
    caller's rate without a watcher and with a watcher that has stalled (SIGSTOP) before the flood
-   (goal: within 10% of the rate without one). The runs alternate, in turn one first and then the
-   other, and each figure is the median (a shared machine's runs spread widely).
+   (goal: within 10% of the rate without one), each after the same wait at the menu. The runs
+   alternate, in turn one first and then the other, and each figure is the median (a shared
+   machine's runs spread widely).
 Usage: tests/harness/python.bash bench/watch_door.py DOOR SECONDS"""
 import os
 import signal
@@ -19,7 +20,7 @@ from figures import report, report_pairs
 from idle_share import PEER, IdlePeer
 from harness.calls import RemoteCall
 from harness.nodes import door_directory
-from harness.process_cpu import cpu_seconds
+from harness.process_cpu import best_seconds, cpu_seconds
 from harness.programs import terminal_environment
 from harness.texts import ANY_KEY, MENU_PROMPT, PAGE_PROMPT, VOLUME_PROMPT
 
@@ -92,14 +93,20 @@ def idle_with_watcher(door, work, seconds):
 
 def flood_rate(door, work, stalled_watcher):
     """The caller's bytes a second while the door shows the catalogue non-stop, and the door's
-    processor seconds for each megabyte (steadier than the rate on a busy machine)."""
+    processor seconds for each megabyte (steadier than the rate on a busy machine), counted in
+    nanoseconds: the listing takes about a tenth of a second of processor, which clock ticks of
+    10 ms would measure only to a tenth."""
     call = Call(door, work)
     try:
         if not call.arrived(MENU_PROMPT, 20):
             sys.exit("watch_door: the menu never came up on the caller's line")
+        # Both runs wait the same two seconds at the menu, a watcher attaching meanwhile or not: the
+        # line sizes its queue from what the caller took of late, so a wait before the listing
+        # changes what the listing costs, watched or not.
         if stalled_watcher:
             call.attach()
-            call.pump(2)
+        call.pump(2)
+        if stalled_watcher:
             call.stall_watcher()
         call.type(b"F")
         if not call.arrived(VOLUME_PROMPT, 20):
@@ -108,14 +115,14 @@ def flood_rate(door, work, stalled_watcher):
         if not call.arrived(PAGE_PROMPT, 20):
             sys.exit("watch_door: no page prompt in the catalogue")
         start_at = len(call.caller.received)
-        cpu_before = cpu_seconds(call.process.pid)[0]
+        cpu_before = cpu_seconds(call.process.pid)
         call.type(b"N")
         started = time.monotonic()
         if not call.arrived(ANY_KEY, 300, start_at):
             sys.exit("watch_door: the catalogue never ended")
         took = time.monotonic() - started
         megabytes = (len(call.caller.received) - start_at) / 1e6
-        return megabytes * 1e6 / took, (cpu_seconds(call.process.pid)[0] - cpu_before) / megabytes
+        return megabytes * 1e6 / took, best_seconds(cpu_before, cpu_seconds(call.process.pid)) / megabytes
     finally:
         call.end()
 

@@ -203,8 +203,12 @@ void HostLine::CountWritten(std::size_t bytes, bool ranDry) {
   // A window in which the line ran dry (at its start or since) timed the door as much as the
   // caller: a door that paused at a prompt sent little, however fast the caller takes it. The
   // caller took all it was given, at least that fast, so such a window may only lengthen the
-  // queue; only a window the caller held up all through says how fast it takes.
-  roomLimit_ = ranDryInWindow_ ? std::max<std::size_t>(roomLimit_, measured) : measured;
+  // queue; only a window the caller held up all through says how fast it takes. The first window
+  // sets the queue whatever it saw: a caller not yet seen to take more than the door's first
+  // words is taken for a slow one, and is not given a long queue before its first listing.
+  const bool lengthenOnly = ranDryInWindow_ && !firstWindow_;
+  roomLimit_ = lengthenOnly ? std::max<std::size_t>(roomLimit_, measured) : measured;
+  firstWindow_ = false;
   writtenInWindow_ = 0;
   ranDryInWindow_ = ranDry;
   windowStart_ = now;

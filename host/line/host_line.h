@@ -180,7 +180,8 @@ class HostLine : public UartLine {
   std::atomic<WriterState> writer_ = WriterState::kBusy;
   std::atomic<std::size_t> roomLimit_;  // see RoomLimit
   std::uint64_t writtenInWindow_ = 0;   // bytes written since windowStart_ (the thread's)
-  bool ranDryInWindow_ = true;          // the line had nothing waiting at some time since windowStart_ (the thread's)
+  bool ranDryInWindow_ = false;         // the line had nothing waiting at some time since windowStart_ (the thread's)
+  bool firstWindow_ = true;             // no window has been counted yet (the thread's)
   std::chrono::steady_clock::time_point windowStart_ = std::chrono::steady_clock::now();
   std::atomic<bool> roomWanted_ = false;  // a door waits in WaitForRoom
   std::condition_variable room_;          // with transmitMutex_: room in the queue, or a hang-up

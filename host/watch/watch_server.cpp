@@ -306,8 +306,12 @@ bool WatchServer::WaitForWork(Serving& serving) {
     timeoutMs = static_cast<int>(std::min<std::int64_t>(timeoutMs, untilAccepting));
   }
   if (::poll(serving.polled.data(), serving.polled.size(), timeoutMs) < 0 && errno != EINTR) return false;
+  // One read takes every wake-up the counter holds (a second would only fail).
   std::uint64_t count = 0;
-  if ((serving.polled[Serving::kWakeSlot].revents & POLLIN) != 0) while (::read(eventFd_, &count, sizeof count) > 0) {}
+  if ((serving.polled[Serving::kWakeSlot].revents & POLLIN) != 0) {
+    while (::read(eventFd_, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+  }
   return true;
 }
 

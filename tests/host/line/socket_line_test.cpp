@@ -159,24 +159,55 @@ TEST_F(SocketLineTest, AfterAnXoffTheCallerGetsOnlyWhatTheKernelHeld) {
 }
 
 // The door may queue what the caller took in a fraction of a second of late. A door that paused at
-// a prompt sent little meanwhile, which says nothing of how fast the caller takes it: after the
-// pause a caller that took all it was given still has the whole queue, and the door does not wait
-// on it every few kilobytes of the listing that follows. The sockets' buffers are made small, so
-// that what the queue holds shows.
-TEST_F(SocketLineTest, AfterTheDoorPausedACallerWhoTookEverythingHasTheWholeQueue) {
-  constexpr int kSmallBuffer = 4096;
-  ::setsockopt(doorSide, SOL_SOCKET, SO_SNDBUF, &kSmallBuffer, sizeof kSmallBuffer);
-  ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &kSmallBuffer, sizeof kSmallBuffer);
-  Adopt();
-  Send("Your choice? ");
-  ASSERT_EQ(ReadPeer(13), "Your choice? ");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // longer than the rate is counted over
-  Send("F");
-  ASSERT_EQ(ReadPeer(1), "F");
-  // The peer reads no more: the door fills the kernel's buffers and then the queue.
-  EXPECT_GT(SendUntilNoRoom(hardware).size(), 32u * 1024);
-  ::close(peer);  // the caller goes: the line's close does not wait for what it never reads
-  peer = -1;
+// a prompt sent little meanwhile, which says nothing of how fast the caller takes it: a caller
+// seen to take a long listing as fast as it came still has the whole queue after the door waited
+// at its prompts, and the door does not wait on it every few kilobytes of the next listing. A
+// caller never seen to take more than the prompts is taken for a slow one, and gets a short queue.
+class SocketLineQueueTest : public SocketLineTest {
+ protected:
+  // A listing the caller reads as fast as it comes.
+  void ListingTakenAtOnce() {
+    constexpr std::size_t kListing = 512 * 1024;
+    std::string read;
+    std::thread caller([&] { read = ReadPeer(kListing); });
+    for (std::size_t i = 0; i < kListing; ++i) {
+      if ((hardware.In(kBase + 5) & 0x20) == 0) hardware.WaitForTransmitRoom(kBase);
+      hardware.Out(kBase, static_cast<std::uint8_t>('a' + i % 26));
+    }
+    caller.join();
+    ASSERT_EQ(read.size(), kListing);
+  }
+  // The door waits at two prompts, each time longer than the rate is counted over; then the caller
+  // reads no more, and the door fills the kernel's buffers and then the queue: the bytes it sent.
+  std::size_t SentAfterTwoPrompts() {
+    for (const std::string_view prompt : {"Your choice? ", "Volume? "}) {
+      Send(prompt);
+      EXPECT_EQ(ReadPeer(prompt.size()), prompt);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    Send("!");
+    const std::size_t sent = SendUntilNoRoom(hardware).size();
+    ::close(peer);  // the caller goes: the line's close does not wait for what it never reads
+    peer = -1;
+    return sent;
+  }
+  void SetUp() override {
+    // The sockets' buffers are made small, so that what the queue holds shows.
+    constexpr int kSmallBuffer = 4096;
+    ::setsockopt(doorSide, SOL_SOCKET, SO_SNDBUF, &kSmallBuffer, sizeof kSmallBuffer);
+    ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &kSmallBuffer, sizeof kSmallBuffer);
+    Adopt();
+  }
+  static constexpr std::size_t kLongQueue = 32 * 1024;
+};
+
+TEST_F(SocketLineQueueTest, ACallerSeenFastKeepsTheWholeQueueAfterTheDoorPaused) {
+  ListingTakenAtOnce();
+  EXPECT_GT(SentAfterTwoPrompts(), kLongQueue);
+}
+
+TEST_F(SocketLineQueueTest, ACallerNeverSeenFastHasAShortQueueAfterTheDoorPaused) {
+  EXPECT_LT(SentAfterTwoPrompts(), kLongQueue);
 }
 
 TEST_F(SocketLineTest, ThePeerClosingIsALostCarrierAndSendingToNobodyNeverBlocks) {
