@@ -463,6 +463,13 @@ void WatchServer::SendUpdates(Serving& serving) {
   for (Client& client : serving.clients) {
     if (!client.dead) Update(client, serving.latest, watching);
     if (!client.dead) Flush(client);
+    // A screen held back while what went before was on its way goes once that has gone: nothing
+    // else would wake the server for it.
+    if (!client.dead && client.out.empty() && client.state == Client::State::kWatching &&
+        client.sentSerial != serving.latest.serial) {
+      Update(client, serving.latest, watching);
+      Flush(client);
+    }
     if (client.Stalled()) client.dead = true;
   }
 }
