@@ -13,15 +13,17 @@ constexpr std::int32_t kSecondsPerDay = 86400;
 
 std::int32_t SecondsNow() { return pc::SecondsOfDay(pc::GetTime()); }
 
-std::int32_t SecondsSince(std::int32_t start) {
-  const std::int32_t now = SecondsNow();
-  return now >= start ? now - start : now + kSecondsPerDay - start;
+std::int32_t SecondsSince(std::int32_t start) { return SecondsBetween(start, SecondsNow()); }
+
+std::int32_t SecondsBetween(std::int32_t start, std::int32_t later) {
+  return later >= start ? later - start : later + kSecondsPerDay - start;
 }
 
-std::int16_t MinutesUsed() {
-  const std::int32_t start = CallerInfo.StartHour * 3600 + CallerInfo.StartMinute * 60 + CallerInfo.StartSecond;
-  return static_cast<std::int16_t>(SecondsSince(start) / 60);
+std::int32_t CallStartSeconds() {
+  return CallerInfo.StartHour * 3600 + CallerInfo.StartMinute * 60 + CallerInfo.StartSecond;
 }
+
+std::int16_t MinutesUsed() { return static_cast<std::int16_t>(SecondsSince(CallStartSeconds()) / 60); }
 
 std::int16_t MinutesRemaining() { return static_cast<std::int16_t>(CallerInfo.MinutesLeft - MinutesUsed()); }
 

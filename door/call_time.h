@@ -8,6 +8,10 @@ namespace reeltrove {
 std::int32_t SecondsNow();
 // Seconds from a start reading to now, across midnight.
 std::int32_t SecondsSince(std::int32_t start);
+// The same from start to a later reading of seconds since midnight.
+std::int32_t SecondsBetween(std::int32_t start, std::int32_t later);
+// Seconds since midnight when the call began.
+std::int32_t CallStartSeconds();
 
 // Whole minutes since the call began.
 std::int16_t MinutesUsed();

@@ -1,5 +1,7 @@
 #include "door/io/door_input.h"
 
+#include <algorithm>
+
 #include "door/call_time.h"
 #include "door/caller_info.h"
 #include "door/door_call.h"
@@ -20,6 +22,7 @@ namespace colour = pc::colour;
 namespace {
 
 constexpr std::int32_t kInactivityPeriodSeconds = 60;
+constexpr std::int32_t kSecondsPerMinute = 60;
 constexpr int kInactivityPeriodsAllowed = 3;
 constexpr std::uint32_t kExpiryPauseMs = 1000;
 constexpr std::uint32_t kMsPerHundredth = 10;
@@ -50,11 +53,22 @@ void WaitPass(InactivityPeriod& period) {
   if (MinutesRemaining() < 1) Expire("Sorry, your time has expired!");
 }
 
-// How long a key wait with nothing to read rests: until the clock's next second, when the limits
-// (counted in whole seconds) may have run out. A key, a caller's character, a lost carrier on a
-// line that tells of it, a watcher or a signal ends the rest sooner; a modem's carrier, which only
-// shows when the door looks, is looked at every second.
-std::uint32_t MsToNextSecond() { return kMsPerSecond - pc::GetTime().hundredths * kMsPerHundredth; }
+// How long a key wait with nothing to read rests: until the first second at which something it
+// looks at may change, the limits being counted in whole seconds. That is the end of the inactivity
+// period or the call's next whole minute (when the allowance may run out, and the minutes the
+// node's watch tells of change), whichever comes first; a modem's carrier, which shows only when
+// the door looks, is looked at every second. A key, a caller's character, a lost carrier on a line
+// that tells of it, a watcher, a signal or a screen with something put off ends the rest sooner.
+std::uint32_t RestMs(const InactivityPeriod& period) {
+  const pc::TimeOfDay now = pc::GetTime();
+  const std::uint32_t intoSecondMs = now.hundredths * kMsPerHundredth;
+  if (RemoteCall() && !CarrierLossWakes()) return kMsPerSecond - intoSecondMs;
+  const std::int32_t seconds = pc::SecondsOfDay(now);
+  const std::int32_t toInactivity = kInactivityPeriodSeconds + 1 - SecondsBetween(period.start, seconds);
+  const std::int32_t toMinute = kSecondsPerMinute - SecondsBetween(CallStartSeconds(), seconds) % kSecondsPerMinute;
+  const std::int32_t wholeSeconds = std::max(1, std::min(toInactivity, toMinute));
+  return static_cast<std::uint32_t>(wholeSeconds) * kMsPerSecond - intoSecondMs;
+}
 
 bool& keysFromTerminal = TheCall.keysFromTerminal;
 
@@ -82,7 +96,7 @@ std::uint8_t DoorReadKey() {
         if (pc::KeyPressed()) break;  // a local key that came meanwhile still goes first
         return ComReadChar();
       }
-      pc::IdleUpTo(MsToNextSecond());
+      pc::IdleUpTo(RestMs(period));
     }
     const std::uint8_t key = LocalReadKey();
     if (key != 0) return key;

@@ -336,6 +336,8 @@ void ComLiftPause() { SerialDriver.OutputPaused = false; }
 
 bool CarrierPresent() { return SerialDriver.PortOpen && (In(kModemStatus) & kModemStatusDcd) != 0; }
 
+bool CarrierLossWakes() { return SerialDriver.PortOpen && pc::CarrierLossTold(SerialDriver.PortBase); }
+
 void ComReceiveHandler() {
   if ((In(kInterruptId) & kInterruptIdCauseBits) == kInterruptIdReceivedData) {
     do {

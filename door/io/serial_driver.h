@@ -40,6 +40,9 @@ bool ComCharReady();
 std::uint8_t ComReadChar();
 // Carrier detect from the modem; false while no port is open.
 bool CarrierPresent();
+// True when the port's line wakes the door the moment the carrier goes, so that a wait need not
+// look at carrier detect every second (a modem's DCD shows only when read); false while no port is open.
+bool CarrierLossWakes();
 // The receive interrupt: drains the UART into the ring, acting on XON and XOFF.
 void ComReceiveHandler();
 

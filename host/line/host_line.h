@@ -64,6 +64,9 @@ class HostLine : public UartLine {
   void TransmitBurstEnds() override;
   bool WaitForRoom() override;
 
+  // The thread sees the other side go and runs onReceive, which wakes the program.
+  bool TellsOfCarrierLoss() const override { return static_cast<bool>(onReceive_); }
+
   // False once the other side has gone.
   bool Carrier() const { return carrier_; }
 

@@ -36,6 +36,9 @@ class TtyLine : public HostLine {
   void SetModemControl(bool dtr, bool rts) override;
   void ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl) override;
   std::uint8_t ModemStatus() override;
+  // A modem's DCD drops unseen until the door reads it; without modem lines the carrier goes only
+  // with the other side, which the thread sees.
+  bool TellsOfCarrierLoss() const override { return !hasModemLines_ && HostLine::TellsOfCarrierLoss(); }
 
   // The tty's descriptor.
   int Descriptor() const { return fds_.in; }

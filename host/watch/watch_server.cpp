@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "host/watch/run_directory.h"
@@ -28,7 +29,6 @@ constexpr auto kDetailsInterval = std::chrono::seconds(1);
 // said hello by then never will.
 constexpr auto kStallLimit = std::chrono::seconds(3);
 constexpr auto kGoodbyeLimit = std::chrono::milliseconds(250);
-constexpr int kPollTickMs = 500;
 constexpr int kListenBacklog = 8;
 constexpr std::size_t kReadChunk = 4096;
 constexpr std::size_t kMostReadAtOnce = 65536;
@@ -97,9 +97,10 @@ struct WatchServer::Client {
   bool dead = false;
 
   // It has taken nothing of what waits for it, or not said hello, for too long.
-  bool Stalled() const {
-    return (!out.empty() || state == State::kGreeting) && Clock::now() - lastProgress > kStallLimit;
-  }
+  bool Stalled() const { return MayStall() && Clock::now() - lastProgress > kStallLimit; }
+  bool MayStall() const { return !out.empty() || state == State::kGreeting; }
+  // The first instant at which it is stalled, should it make no progress meanwhile.
+  Clock::time_point StallsAt() const { return lastProgress + kStallLimit + std::chrono::milliseconds(1); }
 };
 
 WatchServer::WatchServer(std::function<void(const std::string&)> report, std::function<void()> wake,
@@ -191,9 +192,12 @@ WatchServer::BindResult WatchServer::Bind(const std::string& path) {
 void WatchServer::Capture(const VideoHardware& video) {
   if (listenFd_ < 0) return;
   const Clock::time_point now = Clock::now();
-  if (now < nextCapture_) return;
   const bool changed = video.changes != capturedChanges_;
-  if (!changed && now < nextDetails_) return;
+  if (now < nextCapture_ || (!changed && now < nextDetails_)) {
+    detailsPutOff_ = true;
+    return;
+  }
+  detailsPutOff_ = false;
   nextCapture_ = now + kFrameInterval;
   nextDetails_ = now + kDetailsInterval;
   const NodeDetails details = describe_ ? describe_() : NodeDetails{};
@@ -204,9 +208,24 @@ void WatchServer::Capture(const VideoHardware& video) {
       ++latest_.serial;
     }
     latest_.details = details;
+    ++latest_.captures;
   }
   capturedChanges_ = video.changes;
   if (Watched()) Signal();
+}
+
+std::uint32_t WatchServer::MsUntilPutOffCaptured(const VideoHardware& video) const {
+  if (listenFd_ < 0) return DisplayDevice::kNothingPutOff;
+  Clock::time_point due;
+  if (video.changes != capturedChanges_) {
+    due = nextCapture_;
+  } else if (detailsPutOff_) {
+    due = nextDetails_;
+  } else {
+    return DisplayDevice::kNothingPutOff;
+  }
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(left, 0, DisplayDevice::kNothingPutOff - 1));
 }
 
 KeyEvent WatchServer::TakeKey() {
@@ -282,6 +301,8 @@ void WatchServer::Serve() {
     SendUpdates(serving);
     serving.DropDead();
     watchers_ = static_cast<int>(serving.Watching());
+    // A capture made while nobody was counted as watching yet was not signalled: served now.
+    if (watchers_ > 0 && CapturedSince(serving.latest)) Signal();
   }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -300,10 +321,16 @@ bool WatchServer::WaitForWork(Serving& serving) {
   for (const Client& client : serving.clients) {
     serving.polled.push_back(pollfd{client.fd, static_cast<short>(POLLIN | (client.out.empty() ? 0 : POLLOUT)), 0});
   }
-  int timeoutMs = kPollTickMs;
-  if (!accepting) {
-    const auto untilAccepting = std::chrono::ceil<std::chrono::milliseconds>(serving.acceptResumes - now).count();
-    timeoutMs = static_cast<int>(std::min<std::int64_t>(timeoutMs, untilAccepting));
+  // Nothing but a descriptor or a wake-up changes anything, except the time: the pause in accepting
+  // ends, and a client that has something waiting or has yet to say hello may stall.
+  Clock::time_point due = accepting ? Clock::time_point::max() : serving.acceptResumes;
+  for (const Client& client : serving.clients) {
+    if (client.MayStall()) due = std::min(due, client.StallsAt());
+  }
+  int timeoutMs = -1;
+  if (due != Clock::time_point::max()) {
+    const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
+    timeoutMs = static_cast<int>(std::clamp<std::int64_t>(untilDue, 0, std::numeric_limits<int>::max()));
   }
   if (::poll(serving.polled.data(), serving.polled.size(), timeoutMs) < 0 && errno != EINTR) return false;
   // One read takes every wake-up the counter holds (a second would only fail).
@@ -315,9 +342,15 @@ bool WatchServer::WaitForWork(Serving& serving) {
   return true;
 }
 
+bool WatchServer::CapturedSince(const Latest& latest) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return latest_.captures != latest.captures;
+}
+
 void WatchServer::TakeLatest(Latest& latest) {
   const std::lock_guard<std::mutex> lock(mutex_);
   latest.details = latest_.details;
+  latest.captures = latest_.captures;
   if (latest.serial != latest_.serial) {
     latest.frame = latest_.frame;
     latest.serial = latest_.serial;
@@ -430,6 +463,13 @@ void WatchServer::SendUpdates(Serving& serving) {
   for (Client& client : serving.clients) {
     if (!client.dead) Update(client, serving.latest, watching);
     if (!client.dead) Flush(client);
+    // A screen held back while what went before was on its way goes once that has gone: nothing
+    // else would wake the server for it.
+    if (!client.dead && client.out.empty() && client.state == Client::State::kWatching &&
+        client.sentSerial != serving.latest.serial) {
+      Update(client, serving.latest, watching);
+      Flush(client);
+    }
     if (client.Stalled()) client.dead = true;
   }
 }

@@ -15,6 +15,7 @@
 #include "host/watch/node_board.h"
 #include "host/watch/node_claim.h"
 #include "host/watch/watch_protocol.h"
+#include "pc/machine/devices.h"
 
 namespace pc::linux_host {
 
@@ -44,6 +45,10 @@ class WatchServer : public NodeBoard {
   // The screen as it is now, from the program's thread: taken at most a few dozen times a
   // second, and the node's details about once a second.
   void Capture(const VideoHardware& video);
+  // How long until a Capture takes what the last ones put off: a changed screen held back until
+  // its frame, or details held back because they were taken less than a second before;
+  // DisplayDevice::kNothingPutOff when nothing waits (or nothing is served).
+  std::uint32_t MsUntilPutOffCaptured(const VideoHardware& video) const;
 
   // The keys watchers have typed, for the local keyboard (the program's thread).
   bool KeyWaiting() const { return keysWaiting_.load() > 0; }
@@ -65,6 +70,7 @@ class WatchServer : public NodeBoard {
     watch::Frame frame;
     std::uint64_t serial = 0;
     NodeDetails details;
+    std::uint64_t captures = 0;  // counts every Capture that took anything
   };
   // The server's thread's own: its connections, what it serves them, and what it waits on.
   struct Serving;
@@ -78,10 +84,13 @@ class WatchServer : public NodeBoard {
   // The server's thread: turn after turn of waiting, accepting, reading, sending and dropping,
   // until Close; then the goodbyes.
   void Serve();
-  // Waits for the sockets, a wake-up or the tick; false when the wait itself fails.
+  // Waits for the sockets, a wake-up, or the time when accepting resumes or a client may have
+  // stalled; false when the wait itself fails.
   bool WaitForWork(Serving& serving);
   // The newest screen and details the program's thread has handed over.
   void TakeLatest(Latest& latest);
+  // True when a Capture took something since latest was taken.
+  bool CapturedSince(const Latest& latest);
   // Takes every waiting connection of the door's own user or root; closes any other at once.
   void Accept(Serving& serving);
   // Reads from every connection the wait found ready.
@@ -129,6 +138,7 @@ class WatchServer : public NodeBoard {
   std::uint64_t capturedChanges_ = ~std::uint64_t{0};
   std::chrono::steady_clock::time_point nextCapture_{};
   std::chrono::steady_clock::time_point nextDetails_{};
+  bool detailsPutOff_ = false;  // a Capture since the details were last taken left them as they were
 };
 
 }  // namespace pc::linux_host

@@ -2,6 +2,8 @@
 // The local screen and keyboard with the watch beside them: the screen goes to the terminal (or
 // nowhere, headless) and to the watch server; the keys come from the terminal and from every
 // watcher, as the sysop's own.
+#include <algorithm>
+
 #include "host/watch/watch_server.h"
 #include "pc/machine/devices.h"
 
@@ -20,6 +22,9 @@ class WatchedDisplay : public DisplayDevice {
     watch_.Capture(video);  // at a frame rate of its own
   }
   bool Headless() const override { return local_.Headless(); }
+  std::uint32_t MsUntilPutOffShows(const VideoHardware& video) override {
+    return std::min(local_.MsUntilPutOffShows(video), watch_.MsUntilPutOffCaptured(video));
+  }
 
  private:
   DisplayDevice& local_;

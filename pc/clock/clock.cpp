@@ -1,5 +1,7 @@
 #include "pc/clock/clock.h"
 
+#include <algorithm>
+
 #include "pc/machine/machine.h"
 #include "pc/program/termination.h"
 #include "pc/screen/video.h"
@@ -42,6 +44,9 @@ void Idle() {
 void IdleUpTo(std::uint32_t longestMs) {
   HaltIfTerminationRequested();
   RefreshDisplay();
+  if (DisplayDevice* display = TheMachine().display) {
+    longestMs = std::min(longestMs, display->MsUntilPutOffShows(Video()));
+  }
   TheMachine().clock->RestUpTo(longestMs);
   HaltIfTerminationRequested();
 }

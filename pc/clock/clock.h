@@ -20,7 +20,8 @@ void Delay(std::uint32_t milliseconds);
 // may be waiting or a few milliseconds have passed.
 void Idle();
 // Idle for a wait that needs to look again only after longestMs: the rest ends at input, a wake-up
-// (a received character, a watcher, a signal) or then, whichever comes first.
+// (a received character, a watcher, a signal), when the display has something put off to show
+// (see DisplayDevice::MsUntilPutOffShows) or then, whichever comes first.
 void IdleUpTo(std::uint32_t longestMs);
 // Brings the sysop's screen up to date with the cells.
 void RefreshDisplay();

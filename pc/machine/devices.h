@@ -20,6 +20,14 @@ class DisplayDevice {
   // True when nobody sees the screen (no terminal): what a program reports there before it ends
   // with an error must then also go to stderr.
   virtual bool Headless() const { return false; }
+  // How long after a Show the display has something to show that it put off (a passing note to
+  // take away, a screen held back until its frame): a rest ends then, so that the next Show shows
+  // it. kNothingPutOff when it has nothing.
+  static constexpr std::uint32_t kNothingPutOff = UINT32_MAX;
+  virtual std::uint32_t MsUntilPutOffShows(const VideoHardware& video) {
+    (void)video;
+    return kNothingPutOff;
+  }
 };
 
 // One key as the BIOS gives it: a character, or 0 and a scan code for an extended key.

@@ -182,6 +182,14 @@ void CursesDisplay::ShowAtFrameRate(const VideoHardware& video) {
   Show(video);
 }
 
+std::uint32_t CursesDisplay::MsUntilPutOffShows(const VideoHardware&) {
+  const auto dueAt = note_.DueAt();
+  // While the terminal is another program's, nothing is shown until it is back.
+  if (suspended_ || closed_ || dueAt == TerminalNote::Clock::time_point::max()) return kNothingPutOff;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(dueAt - std::chrono::steady_clock::now()).count();
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(left, 0, kNothingPutOff - 1));
+}
+
 void CursesDisplay::PaintCells(const VideoMemory& cells) {
   const int visibleRows = std::min(kScreenRows, LINES);
   const int visibleColumns = std::min(kScreenColumns, COLS);

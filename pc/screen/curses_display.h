@@ -53,6 +53,8 @@ class CursesDisplay : public DisplayDevice {
   void Show(const VideoHardware& video) override;
   // Show, unless the last repaint was less than a frame ago.
   void ShowAtFrameRate(const VideoHardware& video) override;
+  // Until a passing note is to be taken away.
+  std::uint32_t MsUntilPutOffShows(const VideoHardware& video) override;
 
   // Paints every cell at the next Show (after the terminal was resized or disturbed).
   void RepaintAll() { repaintAll_ = true; }

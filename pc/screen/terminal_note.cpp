@@ -37,6 +37,10 @@ void TerminalNote::Stand(std::string text) {
 
 bool TerminalNote::Due() const { return !painted_ || (!passing_.empty() && Clock::now() >= passingUntil_); }
 
+TerminalNote::Clock::time_point TerminalNote::DueAt() const {
+  return passing_.empty() ? Clock::time_point::max() : passingUntil_;
+}
+
 void TerminalNote::Paint() {
   if (!passing_.empty() && Clock::now() >= passingUntil_) passing_.clear();
   painted_ = true;

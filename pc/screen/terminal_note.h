@@ -19,6 +19,9 @@ class TerminalNote {
 
   // True when the note must be painted or taken away at the next repaint.
   bool Due() const;
+  // When a painted note is next due with nothing else happening (a passing note to take away);
+  // Clock::time_point::max() when never.
+  Clock::time_point DueAt() const;
   // The row of cells the note was painted over at the last repaint (-1 for none): the cells
   // repaint it whole, so that it shows them again when the note has gone.
   int CoveredRow() const { return coveredRow_; }

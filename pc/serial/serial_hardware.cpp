@@ -126,6 +126,13 @@ bool SerialHardware::WaitForTransmitRoom(std::uint16_t port) {
   return line != nullptr && line->WaitForRoom();
 }
 
+bool SerialHardware::CarrierLossTold(std::uint16_t port) {
+  const auto guard = Access();
+  std::uint16_t offset = 0;
+  const Uart8250* uart = UartAt(port, &offset);
+  return uart != nullptr && uart->Line() != nullptr && uart->Line()->TellsOfCarrierLoss();
+}
+
 void SerialHardware::AttachLine(int com, UartLine* line) {
   if (!ValidCom(com)) return;
   const auto guard = Access();
@@ -227,6 +234,11 @@ void RestForTransmitter(std::uint16_t port, std::uint32_t pauseMs) {
   RefreshDisplayAtFrameRate();
   SerialHardware* serial = TheMachine().serial;
   if (serial == nullptr || !serial->WaitForTransmitRoom(port)) TheMachine().clock->Delay(pauseMs);
+}
+
+bool CarrierLossTold(std::uint16_t port) {
+  SerialHardware* serial = TheMachine().serial;
+  return serial != nullptr && serial->CarrierLossTold(port);
 }
 
 }  // namespace pc

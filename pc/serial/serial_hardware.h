@@ -54,6 +54,9 @@ class SerialHardware {
   // Rests until the UART at a port may take another byte, as its line tells; false at once when
   // the line cannot tell. Not while the bus is held.
   bool WaitForTransmitRoom(std::uint16_t port);
+  // True when the line of the UART at a port tells of a lost carrier by itself (see
+  // UartLine::TellsOfCarrierLoss); false with no line.
+  bool CarrierLossTold(std::uint16_t port);
 
   // Puts a line behind COMn (nullptr unplugs it).
   void AttachLine(int com, UartLine* line);
@@ -140,5 +143,8 @@ void ReleasePortBusWithinBurst();
 // frame rate, then a rest until the line has room (or a moment passed), or a pause of pauseMs
 // when its line cannot tell (see SerialHardware::WaitForTransmitRoom).
 void RestForTransmitter(std::uint16_t port, std::uint32_t pauseMs);
+// Whether the installed machine's line at a port tells of a lost carrier by itself (see
+// SerialHardware::CarrierLossTold); false without serial hardware.
+bool CarrierLossTold(std::uint16_t port);
 
 }  // namespace pc

@@ -32,6 +32,7 @@ class SimSerialLine : public UartLine {
   // A line that tells when it has room: the wait rests the machine for roomWaitMs (0: a line that
   // cannot tell, which the driver polls).
   bool WaitForRoom() override;
+  bool TellsOfCarrierLoss() const override { return tellsOfCarrierLoss; }
 
   // Bytes from the caller, due now or from a virtual time (ms) on.
   void Push(std::string_view bytes);
@@ -55,6 +56,7 @@ class SimSerialLine : public UartLine {
   bool transmitterReady = true;
   std::uint32_t roomWaitMs = 0;
   bool deliverOnRest = true;  // the machine hands due bytes over whenever its clock rests
+  bool tellsOfCarrierLoss = false;  // a line as a modem's: DCD shows only when read
 
   std::string transmitted;
   bool dtr = false;

@@ -72,6 +72,10 @@ class UartLine {
   virtual void ApplyLineSettings(std::uint16_t divisor, std::uint8_t lineControl) = 0;
   // The modem status inputs: CTS, DSR, RI and DCD in bits 4 to 7.
   virtual std::uint8_t ModemStatus() = 0;
+  // True when the line itself tells the program the moment its carrier goes (it wakes the
+  // program's rest, as for a received byte), so that a wait need not look at DCD now and then;
+  // false when the carrier shows only when the modem status is read (a modem's DCD).
+  virtual bool TellsOfCarrierLoss() const { return false; }
   // The bytes transmitted since the last call make a burst that may go out now: a line that sends
   // from a queue can wait for this (or for a full queue) instead of sending byte by byte.
   virtual void TransmitBurstEnds() {}

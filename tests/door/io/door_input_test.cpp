@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "door/call_fixture.h"
 #include "machines/sim_machine.h"
 #include "pc/keyboard/keyboard.h"
@@ -111,16 +115,56 @@ TEST_F(DoorTest, LocalKeysComeBackUnchanged) {
   EXPECT_EQ(DoorReadKey(), 'a');
 }
 
-// A key request with nothing to read rests until the clock's next second, when a limit counted in
-// seconds may run out, and no shorter: the rest asked for is what is left of the second.
-TEST_F(DoorTest, AnIdleKeyRequestRestsUntilTheClocksNextSecond) {
-  CallerInfo.StartHour = 12;  // the call began now
-  machine.clock.Advance(250);
+// A key request with nothing to read rests until the first second at which a limit counted in
+// whole seconds may run out or the minutes of the call change: the call's next minute (the
+// allowance), or the end of the inactivity period, whichever comes first. A caller's line whose
+// carrier shows only when looked at (a modem's DCD) is looked at every second. The rest asked for
+// ends at the start of that second, 250 ms into the one it begins in here.
+struct IdleRestCase {
+  const char* name;
+  bool remote;
+  bool lineTellsOfCarrierLoss;
+  std::int64_t callBeganSecondsAgo;
+  std::uint32_t firstRestMs;
+};
+
+class IdleRestTest : public DoorTest, public ::testing::WithParamInterface<IdleRestCase> {};
+
+TEST_P(IdleRestTest, RestsUntilTheNextSecondThatCanChangeAnything) {
+  const IdleRestCase& test = GetParam();
+  if (test.remote) MakeRemoteCall();
+  machine.com1.tellsOfCarrierLoss = test.lineTellsOfCarrierLoss;
+  CallerInfo.StartHour = 12;  // the machine's clock starts at noon
+  machine.clock.Advance(test.callBeganSecondsAgo * kSecond + 250);
   machine.keyboard.TypeAt(machine.clock.NowMs() + 1000, "k");
   EXPECT_EQ(DoorReadKey(), 'k');
   ASSERT_GE(machine.clock.restLimits.size(), 2u);
-  EXPECT_EQ(machine.clock.restLimits[0], 750u);
-  EXPECT_EQ(machine.clock.restLimits[1], 650u);  // the simulated rest lasted 100 ms
+  EXPECT_EQ(machine.clock.restLimits[0], test.firstRestMs);
+  EXPECT_EQ(machine.clock.restLimits[1], test.firstRestMs - 100);  // the simulated rest lasted 100 ms
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, IdleRestTest,
+    ::testing::Values(IdleRestCase{"LocalCallJustBegun", false, false, 0, 59750},
+                      IdleRestCase{"LocalCallHalfAMinuteOld", false, false, 30, 29750},
+                      IdleRestCase{"LocalCallOneSecondBeforeItsMinute", false, false, 59, 750},
+                      IdleRestCase{"LineThatTellsOfItsCarriersLoss", true, true, 0, 59750},
+                      IdleRestCase{"ModemsCarrierLookedAtEverySecond", true, false, 0, 750},
+                      IdleRestCase{"ModemsCarrierLateInTheMinute", true, false, 30, 750}),
+    [](const ::testing::TestParamInfo<IdleRestCase>& test) { return std::string(test.param.name); });
+
+// Past the call's minute, the rest lasts until the inactivity period's end when that comes first:
+// the period began with the request, half a minute into the call.
+TEST_F(DoorTest, AfterTheCallsMinuteAnIdleKeyRequestRestsUntilTheInactivityPeriodsEnd) {
+  CallerInfo.StartHour = 12;
+  machine.clock.Advance(30 * kSecond + 250);
+  machine.keyboard.TypeAt(machine.clock.NowMs() + 31 * kSecond, "k");
+  EXPECT_EQ(DoorReadKey(), 'k');
+  const std::vector<std::uint32_t>& limits = machine.clock.restLimits;
+  const auto pastTheMinute = std::adjacent_find(limits.begin(), limits.end(), std::less<>());
+  ASSERT_NE(pastTheMinute, limits.end());
+  EXPECT_EQ(*pastTheMinute, 50u) << "the last rest before 12:01:00";
+  EXPECT_EQ(*(pastTheMinute + 1), 31 * kSecond - 50) << "12:01:00.05 to the period's end at 12:01:31";
 }
 
 // A key request on a remote call that began now, with no exit handling registered, so that the

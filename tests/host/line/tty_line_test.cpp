@@ -242,7 +242,10 @@ TEST_F(TtyLineTest, ReceivedBytesComeNoFasterThanTheLineSpeed) {
   EXPECT_LE(Received().size(), 32u);
 }
 
+// Without modem lines the carrier goes only with the other side, and the line wakes the door for
+// it (below), so the door's waits need not look at DCD each second.
 TEST_F(TtyLineTest, TheOtherSideClosingIsALostCarrier) {
+  EXPECT_TRUE(hardware.CarrierLossTold(kBase));
   ::close(master);
   master = -1;
   EXPECT_TRUE(Eventually([this] { return (hardware.In(kBase + 6) & 0x80) == 0; }));

@@ -163,5 +163,35 @@ TEST_F(WatchServerTest, OutOfDescriptorsItGoesOnServingAndTriesToAcceptOnlyAfter
   EXPECT_TRUE(late.Receives(watch::Type::kHello)) << "the queued watcher is taken once descriptors are free";
 }
 
+// The program's thread rests until what a capture put off is due, so the server says when that
+// is: a screen changed within a frame of the last capture, or details left as they were by a
+// capture within a second of the last; nothing once everything is taken, or with nothing served.
+TEST_F(WatchServerTest, SaysWhenWhatACapturePutOffIsDue) {
+  constexpr std::uint32_t kNothing = DisplayDevice::kNothingPutOff;
+  VideoHardware video;
+  WatchServer unserved([](const std::string&) {}, [] {});
+  unserved.Capture(video);
+  ++video.changes;
+  EXPECT_EQ(unserved.MsUntilPutOffCaptured(video), kNothing) << "no socket, nothing to hand over";
+
+  std::string problem;
+  WatchServer server([&problem](const std::string& text) { problem = text; }, [] {});
+  server.Announce("node1", {});
+  ASSERT_FALSE(server.SocketPath().empty()) << problem;
+  server.Capture(video);
+  EXPECT_EQ(server.MsUntilPutOffCaptured(video), kNothing) << "the screen and details just taken";
+  ++video.changes;
+  const std::uint32_t frameDue = server.MsUntilPutOffCaptured(video);
+  EXPECT_LE(frameDue, 40u) << "a changed screen is due at the next frame";
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(frameDue + 1));
+  server.Capture(video);  // the screen taken, and its details with it
+  EXPECT_EQ(server.MsUntilPutOffCaptured(video), kNothing);
+  server.Capture(video);  // the same screen, within a second of the details
+  const std::uint32_t detailsDue = server.MsUntilPutOffCaptured(video);
+  EXPECT_NE(detailsDue, kNothing);
+  EXPECT_LE(detailsDue, 1000u) << "the details are due a second after they were last taken";
+}
+
 }  // namespace
 }  // namespace pc::linux_host
