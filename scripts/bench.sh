@@ -12,7 +12,9 @@ case $build in
   /*) ;;
   *) build="$root/$build" ;;
 esac
-export IDLE_SECONDS=${IDLE_SECONDS:-10}
+# How long an idle door is watched: an idle door rests until the call's next minute (or the end of
+# its inactivity period), so a window shorter than a minute could hold none of its wake-ups.
+export IDLE_SECONDS=${IDLE_SECONDS:-65}
 export BENCH_TABLE="$build/bench-figures.jsonl"
 rm -f "$BENCH_TABLE"
 # The doors the benchmarks start serve their screens in a run directory of the build's own.

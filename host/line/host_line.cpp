@@ -23,11 +23,12 @@ constexpr std::size_t kOpenQueueBytes = 64 * 1024;
 constexpr std::size_t kMostQueueBytes = 512 * 1024;  // for a caller who takes 2 MB a second or more
 constexpr std::size_t kLeastQueueBytes = 4096;
 constexpr std::uint64_t kQueueRateDivisor = 4;  // a quarter of a second of what the caller takes
-// How long the writes are counted over before the queue's length is set anew, or how many bytes,
-// whichever comes first: a fast caller's queue grows within a few milliseconds of output, not after
-// the first tenth of a second of it.
+// How long the writes are counted over before the queue's length is set anew, or how many queues'
+// worth of bytes, whichever comes first: a fast caller's short queue grows within a millisecond of
+// output, not after the first tenth of a second of it (a slow one told a long queue from what the
+// kernel's buffer took at once is held up, and told its rate, a tenth of a second later).
 constexpr auto kRateWindow = std::chrono::milliseconds(100);
-constexpr std::uint64_t kRateWindowBytes = 4 * kMostQueueBytes;
+constexpr std::uint64_t kRateWindowQueues = 4;
 // The door sends a byte only once the transmitter said it was ready; a filter that lengthens what it
 // passes (the caller's charset in UTF-8) may have pushed the count past the mark since, and the byte
 // must still be taken. Only bytes past this many are dropped, which a door never reaches.
@@ -196,7 +197,7 @@ void HostLine::CountWritten(std::size_t bytes, bool ranDry) {
   ranDryInWindow_ = ranDryInWindow_ || ranDry;
   const auto now = std::chrono::steady_clock::now();
   const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - windowStart_);
-  if ((elapsed < kRateWindow && writtenInWindow_ < kRateWindowBytes) || elapsed.count() == 0) return;
+  if ((elapsed < kRateWindow && writtenInWindow_ < kRateWindowQueues * roomLimit_) || elapsed.count() == 0) return;
   const std::uint64_t perSecond = writtenInWindow_ * 1000000 / static_cast<std::uint64_t>(elapsed.count());
   const std::size_t measured =
       std::clamp<std::uint64_t>(perSecond / kQueueRateDivisor, kLeastQueueBytes, kMostQueueBytes);
