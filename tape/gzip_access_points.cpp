@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "tape/volume_reads.h"
+
 namespace tape {
 
 namespace {
@@ -25,26 +27,6 @@ constexpr int kInLastBlock = 64;
 constexpr int kAtBlockBoundary = 128;
 
 std::int64_t gAccessPointSpacing = kDefaultAccessPointSpacing;
-
-ssize_t ReadSome(int fd, unsigned char* into, std::size_t size) {
-  ssize_t count;
-  do {
-    count = ::read(fd, into, size);
-  } while (count < 0 && errno == EINTR);
-  return count;
-}
-
-// True when the bytes left in the buffer and the rest of the file are all zero.
-bool OnlyZerosFollow(int fd, const unsigned char* left, std::size_t leftBytes, unsigned char* buffer) {
-  for (;;) {
-    if (!std::all_of(left, left + leftBytes, [](unsigned char byte) { return byte == 0; })) return false;
-    const ssize_t count = ReadSome(fd, buffer, kInputChunkBytes);
-    if (count < 0) return false;
-    if (count == 0) return true;
-    left = buffer;
-    leftBytes = static_cast<std::size_t>(count);
-  }
-}
 
 }  // namespace
 
@@ -89,7 +71,7 @@ std::int64_t GzipPointStream::Next(const unsigned char** piece) {
     if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return Fail();
     if (status == Z_OK && !NoteBoundary()) return Fail();
     if (status == Z_STREAM_END) {
-      if (!OnlyZerosFollow(fd_, stream_.next_in, stream_.avail_in, input_.data())) return Fail();
+      if (!OnlyZerosFollow(fd_, stream_.next_in, stream_.avail_in, input_.data(), input_.size())) return Fail();
       state_ = State::kEnded;
     }
     if (produced > 0 || state_ == State::kEnded) {

@@ -3,8 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+
+#include "tape/volume_reads.h"
 
 namespace tape {
 
@@ -12,14 +13,6 @@ namespace {
 
 constexpr std::size_t kInputBytes = 256 * 1024;
 constexpr std::size_t kOutputBytes = 256 * 1024;
-
-ssize_t ReadSome(int fd, unsigned char* into, std::size_t size) {
-  ssize_t count;
-  do {
-    count = ::read(fd, into, size);
-  } while (count < 0 && errno == EINTR);
-  return count;
-}
 
 }  // namespace
 
@@ -96,16 +89,7 @@ std::int64_t GzipWalkStream::Fail() {
 
 // True when the input left after the gzip member and the rest of the file are all zero.
 bool GzipWalkStream::OnlyZerosFollow() {
-  const unsigned char* left = inflater_->next_in;
-  std::size_t leftBytes = inflater_->avail_in;
-  for (;;) {
-    if (!std::all_of(left, left + leftBytes, [](unsigned char byte) { return byte == 0; })) return false;
-    const ssize_t count = ReadSome(fd_, input_.data(), input_.size());
-    if (count < 0) return false;
-    if (count == 0) return true;
-    left = input_.data();
-    leftBytes = static_cast<std::size_t>(count);
-  }
+  return tape::OnlyZerosFollow(fd_, inflater_->next_in, inflater_->avail_in, input_.data(), input_.size());
 }
 
 }  // namespace tape
