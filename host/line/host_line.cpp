@@ -17,8 +17,9 @@ namespace pc::linux_host {
 namespace {
 
 // Bytes waiting to go out at which the transmitter has no room: what the caller took in a quarter
-// of a second of late, within these bounds. A fast caller never makes the door wait on a short
-// queue, and a slow one is not kept seconds behind the door by a long one.
+// of a second of late, within these bounds (and the first, until that is known). A fast caller
+// never makes the door wait on a short queue, and a slow one is not kept seconds behind the door by
+// a long one.
 constexpr std::size_t kOpenQueueBytes = 64 * 1024;
 constexpr std::size_t kMostQueueBytes = 512 * 1024;  // for a caller who takes 2 MB a second or more
 constexpr std::size_t kLeastQueueBytes = 4096;

@@ -99,10 +99,8 @@ void SerialHardware::HoldBus() {
 }
 
 void SerialHardware::ReleaseBus() {
-  if (--holdDepth_ > 0) return;
-  EndTransmitBursts();
-  busHeldByThisThread = nullptr;
-  bus_.unlock();
+  if (holdDepth_ == 1) EndTransmitBursts();  // the outermost hold ends: so do its bursts
+  ReleaseBusWithinBurst();
 }
 
 void SerialHardware::ReleaseBusWithinBurst() {
