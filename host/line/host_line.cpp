@@ -282,17 +282,25 @@ void HostLine::HangUp() {
   if (onReceive_) onReceive_();
 }
 
-std::string HostLine::Outwards(std::string bytes, std::size_t first) {
+std::string_view HostLine::ThroughFilters(std::string_view bytes, std::size_t first, std::string& wire,
+                                          std::string& spare) {
   for (std::size_t i = first; i < filters_.size(); ++i) {
     if (filters_[i]->PassesOutgoingAsTheyAre()) continue;
-    std::string wire;
+    spare.clear();
     // Room for what the filters make of the bytes as a rule (a box glyph in UTF-8 is three), so
     // that the wire is not copied as it grows.
-    wire.reserve(bytes.size() * 2);
-    filters_[i]->Outgoing(bytes, wire);
-    bytes.swap(wire);
+    spare.reserve(bytes.size() * 2);
+    filters_[i]->Outgoing(bytes, spare);
+    wire.swap(spare);
+    bytes = wire;
   }
   return bytes;
+}
+
+std::string HostLine::Outwards(std::string bytes, std::size_t first) {
+  std::string wire;
+  std::string spare;
+  return std::string(ThroughFilters(bytes, first, wire, spare));
 }
 
 std::string HostLine::Inwards(std::string bytes, Outgoing& outgoing) {
@@ -314,10 +322,14 @@ std::string HostLine::InwardsFrom(std::size_t from, std::string bytes, Outgoing&
 void HostLine::AddOutgoing(Outgoing& outgoing, const std::string& wire, std::size_t doorBytes) {
   std::lock_guard guard(transmitMutex_);
   outgoing.Append(wire);
-  if (wire.size() >= doorBytes) {
-    pendingBytes_ += wire.size() - doorBytes;
+  CountWire(wire.size(), doorBytes);
+}
+
+void HostLine::CountWire(std::size_t wireBytes, std::size_t doorBytes) {
+  if (wireBytes >= doorBytes) {
+    pendingBytes_ += wireBytes - doorBytes;
   } else {
-    pendingBytes_ -= doorBytes - wire.size();
+    pendingBytes_ -= doorBytes - wireBytes;
   }
 }
 
@@ -386,22 +398,12 @@ void HostLine::FilterNextSlice(LoopState& state) {
   // The filters run outside the lock, in buffers that keep their room from one slice to the next.
   lock.unlock();
   std::string& wire = state.filtered;
-  std::string_view bytes(state.unfiltered.data(), doorBytes);
-  for (const auto& filter : filters_) {
-    if (filter->PassesOutgoingAsTheyAre()) continue;
-    state.spare.clear();
-    state.spare.reserve(bytes.size() * 2);  // a box glyph in UTF-8 is three bytes
-    filter->Outgoing(bytes, state.spare);
-    wire.swap(state.spare);
-    bytes = wire;
-  }
+  const std::string_view filtered =
+      ThroughFilters(std::string_view(state.unfiltered.data(), doorBytes), 0, wire, state.spare);
+  if (filtered.data() != wire.data()) wire.assign(filtered);  // no filter changed them after all
   lock.lock();
   state.unfiltered.Consume(doorBytes);
-  if (wire.size() >= doorBytes) {
-    pendingBytes_ += wire.size() - doorBytes;
-  } else {
-    pendingBytes_ -= doorBytes - wire.size();
-  }
+  CountWire(wire.size(), doorBytes);
   state.outgoing.TakeWhole(wire);
 }
 

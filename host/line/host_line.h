@@ -135,6 +135,9 @@ class HostLine : public UartLine {
   void FilterNextSlice(LoopState& state);
   // Wire bytes for the door's bytes, through every filter outwards, from filter first on.
   std::string Outwards(std::string bytes, std::size_t first = 0);
+  // The same into buffers the caller keeps: what the last filter that changes them made, in wire
+  // (spare is its other buffer), or the bytes themselves when none from first on does.
+  std::string_view ThroughFilters(std::string_view bytes, std::size_t first, std::string& wire, std::string& spare);
   // Received wire bytes through every filter inwards; what a filter owes the caller goes to outgoing.
   std::string Inwards(std::string bytes, Outgoing& outgoing);
   // The same from the filter below `from` on: what a filter let go of its own goes on from there.
@@ -149,6 +152,8 @@ class HostLine : public UartLine {
   void SendFiltersStart(Outgoing& outgoing);
   // Adds wire bytes to outgoing, counted with the bytes waiting: doorBytes of them were counted already.
   void AddOutgoing(Outgoing& outgoing, const std::string& wire, std::size_t doorBytes);
+  // Counts wire bytes in the place of the door's bytes they came from (under transmitMutex_).
+  void CountWire(std::size_t wireBytes, std::size_t doorBytes);
   // Received bytes through the filters join those the UART has yet to take.
   static void AddHeld(LoopState& state, std::string bytes);
   // The door sends again: output held since the caller's XOFF goes on.
